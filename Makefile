@@ -1,0 +1,38 @@
+# make run: installs what is missing, builds, opens the program.
+# make test: installs what is missing, builds, runs every test.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+PACKAGES := cmake make g++ pkg-config libsdl2-dev zlib1g-dev googletest libgtest-dev \
+            libbenchmark-dev xvfb xauth
+
+.PHONY: all deps build run test bench clean
+
+all: build
+
+# Installs only the packages that are missing, so a second run does not touch the network.
+deps:
+	@missing=""; \
+	for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  sudo=""; [ "$$(id -u)" -eq 0 ] || sudo=sudo; \
+	  echo "Installing:$$missing"; \
+	  $$sudo apt-get update && DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/bluefern
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	./$(BUILD)/bluefern_bench
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,55 @@
+// The part of the machine that differs between the SDL window and the headless backend:
+// showing frames, raw keyboard and pointer input, and giving the processor back while the
+// program waits. Everything else (framebuffer, clock, files, scripted input) is shared.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/framebuffer.h"
+
+namespace bluefern {
+
+struct PointerReading {
+  int x = 0;        // 0..639, in screen pixels whatever the window size
+  int y = 0;        // 0..479
+  int buttons = 0;  // bit 1 left, 2 right, 4 middle
+};
+
+class Device {
+ public:
+  virtual ~Device() = default;
+
+  // Shows the framebuffer if a new frame is due; called at wait points with the current
+  // pixels. A device may skip frames to keep at most one per display refresh.
+  virtual void Present(const Framebuffer& screen) = 0;
+
+  // The next key typed, as a key string ("" none, one byte, or NUL + scan code). Never waits.
+  virtual std::string NextKey() = 0;
+
+  virtual bool HasPointer() const = 0;
+  virtual PointerReading Pointer() = 0;
+  // Shows or hides the system pointer over the window.
+  virtual void ShowPointer(bool shown) = 0;
+
+  // Gives the processor back for up to maxMs milliseconds, returning early when input
+  // arrives. A headless device returns at once.
+  virtual void WaitForInput(int maxMs) = 0;
+
+  // True once the user asked to close the window.
+  virtual bool CloseRequested() = 0;
+};
+
+// A device without a window: presents nothing and never sees input of its own.
+std::unique_ptr<Device> MakeHeadlessDevice(bool pointerPresent);
+
+struct WindowOptions {
+  int scale = 0;  // 0: the largest whole factor that fits the display
+  bool fullscreen = false;
+};
+
+// Opens the SDL window. Throws PlatformFailure (with a one-line message) when there is no
+// display to open it on.
+std::unique_ptr<Device> MakeSdlDevice(const WindowOptions& options);
+
+}  // namespace bluefern

@@ -1,0 +1,62 @@
+// The 640 x 480 screen as palette indices, and the clipped drawing primitives on it.
+//
+// The framebuffer owns the pixels. Lines, boxes and filled boxes clip to the screen; the raw
+// row access used by the text routines does not (callers keep text cells on screen). Every
+// change bumps Generation(), which the presenting backend compares to decide whether the
+// window needs a new frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace bluefern {
+
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+
+// A saved rectangle of pixels, as SaveRect returns it.
+struct PixelBlock {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // row-major, width * height
+};
+
+class Framebuffer {
+ public:
+  Framebuffer();
+
+  // Pre: 0 <= x < 640 and 0 <= y < 480.
+  std::uint8_t Pixel(int x, int y) const { return pixels_[y * kScreenWidth + x]; }
+  // Writes one pixel; a pixel off the screen is ignored.
+  void SetPixel(int x, int y, int colour);
+
+  // Solid line, both end pixels included, ends in any order, clipped.
+  void DrawLine(int x1, int y1, int x2, int y2, int colour);
+  // Rectangle outline, corners included, corners in any order, clipped.
+  void DrawBox(int x1, int y1, int x2, int y2, int colour);
+  // Filled rectangle, corners included, corners in any order, clipped.
+  void FillBox(int x1, int y1, int x2, int y2, int colour);
+  void Clear(int colour);
+
+  // The pixels of the rectangle, clipped to the screen.
+  PixelBlock SaveRect(int x1, int y1, int x2, int y2) const;
+  // Puts a saved block back with its top left corner at (x1, y1), clipped.
+  void RestoreRect(int x1, int y1, const PixelBlock& block);
+
+  // Direct access to row y for routines that paint a glyph row at a time. Pre: 0 <= y < 480.
+  // The caller must call Touch() after writing.
+  std::uint8_t* Row(int y) { return &pixels_[y * kScreenWidth]; }
+  void Touch() { ++generation_; }
+
+  const std::uint8_t* Data() const { return pixels_.data(); }
+  std::uint64_t Generation() const { return generation_; }
+
+ private:
+  void FillClipped(int left, int top, int right, int bottom, int colour);
+
+  std::array<std::uint8_t, kScreenWidth * kScreenHeight> pixels_{};
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace bluefern

@@ -1,0 +1,125 @@
+#include "platform/platform.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include "platform/failure.h"
+#include "platform/script.h"
+
+namespace bluefern {
+namespace {
+
+volatile std::sig_atomic_t stopSignalled = 0;
+
+void OnStopSignal(int) { stopSignalled = 1; }
+
+// How long one wait point may hand the processor to the window system. Short enough that
+// the clock and the cursor blink stay on time.
+constexpr int kIdleWaitMs = 10;
+
+std::string TwoDigits(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", value % 100);
+  return text;
+}
+
+}  // namespace
+
+Platform::Platform(std::unique_ptr<Device> device, std::unique_ptr<Clock> clock,
+                   std::unique_ptr<Files> files)
+    : device_(std::move(device)),
+      clock_(std::move(clock)),
+      files_(files ? std::move(files) : std::make_unique<Files>()) {}
+
+Platform::~Platform() = default;
+
+void Platform::AttachScript(std::unique_ptr<Script> script) { script_ = std::move(script); }
+
+void Platform::CatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+void Platform::SetGraphicsMode() { screen_.Clear(0); }
+
+std::string Platform::PollKey() {
+  std::string key = scripted_.TakeKey();
+  if (!key.empty()) return key;
+  return device_->NextKey();
+}
+
+int Platform::MouseReset() {
+  pointerPresent_ = device_->HasPointer();
+  visibility_ = -1;
+  UpdatePointerVisibility();
+  return pointerPresent_ ? -1 : 0;
+}
+
+void Platform::MouseShow() {
+  if (!pointerPresent_) return;
+  if (visibility_ < 0) ++visibility_;
+  UpdatePointerVisibility();
+}
+
+void Platform::MouseHide() {
+  if (!pointerPresent_) return;
+  --visibility_;
+  UpdatePointerVisibility();
+}
+
+void Platform::UpdatePointerVisibility() { device_->ShowPointer(pointerPresent_ && visibility_ == 0); }
+
+PointerReading Platform::MouseState() {
+  if (!pointerPresent_) return {};
+  if (scripted_.ControlsPointer()) return scripted_.ReadPointer();
+  return device_->Pointer();
+}
+
+std::int64_t Platform::Ticks() { return TicksSinceMidnight(clock_->NowMs()); }
+
+void Platform::WaitTicks(int n) {
+  std::int64_t seen = Ticks();
+  for (int changes = 0; changes < n;) {
+    if (clock_->IsVirtual()) {
+      // Jump to the next tick boundary: the first millisecond whose tick count differs.
+      std::int64_t now = clock_->NowMs();
+      std::int64_t msOfDay = ((now % 86'400'000) + 86'400'000) % 86'400'000;
+      std::int64_t nextTick = (seen + 1) * 65536LL * 1000;
+      std::int64_t boundaryMs = (nextTick + 1193182 - 1) / 1193182;
+      clock_->Pass(boundaryMs > msOfDay ? boundaryMs - msOfDay : 1);
+    } else {
+      clock_->Pass(1);
+    }
+    std::int64_t now = Ticks();
+    if (now != seen) {
+      seen = now;
+      ++changes;
+    }
+  }
+}
+
+std::string Platform::DateString() {
+  CivilTime t = MsToCivil(clock_->NowMs());
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.month, t.day, t.year);
+  return text;
+}
+
+std::string Platform::TimeString() {
+  CivilTime t = MsToCivil(clock_->NowMs());
+  return TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
+}
+
+void Platform::Idle() {
+  if (stopSignalled || device_->CloseRequested()) throw QuitRequested{};
+  device_->Present(screen_);
+  if (script_ && !script_->Step(scripted_, pointerPresent_, *clock_, screen_)) {
+    throw QuitRequested{};
+  }
+  if (!scripted_.Pending(pointerPresent_)) device_->WaitForInput(kIdleWaitMs);
+}
+
+}  // namespace bluefern

@@ -1,0 +1,80 @@
+// The one interface between the program and the machine: display, keyboard, pointer, clock,
+// files and wait points. Built on a Device (SDL window or headless), a Clock (real or
+// virtual) and, optionally, a Script that feeds input at wait points.
+//
+// Wait points: every loop that waits for the user calls Idle() once per pass in which it
+// found nothing to do. That is where the window is presented, the processor given back,
+// script lines taken and a request to quit (window closed, SIGINT/SIGTERM, script ended)
+// turned into QuitRequested. Working loops that merely poll for Esc never call Idle().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/device.h"
+#include "platform/files.h"
+#include "platform/framebuffer.h"
+#include "platform/scripted_input.h"
+
+namespace bluefern {
+
+class Script;
+
+class Platform {
+ public:
+  Platform(std::unique_ptr<Device> device, std::unique_ptr<Clock> clock,
+           std::unique_ptr<Files> files = nullptr);
+  ~Platform();
+
+  // Input from then on also comes from the script; ownership passes to the platform.
+  void AttachScript(std::unique_ptr<Script> script);
+
+  Framebuffer& Screen() { return screen_; }
+  Files& FileSystem() { return *files_; }
+  Clock& TimeSource() { return *clock_; }
+
+  // Display: the 640 x 480 x 16 mode, cleared to colour 0.
+  void SetGraphicsMode();
+
+  // Keyboard: "" when no key is waiting, one byte for an ordinary key, NUL + scan code for an
+  // extended key. Never waits.
+  std::string PollKey();
+
+  // Pointer. MouseReset returns -1 when a pointing device is present, 0 when not, and leaves
+  // the pointer hidden. MouseShow and MouseHide raise and lower the visibility level; the
+  // pointer shows only at the top level. Without a device they do nothing and MouseState
+  // reads 0, 0, 0.
+  int MouseReset();
+  void MouseShow();
+  void MouseHide();
+  PointerReading MouseState();
+
+  // Clock. WaitTicks waits, reading no input, until the 18.2 Hz tick has advanced n times
+  // (n <= 0 returns at once). DateString is "MM-DD-YYYY", TimeString "HH:MM:SS" (24 h).
+  void WaitTicks(int n);
+  std::int64_t Ticks();
+  std::string DateString();
+  std::string TimeString();
+
+  // The wait point described above. May throw QuitRequested.
+  void Idle();
+
+  // Makes SIGINT and SIGTERM ask for a quit at the next wait point.
+  static void CatchStopSignals();
+
+ private:
+  void UpdatePointerVisibility();
+
+  std::unique_ptr<Device> device_;
+  std::unique_ptr<Clock> clock_;
+  std::unique_ptr<Files> files_;
+  std::unique_ptr<Script> script_;
+  ScriptedInput scripted_;
+  Framebuffer screen_;
+  bool pointerPresent_ = false;
+  int visibility_ = -1;  // 0 is the top level, where the pointer shows
+};
+
+}  // namespace bluefern

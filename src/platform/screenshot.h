@@ -1,0 +1,14 @@
+// Screenshots of the framebuffer through the fixed palette: PNG or binary PPM by file name.
+#pragma once
+
+#include <string>
+
+#include "platform/framebuffer.h"
+
+namespace bluefern {
+
+bool IsScreenshotName(const std::string& path);
+// Writes the screen to path (.png or .ppm); throws PlatformFailure when it cannot.
+void WriteScreenshot(const Framebuffer& screen, const std::string& path);
+
+}  // namespace bluefern

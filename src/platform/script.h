@@ -1,0 +1,69 @@
+// A script of input for scripted runs and tests: one command a line, taken one at a time at
+// the program's wait points.
+//
+//   key K          one key: a character, Esc Enter Tab Backspace Up Down Left Right Home End
+//                  PgUp PgDn Ins Del F1..F10, or #N for the character with code N
+//   type TEXT      each character of the rest of the line as one key
+//   click X Y [B]  buttons B (default 1) down at (X, Y) for the next pointer reading, then up
+//   press X Y [B]  buttons B held down at (X, Y) until release
+//   release        all buttons up
+//   move X Y       the pointer to (X, Y)
+//   wait MS        MS milliseconds of clock time pass with no input
+//   shot FILE      the screen written to FILE (.png or .ppm)
+//   quit           ends the program as closing the window does
+// A line whose first non-blank character is '#' is a comment; blank lines are skipped.
+//
+// A line is taken only when the program has read all input given before it, so every key
+// is acted on before the next line; a shot shows the screen after all earlier lines.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/framebuffer.h"
+#include "platform/scripted_input.h"
+
+namespace bluefern {
+
+// A script line that makes no sense; the message names the file and line.
+class ScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ScriptCommand {
+  enum class Kind { kKeys, kClick, kPress, kRelease, kMove, kWait, kShot, kQuit };
+  Kind kind;
+  std::vector<std::string> keys;  // kKeys
+  int x = 0, y = 0, buttons = 1;  // pointer commands
+  std::int64_t ms = 0;            // kWait
+  std::string file;               // kShot
+  int line = 0;
+};
+
+// Parses the script text; throws ScriptError naming the first bad line.
+std::vector<ScriptCommand> ParseScript(const std::string& text, const std::string& name);
+
+// The key string for a key name of the script ("Esc", "F3", "#65", "a"); "" when unknown.
+std::string KeyFromName(const std::string& name);
+
+class Script {
+ public:
+  explicit Script(std::vector<ScriptCommand> commands) : commands_(std::move(commands)) {}
+  static Script FromFile(const std::string& path);
+
+  // Takes what is due at a wait point. Returns false once the script asks the program to end
+  // (a quit line, or no lines left).
+  bool Step(ScriptedInput& input, bool pointerPresent, Clock& clock, const Framebuffer& screen);
+
+ private:
+  std::vector<ScriptCommand> commands_;
+  std::size_t next_ = 0;
+  bool waiting_ = false;
+  std::int64_t waitUntilMs_ = 0;
+};
+
+}  // namespace bluefern

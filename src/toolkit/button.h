@@ -1,0 +1,37 @@
+// Bevelled buttons described as data: every button of every screen is a Button in a table,
+// drawn raised or pressed by the one routine here, and hit by a strict pointer zone.
+#pragma once
+
+#include <string_view>
+
+#include "platform/framebuffer.h"
+
+namespace bluefern {
+
+struct Rect {
+  int left, top, right, bottom;
+  // Strictly inside: the border pixels do not belong to the zone.
+  bool StrictlyContains(int x, int y) const {
+    return left < x && x < right && top < y && y < bottom;
+  }
+};
+
+struct Button {
+  Rect rect;
+  int light;    // top-left bevel when raised, label colour when pressed
+  int fill;     // face colour
+  int outline;  // inner outline colour
+  std::string_view label;
+  int labelX, labelY;
+  int labelStep;          // x step of the 8 x 8 label glyphs
+  int markX = -1;         // left of the 8 x 2 hot-key mark under the first letter; -1 none
+  int markY = -1;         // top of that mark
+};
+
+inline constexpr int kBevelDark = 8;
+
+// Raised: light bevel top-left, dark bevel bottom-right, label in black, hot-key mark drawn.
+// Pressed: the bevels exchanged, label in the light colour, the mark left as it is.
+void DrawButton(Framebuffer& fb, const Button& button, bool pressed);
+
+}  // namespace bluefern
