@@ -1,0 +1,323 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/device.h"
+#include "platform/failure.h"
+#include "platform/font_data.h"
+#include "platform/framebuffer.h"
+#include "platform/palette.h"
+#include "platform/sdl_keys.h"
+
+namespace bluefern {
+namespace {
+
+constexpr char kTitle[] = "bluefern Phone Book/Dialer";
+// At most one frame per display refresh (60 Hz).
+constexpr std::uint64_t kFrameMs = 16;
+// Room left around the window for its title bar and borders when picking the scale.
+constexpr int kDecorationWidth = 16;
+constexpr int kDecorationHeight = 64;
+
+[[noreturn]] void ThrowNoDisplay() {
+  throw PlatformFailure(std::string("no display available (SDL: ") + SDL_GetError() +
+                        "); use --headless to run without a window");
+}
+
+// SDL falls back to drivers that show nothing (offscreen, dummy). Unless the user picked a
+// driver through SDL_VIDEODRIVER, only drivers with a real display may be tried.
+void LimitToRealDisplays() {
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    // Without a runtime directory there is no Wayland socket, and libwayland says so on
+    // stderr.
+    if (name == "wayland" && std::getenv("XDG_RUNTIME_DIR") == nullptr) continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  if (drivers.empty()) {
+    SDL_SetError("no display drivers");
+    ThrowNoDisplay();
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+// SDL_Init and SDL_Quit as an object, so that a constructor failing half way still quits.
+struct SdlVideo {
+  SdlVideo() {
+    LimitToRealDisplays();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) ThrowNoDisplay();
+  }
+  ~SdlVideo() { SDL_Quit(); }
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+};
+
+struct WindowDeleter {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+struct RendererDeleter {
+  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+};
+struct TextureDeleter {
+  void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+
+// The largest whole factor whose window still fits the usable part of the first display.
+int FittingScale() {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  int byWidth = (usable.w - kDecorationWidth) / kScreenWidth;
+  int byHeight = (usable.h - kDecorationHeight) / kScreenHeight;
+  return std::max(1, std::min(byWidth, byHeight));
+}
+
+const Cp437Encoder& Encoder() {
+  static const Cp437Encoder encoder(kCp437Unicode);
+  return encoder;
+}
+
+class SdlDevice : public Device {
+ public:
+  explicit SdlDevice(const WindowOptions& options);
+  ~SdlDevice() override = default;
+
+  void Present(const Framebuffer& screen) override;
+  std::string NextKey() override;
+  bool HasPointer() const override { return true; }
+  PointerReading Pointer() override;
+  void ShowPointer(bool shown) override;
+  void WaitForInput(int maxMs) override;
+  bool CloseRequested() override;
+
+ private:
+  bool CreateTexture();
+  void Pump();
+  void Handle(const SDL_Event& event);
+  void HandleKeyDown(const SDL_KeyboardEvent& key);
+  void HandleText(const char* text);
+  void Upload(const Framebuffer& screen);
+  void Render();
+  void ToggleFullscreen();
+
+  // Declared first so that it is destroyed last, after everything SDL made.
+  SdlVideo video_;
+  std::unique_ptr<SDL_Window, WindowDeleter> window_;
+  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+  std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+  std::array<std::uint32_t, 16> argb_{};
+
+  std::deque<std::string> keys_;
+  char ctrlLetter_ = 0;  // the letter of the last Ctrl+letter press, until the next press
+  bool closeRequested_ = false;
+
+  bool framePresented_ = false;  // the texture holds a frame
+  std::uint64_t presentedGeneration_ = 0;
+  std::uint64_t lastPresentMs_ = 0;
+  bool framePending_ = false;  // a changed frame was held back by the frame rate limit
+};
+
+SdlDevice::SdlDevice(const WindowOptions& options) {
+  for (std::size_t i = 0; i < kPalette.size(); ++i) {
+    argb_[i] = 0xFF000000u | std::uint32_t{kPalette[i].r} << 16 |
+               std::uint32_t{kPalette[i].g} << 8 | kPalette[i].b;
+  }
+  // A desktop program: let a compositor keep working while the window is in front.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Whole pixels, no smoothing.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+
+  int scale = options.scale > 0 ? options.scale : FittingScale();
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 kScreenWidth * scale, kScreenHeight * scale, flags));
+  if (!window_) ThrowNoDisplay();
+  SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
+
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (!renderer_) ThrowNoDisplay();
+  // Logical size also makes SDL report pointer events in screen pixels.
+  SDL_RenderSetLogicalSize(renderer_.get(), kScreenWidth, kScreenHeight);
+  SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
+  if (!CreateTexture()) ThrowNoDisplay();
+
+  SDL_StartTextInput();
+  Render();
+}
+
+bool SdlDevice::CreateTexture() {
+  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
+  framePresented_ = false;
+  return texture_ != nullptr;
+}
+
+void SdlDevice::Present(const Framebuffer& screen) {
+  bool changed = !framePresented_ || screen.Generation() != presentedGeneration_;
+  if (!changed) return;
+  std::uint64_t now = SDL_GetTicks64();
+  if (framePresented_ && now - lastPresentMs_ < kFrameMs) {
+    framePending_ = true;
+    return;
+  }
+  Upload(screen);
+  Render();
+  lastPresentMs_ = now;
+  framePending_ = false;
+}
+
+void SdlDevice::Upload(const Framebuffer& screen) {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return;
+  const std::uint8_t* source = screen.Data();
+  for (int y = 0; y < kScreenHeight; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+    for (int x = 0; x < kScreenWidth; ++x) row[x] = argb_[*source++ & 0x0F];
+  }
+  SDL_UnlockTexture(texture_.get());
+  framePresented_ = true;
+  presentedGeneration_ = screen.Generation();
+}
+
+void SdlDevice::Render() {
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer_.get());  // the bars around the scaled screen stay black
+  if (framePresented_) SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+  SDL_RenderPresent(renderer_.get());
+}
+
+void SdlDevice::ToggleFullscreen() {
+  bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Render();
+}
+
+void SdlDevice::Pump() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) Handle(event);
+}
+
+void SdlDevice::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closeRequested_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          closeRequested_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+          Render();  // the texture still holds the last frame
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // Textures are gone with the device; the next Present uploads the frame again.
+      CreateTexture();
+      Render();
+      break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      HandleText(event.text.text);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlDevice::HandleKeyDown(const SDL_KeyboardEvent& key) {
+  KeyDownMeaning meaning = TranslateKeyDown(key.keysym.sym, key.keysym.mod);
+  ctrlLetter_ = meaning.ctrlLetter;
+  if (meaning.toggleFullscreen) {
+    // Holding the keys down would otherwise flip the window back and forth.
+    if (!key.repeat) ToggleFullscreen();
+    return;
+  }
+  if (!meaning.key.empty()) keys_.push_back(meaning.key);
+}
+
+void SdlDevice::HandleText(const char* text) {
+  // A Ctrl+letter press already gave its control character; its letter is not typed too.
+  if (ctrlLetter_ != 0 && text[1] == '\0' &&
+      (text[0] == ctrlLetter_ || text[0] == ctrlLetter_ - 'a' + 'A')) {
+    ctrlLetter_ = 0;
+    return;
+  }
+  for (char code : Encoder().Encode(text)) keys_.push_back(std::string(1, code));
+}
+
+std::string SdlDevice::NextKey() {
+  Pump();
+  if (keys_.empty()) return "";
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+PointerReading SdlDevice::Pointer() {
+  Pump();
+  int windowX = 0;
+  int windowY = 0;
+  Uint32 state = SDL_GetMouseState(&windowX, &windowY);
+  float x = 0;
+  float y = 0;
+  SDL_RenderWindowToLogical(renderer_.get(), windowX, windowY, &x, &y);
+  PointerReading reading;
+  reading.x = std::clamp(static_cast<int>(std::floor(x)), 0, kScreenWidth - 1);
+  reading.y = std::clamp(static_cast<int>(std::floor(y)), 0, kScreenHeight - 1);
+  if (state & SDL_BUTTON_LMASK) reading.buttons |= 1;
+  if (state & SDL_BUTTON_RMASK) reading.buttons |= 2;
+  if (state & SDL_BUTTON_MMASK) reading.buttons |= 4;
+  return reading;
+}
+
+void SdlDevice::ShowPointer(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+
+void SdlDevice::WaitForInput(int maxMs) {
+  Pump();
+  if (!keys_.empty() || closeRequested_ || maxMs <= 0) return;
+  if (framePending_) {
+    // Wake in time for the held-back frame: the caller presents at its next wait point.
+    std::uint64_t since = SDL_GetTicks64() - lastPresentMs_;
+    if (since >= kFrameMs) return;
+    maxMs = std::min(maxMs, static_cast<int>(kFrameMs - since));
+  }
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, maxMs)) {
+    Handle(event);
+    Pump();
+  }
+}
+
+bool SdlDevice::CloseRequested() {
+  Pump();
+  return closeRequested_;
+}
+
+}  // namespace
+
+std::unique_ptr<Device> MakeSdlDevice(const WindowOptions& options) {
+  return std::make_unique<SdlDevice>(options);
+}
+
+}  // namespace bluefern
