@@ -1,0 +1,53 @@
+// The masked single-line field editor of the forms: edits one text field in place on the
+// screen, blinks its own cursor, keeps the main screen's clock current while it waits and
+// hands a left click back to the caller.
+//
+// The mask gives the field its length, one cell per character: "#" takes any printable
+// character, a digit d the codes up to d (digits 0..d, blank, "!" to "/"), "@" letters and
+// blank, "*" Y/N and blank, "|" M/F and blank; any other mask character is a literal shown in
+// its cell and skipped by the cursor. Typing overwrites; past the last cell it keeps
+// replacing the last character. Backspace blanks the cell under the cursor and moves left,
+// Left/Right/Home/End move, Ctrl+Y blanks every input cell.
+//
+// Exit codes (a key ends the edit only when its flag is exactly 1; otherwise it is ignored,
+// or typed when it is Enter, Tab or Esc): 1 Up, 2 PgUp, 3 Down, 4 PgDn, 5 Enter, 6 Tab,
+// 7 Esc, 8 the left button alone (always; also a typed character 254). After 8 the caller
+// reads MouseState itself; the editor does not wait for the release. Esc does not undo.
+//
+// A mask that is empty or has no input cell cannot be edited: EditField then fits the text
+// to it, draws the field once in the done colours and returns at once with exit code 7, as
+// if Esc had been pressed.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+#include "toolkit/clock_display.h"
+
+namespace bluefern {
+
+class FieldEditor {
+ public:
+  FieldEditor(Platform& platform, ClockDisplay& clock);
+
+  // text: in, the values of the input cells in order (cut or padded to fit); out, the whole
+  // field, mask-length, literals included. The field starts at text cell (row, col); it is
+  // drawn in editFg on editBg while editing and in doneFg on doneBg on return.
+  // May let QuitRequested pass from the wait point.
+  void EditField(std::string& text, const std::string& mask, int caseMode, int& exitCode,
+                 int upExits, int pgUpExits, int downExits, int pgDnExits, int enterExits,
+                 int tabExits, int escExits, int row, int col, int editBg, int editFg, int doneBg,
+                 int doneFg);
+
+ private:
+  void DrawField(const std::string& text, int row, int col, int fg, int bg);
+  // Waits, blinking the cursor bar, until a key or a left click is there; returns its key
+  // string (a click as kPointerKey).
+  std::string WaitForKey(int row, int col, int pos, int editBg, int editFg);
+
+  Platform& platform_;
+  ClockDisplay& clock_;
+  std::string lastTimeSeen_;  // kept from one call to the next
+};
+
+}  // namespace bluefern
