@@ -1,0 +1,46 @@
+// The main sequence and its failure trap: draws the main screen, opens the phone book, runs
+// the command loop, and shortens and closes the phone book when the user leaves.
+#pragma once
+
+#include <string>
+
+#include "main/command_loop.h"
+#include "main/main_screen.h"
+#include "main/paging.h"
+#include "main/phone_book.h"
+#include "main/record_list.h"
+#include "main/workspace.h"
+#include "platform/platform.h"
+#include "toolkit/field_editor.h"
+
+namespace bluefern {
+
+class Application {
+ public:
+  explicit Application(Platform& platform);
+
+  // Runs the program until the user leaves; returns the exit status: 0 after Esc or a quit,
+  // 1 when a failure recurs at every restart.
+  int Run();
+
+  const BrowseState& Browse() const { return state_; }
+
+ private:
+  // One main sequence; sets reachedLoop once the command loop has been entered.
+  void MainSequence(bool& reachedLoop);
+  // As Esc in the command loop: the phone book shortened to its entries, all files closed.
+  void EndAsEsc();
+
+  Platform& platform_;
+  MainScreen screen_;
+  PhoneBook book_;
+  RecordList list_;
+  FieldEditor editor_;
+  Workspace ws_;
+  CommandLoop loop_;
+  BrowseState state_;
+  int ExitFlag = 0;
+  std::string lastTimeSeen_;  // the main sequence's own, kept across restarts
+};
+
+}  // namespace bluefern

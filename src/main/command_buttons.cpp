@@ -1,0 +1,62 @@
+#include "main/command_buttons.h"
+
+#include <cctype>
+
+namespace bluefern {
+namespace {
+
+constexpr std::string_view kUpKey{"\0H", 2};    // NUL + 72
+constexpr std::string_view kDownKey{"\0P", 2};  // NUL + 80
+constexpr std::string_view kPgUpKey{"\0I", 2};  // NUL + 73
+constexpr std::string_view kPgDnKey{"\0Q", 2};  // NUL + 81
+
+constexpr Button Movement(Rect rect, std::string_view label, int x, int y) {
+  return {rect, 11, 3, 3, label, x, y, 9};
+}
+constexpr Button Letter(Rect rect, std::string_view label, int y, int step, int markY) {
+  return {rect, 15, 7, 7, label, 528, y, step, 528, markY};
+}
+
+}  // namespace
+
+const std::array<CommandButton, kCommandCount> kCommandButtons = {{
+    {Command::kEsc, {{520, 75, 584, 100}, 12, 4, 4, "Esc", 539, 83, 9}, "\x1b"},
+    {Command::kUp, Movement({520, 101, 552, 124}, "Up", 528, 109), kUpKey},
+    {Command::kDown, Movement({553, 101, 584, 124}, "Dn", 560, 109), kDownKey},
+    {Command::kPgUp, Movement({520, 125, 584, 148}, "PgUp", 535, 133), kPgUpKey},
+    {Command::kPgDn, Movement({520, 149, 584, 172}, "PgDn", 535, 157), kPgDnKey},
+    {Command::kInsert, Letter({520, 173, 584, 193}, "Insert", 179, 8, 187), "I"},
+    {Command::kChange, Letter({520, 194, 584, 214}, "Change", 200, 8, 208), "C"},
+    {Command::kErase, Letter({520, 215, 584, 235}, "Erase", 221, 8, 229), "E"},
+    {Command::kSort, Letter({520, 236, 584, 256}, "Sort", 242, 8, 250), "S"},
+    {Command::kQuery, Letter({520, 257, 584, 277}, "Query", 263, 8, 271), "Q"},
+    {Command::kMore, Letter({520, 278, 584, 298}, "More", 284, 8, 292), "M"},
+    {Command::kDial, Letter({520, 299, 584, 325}, "Dial", 308, 8, 317), "D"},
+    {Command::kParms, Letter({520, 326, 584, 352}, "Parms", 335, 9, 344), "P"},
+}};
+
+const CommandButton& ButtonFor(Command command) {
+  for (const CommandButton& button : kCommandButtons) {
+    if (button.command == command) return button;
+  }
+  return kCommandButtons[0];  // unreachable: every command has a button
+}
+
+std::optional<Command> CommandForKey(const std::string& key) {
+  std::string upper = key;
+  if (upper.size() == 1) upper[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[0])));
+  for (const CommandButton& button : kCommandButtons) {
+    if (upper == button.key) return button.command;
+  }
+  return std::nullopt;
+}
+
+std::string ResolveKey(const std::string& polledKey, int x, int y, int buttons) {
+  if (buttons != 1) return polledKey;
+  for (const CommandButton& button : kCommandButtons) {
+    if (button.look.rect.StrictlyContains(x, y)) return std::string(button.key);
+  }
+  return polledKey;
+}
+
+}  // namespace bluefern

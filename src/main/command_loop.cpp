@@ -1,0 +1,101 @@
+#include "main/command_loop.h"
+
+#include <cctype>
+
+#include "main/erase_entry.h"
+#include "toolkit/pointer_wait.h"
+
+namespace bluefern {
+namespace {
+
+std::string UpperCase(std::string key) {
+  if (key.size() == 1) key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+  return key;
+}
+
+}  // namespace
+
+void CommandLoop::Run(BrowseState& state, int& ExitFlag) {
+  bool ended = false;
+  while (!ended) {
+    ws_.platform.MouseShow();
+    std::string key = WaitForKey();
+    ws_.platform.MouseHide();
+    ended = Dispatch(key, state, ExitFlag);
+  }
+}
+
+std::string CommandLoop::WaitForKey() {
+  Platform& platform = ws_.platform;
+  for (;;) {
+    std::string key = UpperCase(platform.PollKey());
+    if (ws_.MousePresent != 0) {
+      PointerReading pointer = platform.MouseState();
+      key = ResolveKey(key, pointer.x, pointer.y, pointer.buttons);
+      // One press acts once: every click, on a button or not, is waited out.
+      if (pointer.buttons != 0) WaitForRelease(platform);
+    }
+    std::string now = platform.TimeString();
+    if (now != lastTimeSeen_) {
+      lastTimeSeen_ = now;
+      std::string clockText;
+      ws_.screen.ClockRefresh(clockText);
+    }
+    if (!key.empty()) return key;
+    platform.Idle();
+  }
+}
+
+bool CommandLoop::Dispatch(const std::string& key, BrowseState& state, int& ExitFlag) {
+  std::optional<Command> command = CommandForKey(key);
+  if (!command) return false;
+  // Commands that need an entry do nothing at all, not even the pressed look, on the
+  // bottom-of-file row.
+  bool needsEntry = *command == Command::kChange || *command == Command::kErase ||
+                    *command == Command::kMore || *command == Command::kDial;
+  if (needsEntry && !state.EntrySelected()) return false;
+
+  switch (*command) {
+    case Command::kQuery:
+    case Command::kSort:
+    case Command::kDial:
+    case Command::kParms:
+      // Recognised; these commands are wired in with the query, sort and modem work.
+      return false;
+    case Command::kChange:
+      Pressed(*command);
+      form_.ChangeCommand(state);
+      return false;
+    case Command::kInsert:
+      Pressed(*command);
+      form_.InsertRecord(state);
+      return false;
+    case Command::kErase:
+      Pressed(*command);
+      EraseEntry(ws_, state);
+      return false;
+    case Command::kEsc:
+      Pressed(*command);
+      ExitFlag = 1;
+      return true;
+    case Command::kUp:
+    case Command::kDown:
+    case Command::kPgUp:
+    case Command::kPgDn:
+      Pressed(*command);
+      if (*command == Command::kUp) ws_.list.MoveUp(state);
+      if (*command == Command::kDown) ws_.list.MoveDown(state);
+      if (*command == Command::kPgUp) ws_.list.PageUp(state);
+      if (*command == Command::kPgDn) ws_.list.PageDown(state);
+      ws_.screen.DrawCommandButton(*command, false);
+      return false;
+    case Command::kMore:
+      Pressed(*command);
+      form_.ViewRecord(state.SelRow);
+      ws_.RepaintMainScreen(state);
+      return false;
+  }
+  return false;
+}
+
+}  // namespace bluefern

@@ -1,0 +1,14 @@
+// The command line: picks the window or the headless backend, the clock and the script,
+// then runs the application. Used by the bluefern executable and by the end-to-end tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bluefern {
+
+// Exit status: 0 after Esc, a quit or the end of the script; 1 when the program cannot run
+// (no display, a failure that recurs at every restart); 2 for a bad option or script line.
+int RunProgram(const std::vector<std::string>& args);
+
+}  // namespace bluefern

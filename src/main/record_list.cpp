@@ -1,0 +1,65 @@
+#include "main/record_list.h"
+
+#include <string>
+
+#include "toolkit/text.h"
+
+namespace bluefern {
+namespace {
+
+constexpr int kFirstColumn = 6, kMiddleColumn = 27, kRightColumn = 48;
+constexpr char kLightShade = static_cast<char>(176), kMediumShade = static_cast<char>(177);
+
+std::string_view View(const auto& field) { return {field.data(), field.size()}; }
+
+}  // namespace
+
+void RecordList::DrawRow(int r, RecordNumber pageCount, int selected) {
+  const int textRow = r + 6;
+  const int fg = selected ? 0 : 7, bg = selected ? 7 : 0;
+  if (r <= pageCount) {
+    const PhoneRecord& entry = book_.Slot(r);
+    TextAtCell(fb_, View(entry.FirstName), textRow, kFirstColumn, fg, bg);
+    TextAtCell(fb_, View(entry.LastName), textRow, kMiddleColumn, fg, bg);
+    TextAtCell(fb_, View(entry.Phone), textRow, kRightColumn, fg, bg);
+    return;
+  }
+  const std::string wide(20, kLightShade), narrow(14, kLightShade);
+  TextAtCell(fb_, wide, textRow, kFirstColumn, 1, 0);
+  TextAtCell(fb_, narrow, textRow, kRightColumn, 1, 0);
+  if (r == pageCount + 1) {
+    TextAtCell(fb_, "  (bottom of file)  ", textRow, kMiddleColumn, fg, bg);
+  } else {
+    TextAtCell(fb_, std::string(20, kMediumShade), textRow, kMiddleColumn, 1, 0);
+  }
+}
+
+void RecordList::DrawList(RecordNumber selRow, RecordNumber pageCount) {
+  for (int r = 1; r <= kPageRows; ++r) DrawRow(r, pageCount, r == selRow ? -1 : 0);
+}
+
+void RecordList::Move(Movement movement, BrowseState& state) {
+  MoveResult result = PlanMove(movement, state);
+  switch (result.redraw) {
+    case Redraw::kNothing:
+      return;
+    case Redraw::kTwoRows:
+      DrawRow(state.SelRow, state.PageCount, 0);
+      state = result.state;
+      DrawRow(state.SelRow, state.PageCount, -1);
+      return;
+    case Redraw::kReload: {
+      int pageCount = 0;
+      state = result.state;
+      book_.LoadPage(state.TopRecord, state.RecordCount, pageCount);
+      state.PageCount = pageCount;
+      if (movement == Movement::kPgDn && state.PageCount + 1 < state.SelRow) {
+        state.SelRow = state.PageCount + 1;
+      }
+      DrawList(state.SelRow, state.PageCount);
+      return;
+    }
+  }
+}
+
+}  // namespace bluefern

@@ -1,0 +1,41 @@
+// What the main sequence and the commands of the main screen share: the platform, the main
+// screen, the phone book with its page, the list, the field editor and the program flags.
+// The Application owns every piece; commands reach them through this one object.
+#pragma once
+
+#include "main/main_screen.h"
+#include "main/paging.h"
+#include "main/phone_book.h"
+#include "main/record_list.h"
+#include "platform/platform.h"
+#include "toolkit/field_editor.h"
+
+namespace bluefern {
+
+struct Workspace {
+  Platform& platform;
+  Framebuffer& fb;
+  MainScreen& screen;
+  PhoneBook& book;
+  RecordList& list;
+  FieldEditor& editor;
+  int MousePresent = 0;  // -1 when a pointing device is present, as MouseReset reports it
+  int FailureFlag = 0;   // 1 once the failure trap has fired
+
+  // Repaints the main screen after a dialog or form covered it.
+  void RepaintMainScreen(const BrowseState& state) {
+    screen.DrawListPanel();
+    screen.DrawButtons();
+    list.DrawList(state.SelRow, state.PageCount);
+  }
+  // Reopens the phone book on its last page with the bottom-of-file row selected.
+  void ReopenPhoneBook(BrowseState& state) {
+    book.OpenPhoneBook(state.TopRecord, state.RecordCount);
+    int pageCount = 0;
+    book.LoadPage(state.TopRecord, state.RecordCount, pageCount);
+    state.PageCount = pageCount;
+    state.SelRow = state.PageCount + 1;
+  }
+};
+
+}  // namespace bluefern

@@ -1,0 +1,76 @@
+#include "toolkit/field_cycle.h"
+
+#include "toolkit/field_rules.h"
+#include "toolkit/pointer_wait.h"
+
+namespace bluefern {
+
+CycleEnd RunFieldCycle(Platform& platform, FieldEditor& editor, int mousePresent,
+                       const CycleButtons& buttons, std::span<CycleField> fields,
+                       const std::function<void(int)>& stored) {
+  Framebuffer& fb = platform.Screen();
+  if (mousePresent != 0) WaitForRelease(platform);
+  DrawButton(fb, buttons.esc, false);
+  DrawButton(fb, buttons.save, false);
+  platform.MouseShow();
+  const int count = static_cast<int>(fields.size());
+  int current = 0;
+  for (;;) {
+    platform.MouseHide();
+    DrawButton(fb, buttons.up, false);
+    DrawButton(fb, buttons.down, false);
+    platform.MouseShow();
+
+    CycleField& field = fields[current];
+    int exitCode = 0;
+    editor.EditField(field.text, field.mask, field.caseMode, exitCode, 1, 0, 1, 0, 1, 1, 1,
+                     field.row, field.col, 4, 14, 7, 0);
+    if (stored) stored(current);
+
+    if (exitCode == kExitPointer) {
+      PointerReading pointer = platform.MouseState();
+      platform.MouseHide();
+      // Tested in this order; each hit shows its button pressed at once.
+      const std::pair<const Button*, int> zones[] = {
+          {&buttons.save, kExitTab}, {&buttons.esc, kExitEsc},
+          {&buttons.up, kExitUp},    {&buttons.down, kExitDown}};
+      for (const auto& [button, code] : zones) {
+        if (button->rect.StrictlyContains(pointer.x, pointer.y)) {
+          DrawButton(fb, *button, true);
+          exitCode = code;
+          break;
+        }
+      }
+      WaitForRelease(platform);
+      platform.MouseShow();
+    }
+
+    switch (exitCode) {
+      case kExitEsc:
+        platform.MouseHide();
+        DrawButton(fb, buttons.esc, true);
+        return CycleEnd::kCancelled;
+      case kExitTab:
+        platform.MouseHide();
+        DrawButton(fb, buttons.save, true);
+        return CycleEnd::kSaved;
+      case kExitUp:
+        platform.MouseHide();
+        DrawButton(fb, buttons.up, true);
+        platform.MouseShow();
+        current = (current + count - 1) % count;
+        break;
+      case kExitDown:
+      case kExitEnter:
+        platform.MouseHide();
+        DrawButton(fb, buttons.down, true);
+        platform.MouseShow();
+        current = (current + 1) % count;
+        break;
+      default:
+        break;  // a click on no button: the same field again, cursor on its first cell
+    }
+  }
+}
+
+}  // namespace bluefern

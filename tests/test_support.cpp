@@ -1,0 +1,117 @@
+#include "test_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "main/program.h"
+#include "platform/font_data.h"
+#include "platform/palette.h"
+
+namespace bluefern::testing {
+
+ScratchDirectory::ScratchDirectory() {
+  previous_ = std::filesystem::current_path().string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "bluefern-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  std::filesystem::current_path(path_);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  std::filesystem::current_path(previous_);
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+PhoneRecord NumberedEntry(int n) {
+  PhoneRecord record = BlankRecord;
+  std::string tag = std::to_string(n);
+  AssignField(record.FirstName, "First" + tag);
+  AssignField(record.LastName, "Last" + tag);
+  AssignField(record.Address1, tag + " Main Street");
+  AssignField(record.Address2, "Suite " + tag);
+  AssignField(record.City, "City" + tag);
+  AssignField(record.State, "State" + tag);
+  AssignField(record.Zip, "Z" + tag);
+  AssignField(record.Phone, "555-" + tag);
+  AssignField(record.Country, "Country" + tag);
+  AssignField(record.Comment, "Comment for entry " + tag);
+  return record;
+}
+
+void WritePhoneBook(int count, const std::string& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (int n = 1; n <= count; ++n) {
+    PhoneRecord record = NumberedEntry(n);
+    out.write(reinterpret_cast<const char*>(record.Bytes().data()), kRecordBytes);
+  }
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+int RunHeadless(const std::string& script, const std::string& clock,
+                const std::vector<std::string>& extraArgs) {
+  WriteText("test-script.txt", script);
+  std::vector<std::string> args = {"--headless", "--script", "test-script.txt", "--clock", clock};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  return RunProgram(args);
+}
+
+Shot::Shot(const std::string& ppmPath) {
+  std::vector<std::uint8_t> bytes = ReadBytes(ppmPath);
+  const std::string header = "P6\n640 480\n255\n";
+  if (bytes.size() != header.size() + kScreenWidth * kScreenHeight * 3) {
+    throw std::runtime_error("not a 640x480 screenshot: " + ppmPath);
+  }
+  pixels_.resize(kScreenWidth * kScreenHeight);
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
+    const std::uint8_t* rgb = &bytes[header.size() + 3 * i];
+    int index = -1;
+    for (int c = 0; c < 16; ++c) {
+      if (kPalette[c].r == rgb[0] && kPalette[c].g == rgb[1] && kPalette[c].b == rgb[2]) index = c;
+    }
+    if (index < 0) throw std::runtime_error("colour outside the palette in " + ppmPath);
+    pixels_[i] = static_cast<std::uint8_t>(index);
+  }
+}
+
+std::string Shot::TextAt(int x, int y, int length, int fg) const {
+  std::string text;
+  for (int i = 0; i < length; ++i) {
+    char found = '?';
+    // Printable ASCII first, so that a blank reads as a blank rather than as NUL.
+    for (int code = 32; code < 256 + 32 && found == '?'; ++code) {
+      int c = code % 256;
+      bool same = true;
+      for (int r = 0; r < 16 && same; ++r) {
+        for (int b = 0; b < 8 && same; ++b) {
+          bool on = kFont8x16[c][r] & (0x80 >> b);
+          same = on == (Pixel(x + 8 * i + b, y + r) == fg);
+        }
+      }
+      if (same) found = static_cast<char>(c);
+    }
+    text += found;
+  }
+  return text;
+}
+
+std::string Shot::TextAtCell(int row, int col, int length, int fg) const {
+  return TextAt(8 * (col - 1), 16 * (row - 1), length, fg);
+}
+
+}  // namespace bluefern::testing

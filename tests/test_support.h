@@ -1,0 +1,53 @@
+// Shared helpers for the tests: a fresh working directory per test, phone-book fixtures,
+// headless runs of the whole program and reading back their screenshots.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "main/phone_record.h"
+#include "platform/framebuffer.h"
+
+namespace bluefern::testing {
+
+// Makes a fresh temporary directory the current one for the object's lifetime.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// An entry whose fields all name n, so that moved or doubled entries show.
+PhoneRecord NumberedEntry(int n);
+// Writes VEDIROZ.DAT (or path) with entries 1..count made by NumberedEntry.
+void WritePhoneBook(int count, const std::string& path = "VEDIROZ.DAT");
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+void WriteText(const std::string& path, const std::string& text);
+
+// Runs the program headless in the current directory with the script text and returns its
+// exit status. The clock starts at clock.
+int RunHeadless(const std::string& script, const std::string& clock = "2024-03-05 21:41:07",
+                const std::vector<std::string>& extraArgs = {});
+
+// A screenshot written by a "shot FILE.ppm" line, as palette indices.
+class Shot {
+ public:
+  explicit Shot(const std::string& ppmPath);
+  int Pixel(int x, int y) const { return pixels_[y * kScreenWidth + x]; }
+  // The text of a run of 8 x 16 cells on the cell grid (row, col from 1), read back by
+  // matching glyphs of the font in colour fg; '?' where no glyph matches.
+  std::string TextAtCell(int row, int col, int length, int fg) const;
+  // The same for text placed at a pixel position.
+  std::string TextAt(int x, int y, int length, int fg) const;
+
+ private:
+  std::vector<std::uint8_t> pixels_;
+};
+
+}  // namespace bluefern::testing
