@@ -15,7 +15,7 @@ void OnStopSignal(int) { stopSignalled = 1; }
 
 // How long one wait point may hand the processor to the window system. Short enough that
 // the clock and the cursor blink stay on time.
-constexpr int kIdleWaitMs = 10;
+constexpr int kIdleWaitMs = 20;
 
 std::string TwoDigits(int value) {
   char text[8];
