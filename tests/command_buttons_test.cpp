@@ -1,7 +1,7 @@
 // Keys and pointer zones of the button column.
-#include <gtest/gtest.h>
-
 #include "main/command_buttons.h"
+
+#include <gtest/gtest.h>
 
 namespace bluefern {
 namespace {
@@ -14,22 +14,17 @@ TEST(CommandButtonsTest, ZonesAreStrictAndTheZoneKeyWins) {
     int x, y, buttons;
     std::string want;
   } cases[] = {
-      {"", 530, 110, 1, kUp},        // inside Up
-      {"S", 530, 110, 1, kUp},       // a polled key loses to the zone
-      {"", 552, 110, 1, ""},         // the seam between Up and Dn
-      {"", 553, 110, 1, ""},
-      {"", 554, 110, 1, kDown},
-      {"", 551, 110, 1, kUp},
-      {"", 520, 110, 1, ""},         // left border
-      {"", 530, 101, 1, ""},         // top border
-      {"", 530, 124, 1, ""},         // bottom border
-      {"", 530, 110, 2, ""},         // right button
-      {"S", 530, 110, 3, "S"},       // left with another button: the polled key stays
-      {"", 521, 76, 1, "\x1b"},
-      {"", 583, 351, 1, "P"},
-      {"", 583, 352, 1, ""},
-      {"", 530, 160, 1, kPgDn},
-      {"", 400, 200, 1, ""},         // the list, not a button
+      {"", 530, 110, 1, kUp},   // inside Up
+      {"S", 530, 110, 1, kUp},  // a polled key loses to the zone
+      {"", 552, 110, 1, ""},    // the seam between Up and Dn
+      {"", 553, 110, 1, ""},    {"", 554, 110, 1, kDown}, {"", 551, 110, 1, kUp},
+      {"", 520, 110, 1, ""},    // left border
+      {"", 530, 101, 1, ""},    // top border
+      {"", 530, 124, 1, ""},    // bottom border
+      {"", 530, 110, 2, ""},    // right button
+      {"S", 530, 110, 3, "S"},  // left with another button: the polled key stays
+      {"", 521, 76, 1, "\x1b"}, {"", 583, 351, 1, "P"},   {"", 583, 352, 1, ""},
+      {"", 530, 160, 1, kPgDn}, {"", 400, 200, 1, ""},  // the list, not a button
       {"", 530, 313, 1, "D"},
   };
   for (const auto& c : cases) {

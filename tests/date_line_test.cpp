@@ -1,7 +1,7 @@
 // The date line and the 12-hour clock.
-#include <gtest/gtest.h>
-
 #include "main/date_line.h"
+
+#include <gtest/gtest.h>
 
 namespace bluefern {
 namespace {
@@ -45,8 +45,9 @@ TEST(DateLineTest, PiecesKeepTheirFormerValueOutOfRange) {
   const struct {
     int day;
     const char* suffix;
-  } suffixes[] = {{1, "st, "}, {2, "nd, "},  {3, "rd, "},  {4, "th, "},  {11, "th, "}, {12, "th, "},
-                  {13, "th, "}, {21, "st, "}, {22, "nd, "}, {23, "rd, "}, {30, "th, "}, {31, "st, "}};
+  } suffixes[] = {{1, "st, "},  {2, "nd, "},  {3, "rd, "},  {4, "th, "},
+                  {11, "th, "}, {12, "th, "}, {13, "th, "}, {21, "st, "},
+                  {22, "nd, "}, {23, "rd, "}, {30, "th, "}, {31, "st, "}};
   for (const auto& s : suffixes) {
     DaySuffix(s.day, text);
     EXPECT_EQ(text, s.suffix) << s.day;

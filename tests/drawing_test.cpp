@@ -72,7 +72,7 @@ TEST(FramebufferTest, BoxesClipAtTheScreenEdge) {
   EXPECT_EQ(fb.Pixel(639, 475), 1);
   EXPECT_EQ(fb.Pixel(0, 476), 0);
   fb.DrawLine(600, 10, 700, 10, 2);  // corners in any order, clipped
-  fb.FillBox(-5, 479, -1, 400, 3);  // wholly off the screen: nothing drawn
+  fb.FillBox(-5, 479, -1, 400, 3);   // wholly off the screen: nothing drawn
   EXPECT_EQ(fb.Pixel(639, 10), 2);
   EXPECT_EQ(fb.Pixel(599, 10), 1);
   EXPECT_EQ(fb.Pixel(0, 479), 0);

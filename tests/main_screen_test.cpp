@@ -22,11 +22,11 @@ TEST(MainScreenTest, DrawsTheWholeScreenWithDateAndClock) {
   ScratchDirectory dir;
   ASSERT_EQ(RunHeadless("shot start.ppm\nwait 1000\nshot later.ppm\n"), 0);
   Shot shot("start.ppm");
-  EXPECT_EQ(shot.Pixel(0, 0), 1);       // blue background
-  EXPECT_EQ(shot.Pixel(639, 475), 1);   // filled to the right edge
-  EXPECT_EQ(shot.Pixel(320, 477), 0);   // rows 476 to 479 stay black
-  EXPECT_EQ(shot.Pixel(9, 10), 11);     // outer frame bevel
-  EXPECT_EQ(shot.Pixel(630, 100), 0);   // its black shadow
+  EXPECT_EQ(shot.Pixel(0, 0), 1);      // blue background
+  EXPECT_EQ(shot.Pixel(639, 475), 1);  // filled to the right edge
+  EXPECT_EQ(shot.Pixel(320, 477), 0);  // rows 476 to 479 stay black
+  EXPECT_EQ(shot.Pixel(9, 10), 11);    // outer frame bevel
+  EXPECT_EQ(shot.Pixel(630, 100), 0);  // its black shadow
   EXPECT_EQ(shot.TextAt(235, 24, 6, 15), "Date: ");
   EXPECT_EQ(shot.TextAt(280, 24, 24, 7), "Tuesday, March 5th, 2024");
   EXPECT_EQ(shot.TextAt(66, 24, 6, 15), "Time: ");
@@ -43,7 +43,7 @@ TEST(MainScreenTest, DrawsTheWholeScreenWithDateAndClock) {
   // The sample entry on row 1, the bottom-of-file row selected on row 2, empty rows below.
   EXPECT_EQ(shot.TextAtCell(7, 48, 3, 7), "(55");
   EXPECT_EQ(shot.TextAtCell(8, 27, 20, 0), "  (bottom of file)  ");
-  EXPECT_EQ(shot.Pixel(208, RowTop(2)), 7);     // selection bar behind the middle text
+  EXPECT_EQ(shot.Pixel(208, RowTop(2)), 7);        // selection bar behind the middle text
   EXPECT_EQ(shot.TextAtCell(8, 6, 1, 1), "\xB0");  // shaded cells stay blue on black
   EXPECT_EQ(shot.TextAtCell(9, 27, 1, 1), "\xB1");
   EXPECT_EQ(Shot("later.ppm").TextAt(109, 25, 11, 7), "09:41:08 PM");
@@ -56,16 +56,16 @@ TEST(MainScreenTest, BrowsesFortyEntriesByKeyAndClick) {
   const std::string script =
       "shot opened.ppm\n"
       "key Up\n"
-      "click 530 110\n"    // Up button: row 14
-      "click 552 110\n"    // the seam between Up and Dn: nothing
+      "click 530 110\n"  // Up button: row 14
+      "click 552 110\n"  // the seam between Up and Dn: nothing
       "click 553 110\n"
       "click 530 110 2\n"  // right button: nothing
       "shot moved.ppm\n"
-      "key PgUp\n"         // pages back to entry 11 at the top
-      "click 540 160\n"    // PgDn: the last page again, entry 39 selected
-      "click 540 160\n"    // no further page: the bottom-of-file row selected
+      "key PgUp\n"       // pages back to entry 11 at the top
+      "click 540 160\n"  // PgDn: the last page again, entry 39 selected
+      "click 540 160\n"  // no further page: the bottom-of-file row selected
       "shot paged.ppm\n"
-      "click 540 85\n";    // Esc
+      "click 540 85\n";  // Esc
   ASSERT_EQ(RunHeadless(script), 0);
   Shot opened("opened.ppm");
   EXPECT_EQ(opened.TextAtCell(7, 6, 7, 7), "First26");

@@ -1,9 +1,9 @@
 // The list's movement rules on the browsing state alone.
+#include "main/paging.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-#include "main/paging.h"
 
 namespace bluefern {
 
@@ -57,10 +57,8 @@ TEST(PagingTest, EdgeCases) {
                {kPgDn, At(1, 2, 1), Redraw::kTwoRows},
                {kPgDn, At(1, 2, 1), Redraw::kNothing}});
   ExpectSteps("16 entries", Opened(16),
-              {{kPgUp, At(1, 16, 16), Redraw::kReload},
-               {kPgDn, At(16, 2, 16), Redraw::kReload}});
-  ExpectSteps("40 entries from the top", At(1, 16, 40),
-              {{kDown, At(2, 16, 40), Redraw::kReload}});
+              {{kPgUp, At(1, 16, 16), Redraw::kReload}, {kPgDn, At(16, 2, 16), Redraw::kReload}});
+  ExpectSteps("40 entries from the top", At(1, 16, 40), {{kDown, At(2, 16, 40), Redraw::kReload}});
   ExpectSteps("40 entries paging down", At(1, 16, 40),
               {{kPgDn, At(16, 16, 40), Redraw::kReload},
                {kPgDn, At(31, 11, 40), Redraw::kReload},
@@ -68,10 +66,8 @@ TEST(PagingTest, EdgeCases) {
   ExpectSteps("a further PgDn selects the bottom-of-file row", At(31, 4, 40),
               {{kPgDn, At(31, 11, 40), Redraw::kTwoRows}});
   ExpectSteps("PgUp stops at the first entry", At(10, 5, 40),
-              {{kPgUp, At(1, 5, 40), Redraw::kReload},
-               {kPgUp, At(1, 1, 40), Redraw::kTwoRows}});
-  ExpectSteps("Up at row 1 scrolls by one", At(7, 1, 40),
-              {{kUp, At(6, 1, 40), Redraw::kReload}});
+              {{kPgUp, At(1, 5, 40), Redraw::kReload}, {kPgUp, At(1, 1, 40), Redraw::kTwoRows}});
+  ExpectSteps("Up at row 1 scrolls by one", At(7, 1, 40), {{kUp, At(6, 1, 40), Redraw::kReload}});
 }
 
 TEST(PagingTest, ScrollingDownStopsWithTheBottomOfFileRowOnRow16) {

@@ -17,7 +17,8 @@ using testing::WritePhoneBook;
 
 std::vector<std::uint8_t> Bytes(const std::vector<PhoneRecord>& records) {
   std::vector<std::uint8_t> bytes;
-  for (const PhoneRecord& r : records) bytes.insert(bytes.end(), r.Bytes().begin(), r.Bytes().end());
+  for (const PhoneRecord& r : records)
+    bytes.insert(bytes.end(), r.Bytes().begin(), r.Bytes().end());
   return bytes;
 }
 
@@ -39,7 +40,8 @@ const char* kToFirstEntry = "key PgUp\nkey PgUp\nkey PgUp\nkey PgUp\n";
 TEST(RecordFormTest, MoreShowsAllTenFieldsUntilEsc) {
   ScratchDirectory dir;
   WritePhoneBook(3);
-  ASSERT_EQ(RunHeadless("key Up\nkey m\nkey x\nkey Enter\nshot form.ppm\nkey Esc\nshot back.ppm\n"), 0);
+  ASSERT_EQ(RunHeadless("key Up\nkey m\nkey x\nkey Enter\nshot form.ppm\nkey Esc\nshot back.ppm\n"),
+            0);
   Shot form("form.ppm");
   EXPECT_EQ(form.TextAtCell(6, 8, 11, 3), "First Name:");
   EXPECT_EQ(form.TextAtCell(6, 19, 20, 0), "First3              ");
@@ -48,7 +50,7 @@ TEST(RecordFormTest, MoreShowsAllTenFieldsUntilEsc) {
   EXPECT_EQ(form.TextAtCell(20, 8, 7, 3), "Comment");
   Shot back("back.ppm");
   EXPECT_EQ(back.TextAtCell(9, 6, 6, 0), "First3");  // the selection stays on row 3
-  EXPECT_EQ(back.Pixel(530, 180), 7);                 // buttons raised again
+  EXPECT_EQ(back.Pixel(530, 180), 7);                // buttons raised again
 }
 
 TEST(RecordFormTest, ChangeThenEscRewritesUnchangedAndMovesDown) {
@@ -69,7 +71,7 @@ TEST(RecordFormTest, UpOnFirstNameGoesToCommentAndTabSaves) {
   ASSERT_EQ(RunHeadless("key Up\nkey c\nkey Up\ntype Hi\nkey Enter\ntype J\nkey Tab\n"), 0);
   std::vector<PhoneRecord> want = Numbered(1, 2);
   AssignField(want[1].Comment, "Himment for entry 2");  // typing overwrites from the first cell
-  AssignField(want[1].FirstName, "Jirst2");              // Enter on Comment wraps to FirstName
+  AssignField(want[1].FirstName, "Jirst2");             // Enter on Comment wraps to FirstName
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), Bytes(want));
 }
 
@@ -101,7 +103,7 @@ TEST(RecordFormTest, InsertOnTheFirstRowMakesRecordOne) {
   inserted.FirstName[0] = 'N', inserted.FirstName[1] = 'e', inserted.FirstName[2] = 'w';
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), Bytes(Join({inserted}, Numbered(1, 40))));
   Shot shot("s.ppm");
-  EXPECT_EQ(shot.TextAtCell(7, 6, 3, 7), "New");      // the new entry on row 1
+  EXPECT_EQ(shot.TextAtCell(7, 6, 3, 7), "New");     // the new entry on row 1
   EXPECT_EQ(shot.TextAtCell(8, 6, 6, 0), "First1");  // the selection moved down
 }
 

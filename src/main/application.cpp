@@ -44,8 +44,8 @@ int Application::Run() {
       if (reachedLoop) {
         failedRestarts = 0;
       } else if (restarting && ++failedRestarts >= kMaxFailedRestarts) {
-        std::cerr << "bluefern: " << failure.what() << " (failed again after "
-                  << kMaxFailedRestarts << " restarts; stopping)\n";
+        std::cerr << "bluefern: " << failure.what() << " (failed again after " << kMaxFailedRestarts
+                  << " restarts; stopping)\n";
         return 1;
       }
       // The screen shows no words for a failure; standard error is where a user looks.

@@ -44,7 +44,8 @@ const CommandButton& ButtonFor(Command command) {
 
 std::optional<Command> CommandForKey(const std::string& key) {
   std::string upper = key;
-  if (upper.size() == 1) upper[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[0])));
+  if (upper.size() == 1)
+    upper[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[0])));
   for (const CommandButton& button : kCommandButtons) {
     if (upper == button.key) return button.command;
   }

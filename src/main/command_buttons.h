@@ -10,8 +10,21 @@
 
 namespace bluefern {
 
-enum class Command { kEsc, kUp, kDown, kPgUp, kPgDn, kInsert, kChange, kErase, kSort, kQuery,
-                     kMore, kDial, kParms };
+enum class Command {
+  kEsc,
+  kUp,
+  kDown,
+  kPgUp,
+  kPgDn,
+  kInsert,
+  kChange,
+  kErase,
+  kSort,
+  kQuery,
+  kMore,
+  kDial,
+  kParms
+};
 
 struct CommandButton {
   Command command;

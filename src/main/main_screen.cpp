@@ -29,7 +29,8 @@ void MainScreen::DrawListPanel() {
     const char* text;
     int x;
   };
-  for (Heading heading : {Heading{"First Name", 40}, Heading{"Last Name", 210}, Heading{"Phone", 380}}) {
+  for (Heading heading :
+       {Heading{"First Name", 40}, Heading{"Last Name", 210}, Heading{"Phone", 380}}) {
     int x = heading.x, y = 80;
     TextStep(fb_, heading.text, x, y, 10, 0, 11);
   }

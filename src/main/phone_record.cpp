@@ -10,8 +10,7 @@ std::span<const std::uint8_t, kRecordBytes> PhoneRecord::Bytes() const {
 }
 
 std::span<std::uint8_t, kRecordBytes> PhoneRecord::Bytes() {
-  return std::span<std::uint8_t, kRecordBytes>(reinterpret_cast<std::uint8_t*>(this),
-                                               kRecordBytes);
+  return std::span<std::uint8_t, kRecordBytes>(reinterpret_cast<std::uint8_t*>(this), kRecordBytes);
 }
 
 std::string FieldText(const PhoneRecord& record, int k) {

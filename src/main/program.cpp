@@ -100,8 +100,8 @@ int RunProgram(const std::vector<std::string>& args) {
   std::unique_ptr<Clock> clock;
   if (options->headless) {
     device = MakeHeadlessDevice(!options->noMouse);
-    clock = MakeVirtualClock(options->clockStart ? *options->clockStart
-                                                 : MakeSystemClock()->NowMs());
+    clock =
+        MakeVirtualClock(options->clockStart ? *options->clockStart : MakeSystemClock()->NowMs());
   } else {
     try {
       device = MakeSdlDevice(options->window);

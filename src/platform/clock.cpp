@@ -86,9 +86,8 @@ CivilTime MsToCivil(std::int64_t ms) {
 std::optional<std::int64_t> ParseCivil(const std::string& text) {
   CivilTime t{};
   char tail = 0;
-  if (text.size() != 19 ||
-      std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &t.year, &t.month, &t.day, &t.hour,
-                  &t.minute, &t.second, &tail) != 6) {
+  if (text.size() != 19 || std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &t.year, &t.month,
+                                       &t.day, &t.hour, &t.minute, &t.second, &tail) != 6) {
     return std::nullopt;
   }
   if (t.month < 1 || t.month > 12 || t.day < 1 || t.hour > 23 || t.minute > 59 || t.second > 59 ||

@@ -14,8 +14,8 @@
 namespace bluefern {
 
 struct CivilTime {
-  int year, month, day;        // month 1..12, day 1..31
-  int hour, minute, second;    // 24-hour clock
+  int year, month, day;      // month 1..12, day 1..31
+  int hour, minute, second;  // 24-hour clock
   int millisecond;
 };
 

@@ -152,7 +152,8 @@ void Files::Delete(const std::string& path) {
 }
 
 void Files::Rename(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) ThrowSystemFailure("cannot rename", from + " to " + to);
+  if (::rename(from.c_str(), to.c_str()) != 0)
+    ThrowSystemFailure("cannot rename", from + " to " + to);
 }
 
 void Files::SyncDirectory() {

@@ -61,7 +61,9 @@ void Framebuffer::FillBox(int x1, int y1, int x2, int y2, int colour) {
   FillClipped(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), colour);
 }
 
-void Framebuffer::Clear(int colour) { FillClipped(0, 0, kScreenWidth - 1, kScreenHeight - 1, colour); }
+void Framebuffer::Clear(int colour) {
+  FillClipped(0, 0, kScreenWidth - 1, kScreenHeight - 1, colour);
+}
 
 PixelBlock Framebuffer::SaveRect(int x1, int y1, int x2, int y2) const {
   int left = std::max(std::min(x1, x2), 0), right = std::min(std::max(x1, x2), kScreenWidth - 1);

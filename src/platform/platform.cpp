@@ -70,7 +70,9 @@ void Platform::MouseHide() {
   UpdatePointerVisibility();
 }
 
-void Platform::UpdatePointerVisibility() { device_->ShowPointer(pointerPresent_ && visibility_ == 0); }
+void Platform::UpdatePointerVisibility() {
+  device_->ShowPointer(pointerPresent_ && visibility_ == 0);
+}
 
 PointerReading Platform::MouseState() {
   if (!pointerPresent_) return {};

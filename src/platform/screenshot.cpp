@@ -13,14 +13,17 @@ namespace bluefern {
 namespace {
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() > tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
+void PutChunk(std::vector<std::uint8_t>& out, const char* type,
+              const std::vector<std::uint8_t>& data) {
   PutBigEndian(out, static_cast<std::uint32_t>(data.size()));
   std::size_t typeAt = out.size();
   out.insert(out.end(), type, type + 4);
@@ -49,7 +52,8 @@ std::vector<std::uint8_t> EncodePng(const Framebuffer& screen) {
   }
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::vector<std::uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) {
+  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) !=
+      Z_OK) {
     throw PlatformFailure("cannot compress screenshot");
   }
   packed.resize(packedSize);
@@ -78,7 +82,8 @@ bool IsScreenshotName(const std::string& path) {
 void WriteScreenshot(const Framebuffer& screen, const std::string& path) {
   std::vector<std::uint8_t> bytes = EndsWith(path, ".png") ? EncodePng(screen) : EncodePpm(screen);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) throw PlatformFailure("cannot write screenshot " + path);
 }

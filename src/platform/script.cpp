@@ -29,10 +29,11 @@ std::string Extended(int scanCode) { return std::string(1, '\0') + static_cast<c
 
 std::string KeyFromName(const std::string& name) {
   static const std::pair<const char*, std::string> kNamed[] = {
-      {"Esc", "\x1b"},       {"Enter", "\r"},       {"Tab", "\t"},         {"Backspace", "\b"},
-      {"Up", Extended(72)},  {"Down", Extended(80)}, {"Left", Extended(75)}, {"Right", Extended(77)},
-      {"Home", Extended(71)}, {"End", Extended(79)}, {"PgUp", Extended(73)}, {"PgDn", Extended(81)},
-      {"Ins", Extended(82)}, {"Del", Extended(83)},
+      {"Esc", "\x1b"},        {"Enter", "\r"},         {"Tab", "\t"},
+      {"Backspace", "\b"},    {"Up", Extended(72)},    {"Down", Extended(80)},
+      {"Left", Extended(75)}, {"Right", Extended(77)}, {"Home", Extended(71)},
+      {"End", Extended(79)},  {"PgUp", Extended(73)},  {"PgDn", Extended(81)},
+      {"Ins", Extended(82)},  {"Del", Extended(83)},
   };
   if (name.size() == 1) return name;
   for (const auto& [label, key] : kNamed) {

@@ -23,9 +23,9 @@ struct Button {
   int outline;  // inner outline colour
   std::string_view label;
   int labelX, labelY;
-  int labelStep;          // x step of the 8 x 8 label glyphs
-  int markX = -1;         // left of the 8 x 2 hot-key mark under the first letter; -1 none
-  int markY = -1;         // top of that mark
+  int labelStep;   // x step of the 8 x 8 label glyphs
+  int markX = -1;  // left of the 8 x 2 hot-key mark under the first letter; -1 none
+  int markY = -1;  // top of that mark
 };
 
 inline constexpr int kBevelDark = 8;

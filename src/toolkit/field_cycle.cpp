@@ -31,9 +31,10 @@ CycleEnd RunFieldCycle(Platform& platform, FieldEditor& editor, int mousePresent
       PointerReading pointer = platform.MouseState();
       platform.MouseHide();
       // Tested in this order; each hit shows its button pressed at once.
-      const std::pair<const Button*, int> zones[] = {
-          {&buttons.save, kExitTab}, {&buttons.esc, kExitEsc},
-          {&buttons.up, kExitUp},    {&buttons.down, kExitDown}};
+      const std::pair<const Button*, int> zones[] = {{&buttons.save, kExitTab},
+                                                     {&buttons.esc, kExitEsc},
+                                                     {&buttons.up, kExitUp},
+                                                     {&buttons.down, kExitDown}};
       for (const auto& [button, code] : zones) {
         if (button->rect.StrictlyContains(pointer.x, pointer.y)) {
           DrawButton(fb, *button, true);

@@ -12,7 +12,8 @@ int WaitForChoice(Platform& platform, int mousePresent, std::span<const Choice> 
                   ClockDisplay* clock, std::string* lastTimeSeen) {
   for (;;) {
     std::string key = platform.PollKey();
-    if (key.size() == 1) key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+    if (key.size() == 1)
+      key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
     PointerReading pointer;
     if (mousePresent != 0) pointer = platform.MouseState();
     for (std::size_t i = 0; i < choices.size(); ++i) {

@@ -52,8 +52,8 @@ std::uint8_t SmallGlyphRow(unsigned char c, int r) {
   return static_cast<std::uint8_t>(kFont8x16[c][2 * r] | kFont8x16[c][2 * r + 1]);
 }
 
-void StepGlyphs(Framebuffer& fb, std::string_view text, int& x, int& y, int dx, int dy,
-                int colour, int rowHeight) {
+void StepGlyphs(Framebuffer& fb, std::string_view text, int& x, int& y, int dx, int dy, int colour,
+                int rowHeight) {
   for (unsigned char c : text) {
     for (int r = 0; r < 8; ++r) {
       std::uint8_t bits = SmallGlyphRow(c, r);
