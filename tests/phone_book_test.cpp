@@ -55,8 +55,8 @@ std::string ReadFile(const std::string& path) {
 std::vector<std::string> SplitRecords(const std::string& bytes, int count) {
   std::vector<std::string> records;
   for (int i = 0; i < count; ++i) {
-    std::string record = bytes.substr(std::min(bytes.size(), std::size_t(i) * kRecordBytes),
-                                      kRecordBytes);
+    std::string record =
+        bytes.substr(std::min(bytes.size(), std::size_t(i) * kRecordBytes), kRecordBytes);
     record.resize(kRecordBytes, '\0');
     records.push_back(record);
   }
@@ -136,9 +136,8 @@ TEST(PhoneRecordTest, FieldsSitAtTheirOffsets) {
     std::size_t offset;
     std::size_t width;
   };
-  const Layout layout[] = {{1, 0, 20},   {2, 20, 20},  {3, 40, 30},  {4, 70, 30},
-                           {5, 100, 20}, {6, 120, 20}, {7, 140, 20}, {8, 160, 14},
-                           {9, 174, 30}, {10, 204, 68}};
+  const Layout layout[] = {{1, 0, 20},   {2, 20, 20},  {3, 40, 30},  {4, 70, 30},  {5, 100, 20},
+                           {6, 120, 20}, {7, 140, 20}, {8, 160, 14}, {9, 174, 30}, {10, 204, 68}};
   PhoneRecord record;
   for (int i = 0; i < kRecordBytes; ++i) record.Bytes()[i] = static_cast<std::uint8_t>(i * 7 + 3);
   std::string bytes = RecordBytes(record);
@@ -292,8 +291,8 @@ TEST_F(PhoneBookTest, RandomBytesLoadAsTheyAre) {
     std::string record = bytes.substr(std::size_t(topRecord_ + i - 2) * kRecordBytes, kRecordBytes);
     EXPECT_EQ(RecordBytes(book_.Slot(i)), record) << "slot " << i;
     for (int k = 1; k <= kFieldCount; ++k) {
-      EXPECT_EQ(FieldText(book_.Slot(i), k), record.substr(kFields[k - 1].offset,
-                                                           kFields[k - 1].width));
+      EXPECT_EQ(FieldText(book_.Slot(i), k),
+                record.substr(kFields[k - 1].offset, kFields[k - 1].width));
     }
   }
   book_.Close();
@@ -308,16 +307,16 @@ TEST_F(PhoneBookTest, TruncateLeavesExactlyTheFirstRecords) {
     std::size_t expectedBytes;
   };
   const Case cases[] = {
-      {5, 0, 5, 1360},    // nothing to cut
-      {6, 0, 5, 1360},    // one entry too many
-      {3, 100, 3, 816},   // a partial record that rounds away still goes
-      {3, 200, 3, 816},   // and one that rounds up
-      {4, 0, 7, 1088},    // shorter than n: left alone
+      {5, 0, 5, 1360},   // nothing to cut
+      {6, 0, 5, 1360},   // one entry too many
+      {3, 100, 3, 816},  // a partial record that rounds away still goes
+      {3, 200, 3, 816},  // and one that rounds up
+      {4, 0, 7, 1088},   // shorter than n: left alone
       {2000, 0, 1500, 1500 * 272},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.entries << " entries + " << c.extraBytes << " to "
-                                      << c.n);
+    SCOPED_TRACE(::testing::Message()
+                 << c.entries << " entries + " << c.extraBytes << " to " << c.n);
     const std::string before = Entries(1, c.entries) + std::string(c.extraBytes, '+');
     WriteFile(kPhoneBookName, before);
     PlantStaleScratch();
@@ -402,11 +401,9 @@ TEST_F(PhoneBookTest, EraseRecordClosesTheGap) {
     RecordNumber n;
   };
   const Case cases[] = {
-      {5, "", 1},
-      {5, "", 3},
-      {5, "", 5},
-      {3, std::string(200, 'x'), 1},  // the partial record moves as a whole one
-      {2500, "", 1024},               // at the copy's chunk boundaries
+      {5, "", 1},       {5, "", 3},
+      {5, "", 5},       {3, std::string(200, 'x'), 1},  // the partial record moves as a whole one
+      {2500, "", 1024},                                 // at the copy's chunk boundaries
       {2500, "", 1025},
   };
   for (const Case& c : cases) {
@@ -428,29 +425,38 @@ TEST_F(PhoneBookTest, EraseRecordClosesTheGap) {
   }
 }
 
-TEST_F(PhoneBookTest, FailedRenameLeavesTheOldPhoneBook) {
-  struct Case {
+TEST_F(PhoneBookTest, FailedChangeLeavesTheOldPhoneBook) {
+  struct Change {
     const char* what;
-    void (*change)(PhoneBook&);
+    void (*run)(PhoneBook&);
   };
-  const Case cases[] = {
+  const Change changes[] = {
       {"truncate", [](PhoneBook& book) { book.TruncatePhoneBook(3); }},
       {"insert", [](PhoneBook& book) { book.InsertBlank(1, 6); }},
       {"erase", [](PhoneBook& book) { book.EraseRecord(2, 6); }},
   };
   const std::string before = Entries(1, 6);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    WriteFile(kPhoneBookName, before);
-    RenameFails files;
-    PhoneBook book(files);
-    RecordNumber top = 0;
-    RecordNumber count = 0;
-    book.OpenPhoneBook(top, count);
-    EXPECT_THROW(c.change(book), PlatformFailure);
-    EXPECT_FALSE(book.IsOpen());
-    EXPECT_EQ(ReadFile(kPhoneBookName), before);
-    EXPECT_FALSE(fs::exists(kScratchName)) << "the half-made copy is cleared away";
+  for (bool renameFails : {true, false}) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(::testing::Message()
+                   << change.what << (renameFails ? ", rename fails" : ", temp.tmp blocked"));
+      WriteFile(kPhoneBookName, before);
+      // A directory in temp.tmp's place makes the copy fail before anything is renamed.
+      if (!renameFails) fs::create_directory(kScratchName);
+      RenameFails failingFiles;
+      Files& files = renameFails ? failingFiles : files_;
+      PhoneBook book(files);
+      RecordNumber top = 0;
+      RecordNumber count = 0;
+      book.OpenPhoneBook(top, count);
+      EXPECT_THROW(change.run(book), PlatformFailure);
+      EXPECT_FALSE(book.IsOpen());
+      EXPECT_EQ(ReadFile(kPhoneBookName), before);
+      if (renameFails) {
+        EXPECT_FALSE(fs::exists(kScratchName)) << "the half-made copy is gone";
+      }
+      fs::remove(kScratchName);
+    }
   }
 }
 
