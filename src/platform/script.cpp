@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/keys.h"
 #include "platform/screenshot.h"
 
 namespace bluefern {
@@ -23,17 +24,24 @@ bool ParseInt(const std::string& word, long long low, long long high, long long&
   return used == word.size() && value >= low && value <= high;
 }
 
-std::string Extended(int scanCode) { return std::string(1, '\0') + static_cast<char>(scanCode); }
-
 }  // namespace
 
 std::string KeyFromName(const std::string& name) {
   static const std::pair<const char*, std::string> kNamed[] = {
-      {"Esc", "\x1b"},        {"Enter", "\r"},         {"Tab", "\t"},
-      {"Backspace", "\b"},    {"Up", Extended(72)},    {"Down", Extended(80)},
-      {"Left", Extended(75)}, {"Right", Extended(77)}, {"Home", Extended(71)},
-      {"End", Extended(79)},  {"PgUp", Extended(73)},  {"PgDn", Extended(81)},
-      {"Ins", Extended(82)},  {"Del", Extended(83)},
+      {"Esc", "\x1b"},
+      {"Enter", "\r"},
+      {"Tab", "\t"},
+      {"Backspace", "\b"},
+      {"Up", ExtendedKey(kScanUp)},
+      {"Down", ExtendedKey(kScanDown)},
+      {"Left", ExtendedKey(kScanLeft)},
+      {"Right", ExtendedKey(kScanRight)},
+      {"Home", ExtendedKey(kScanHome)},
+      {"End", ExtendedKey(kScanEnd)},
+      {"PgUp", ExtendedKey(kScanPgUp)},
+      {"PgDn", ExtendedKey(kScanPgDn)},
+      {"Ins", ExtendedKey(kScanInsert)},
+      {"Del", ExtendedKey(kScanDelete)},
   };
   if (name.size() == 1) return name;
   for (const auto& [label, key] : kNamed) {
@@ -41,7 +49,7 @@ std::string KeyFromName(const std::string& name) {
   }
   long long n = 0;
   if (name.size() >= 2 && name[0] == 'F' && ParseInt(name.substr(1), 1, 10, n)) {
-    return Extended(58 + static_cast<int>(n));
+    return ExtendedKey(kScanF1 - 1 + static_cast<int>(n));
   }
   if (name.size() >= 2 && name[0] == '#' && ParseInt(name.substr(1), 0, 255, n)) {
     return std::string(1, static_cast<char>(n));

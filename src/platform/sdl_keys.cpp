@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/keys.h"
+
 namespace bluefern {
 namespace {
 
@@ -14,15 +16,31 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {SDLK_RETURN, '\r', 0},   {SDLK_KP_ENTER, '\r', 0},  {SDLK_TAB, '\t', 0},
-    {SDLK_ESCAPE, '\x1b', 0}, {SDLK_BACKSPACE, '\b', 0}, {SDLK_HOME, 0, 71},
-    {SDLK_UP, 0, 72},         {SDLK_PAGEUP, 0, 73},      {SDLK_LEFT, 0, 75},
-    {SDLK_RIGHT, 0, 77},      {SDLK_END, 0, 79},         {SDLK_DOWN, 0, 80},
-    {SDLK_PAGEDOWN, 0, 81},   {SDLK_INSERT, 0, 82},      {SDLK_DELETE, 0, 83},
-    {SDLK_F1, 0, 59},         {SDLK_F2, 0, 60},          {SDLK_F3, 0, 61},
-    {SDLK_F4, 0, 62},         {SDLK_F5, 0, 63},          {SDLK_F6, 0, 64},
-    {SDLK_F7, 0, 65},         {SDLK_F8, 0, 66},          {SDLK_F9, 0, 67},
-    {SDLK_F10, 0, 68},
+    {SDLK_RETURN, kKeyEnter, 0},
+    {SDLK_KP_ENTER, kKeyEnter, 0},
+    {SDLK_TAB, kKeyTab, 0},
+    {SDLK_ESCAPE, kKeyEsc, 0},
+    {SDLK_BACKSPACE, kKeyBackspace, 0},
+    {SDLK_HOME, 0, kScanHome},
+    {SDLK_UP, 0, kScanUp},
+    {SDLK_PAGEUP, 0, kScanPgUp},
+    {SDLK_LEFT, 0, kScanLeft},
+    {SDLK_RIGHT, 0, kScanRight},
+    {SDLK_END, 0, kScanEnd},
+    {SDLK_DOWN, 0, kScanDown},
+    {SDLK_PAGEDOWN, 0, kScanPgDn},
+    {SDLK_INSERT, 0, kScanInsert},
+    {SDLK_DELETE, 0, kScanDelete},
+    {SDLK_F1, 0, kScanF1},
+    {SDLK_F2, 0, kScanF1 + 1},
+    {SDLK_F3, 0, kScanF1 + 2},
+    {SDLK_F4, 0, kScanF1 + 3},
+    {SDLK_F5, 0, kScanF1 + 4},
+    {SDLK_F6, 0, kScanF1 + 5},
+    {SDLK_F7, 0, kScanF1 + 6},
+    {SDLK_F8, 0, kScanF1 + 7},
+    {SDLK_F9, 0, kScanF1 + 8},
+    {SDLK_F10, 0, kScanF1 + 9},
 };
 
 constexpr char32_t kMalformed = 0xFFFFFFFF;
@@ -74,7 +92,7 @@ KeyDownMeaning TranslateKeyDown(SDL_Keycode sym, std::uint16_t mod) {
     if (named.byte != 0) {
       meaning.key = std::string(1, named.byte);
     } else {
-      meaning.key = std::string{'\0', static_cast<char>(named.scanCode)};
+      meaning.key = ExtendedKey(named.scanCode);
     }
     return meaning;
   }

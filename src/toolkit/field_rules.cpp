@@ -2,23 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/keys.h"
+
 namespace bluefern {
 namespace {
-
-constexpr char kBackspace = 8;
-constexpr char kRubout = 127;
-constexpr char kTab = 9;
-constexpr char kEnter = 13;
-constexpr char kEsc = 27;
-
-constexpr int kScanHome = 71;
-constexpr int kScanUp = 72;
-constexpr int kScanPgUp = 73;
-constexpr int kScanLeft = 75;
-constexpr int kScanRight = 77;
-constexpr int kScanEnd = 79;
-constexpr int kScanDown = 80;
-constexpr int kScanPgDn = 81;
 
 int Length(std::string_view mask) { return static_cast<int>(mask.size()); }
 
@@ -63,7 +50,7 @@ void Type(FieldState& state, std::string_view mask, int caseMode, char c) {
   if (code >= 32 && code <= 126) {
     state.text[state.pos - 1] = ApplyCase(c, caseMode);
     ++state.pos;
-  } else if (c == kBackspace || c == kRubout) {
+  } else if (c == kKeyBackspace || c == kKeyRubout) {
     Erase(state, mask);
   }
 }
@@ -77,8 +64,8 @@ void MoveLeft(FieldState& state, std::string_view mask) {
 
 int ApplyOneChar(FieldState& state, std::string_view mask, int caseMode, const ExitKeys& exits,
                  char c) {
-  if (c == kEnter && exits.enter == 1) return kExitEnter;
-  if (c == kTab && exits.tab == 1) return kExitTab;
+  if (c == kKeyEnter && exits.enter == 1) return kExitEnter;
+  if (c == kKeyTab && exits.tab == 1) return kExitTab;
   if (c == kClearKey) {
     for (int pos = 1; pos <= Length(mask); ++pos) {
       if (IsInputCell(mask, pos)) state.text[pos - 1] = ' ';
@@ -86,7 +73,7 @@ int ApplyOneChar(FieldState& state, std::string_view mask, int caseMode, const E
     state.pos = 1;
     return kExitNone;
   }
-  if (c == kEsc && exits.esc == 1) return kExitEsc;
+  if (c == kKeyEsc && exits.esc == 1) return kExitEsc;
   if (c == kPointerKey) return kExitPointer;
   Type(state, mask, caseMode, c);
   return kExitNone;
@@ -140,7 +127,7 @@ bool MaskAccepts(char maskChar, char typed) {
     case '#':
       return true;
     case '@':
-      return IsLetter(typed) || typed == ' ' || typed == kBackspace;
+      return IsLetter(typed) || typed == ' ' || typed == kKeyBackspace;
     case '*':
       return typed == 'Y' || typed == 'y' || typed == 'N' || typed == 'n' || typed == ' ';
     case '|':
