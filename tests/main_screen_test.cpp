@@ -86,6 +86,26 @@ TEST(MainScreenTest, BrowsesFortyEntriesByKeyAndClick) {
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), before);  // browsing writes nothing
 }
 
+TEST(MainScreenTest, WithoutAPointerClicksAreIgnoredAndKeysStillWork) {
+  ScratchDirectory dir;
+  WritePhoneBook(3);
+  ASSERT_EQ(RunHeadless("click 540 85\nclick 530 110\nkey Up\nshot s.ppm\n", "2024-03-05 21:41:07",
+                        {"--no-mouse"}),
+            0);
+  Shot shot("s.ppm");
+  EXPECT_EQ(shot.TextAtCell(9, 6, 6, 0), "First3");  // one row up: the key, not the click
+}
+
+TEST(MainScreenTest, HeldButtonActsOnceAfterItsRelease) {
+  ScratchDirectory dir;
+  WritePhoneBook(3);
+  ASSERT_EQ(RunHeadless("press 530 110\nwait 500\nshot held.ppm\nrelease\nshot up.ppm\n"), 0);
+  EXPECT_EQ(Shot("held.ppm").TextAtCell(10, 27, 20, 0), "  (bottom of file)  ");
+  Shot up("up.ppm");
+  EXPECT_EQ(up.TextAtCell(9, 6, 6, 0), "First3");
+  EXPECT_EQ(up.TextAtCell(8, 6, 6, 7), "First2");
+}
+
 TEST(MainScreenTest, EscShortensThePhoneBookToItsEntries) {
   ScratchDirectory dir;
   WritePhoneBook(3);

@@ -2,6 +2,8 @@
 // few screen pixels out.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "main/phone_record.h"
 #include "test_support.h"
 
@@ -125,6 +127,15 @@ TEST(RecordFormTest, InsertThenEscLeavesAnEmptyEntry) {
   ASSERT_EQ(RunHeadless("key Up\nkey Up\nkey i\ntype abc\nkey Esc\n"), 0);
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"),
             Bytes(Join(Join(Numbered(1, 3), {BlankRecord}), Numbered(4, 5))));
+}
+
+TEST(RecordFormTest, QuitDuringInsertLeavesTheEmptyEntryAndNothingHalfWritten) {
+  ScratchDirectory dir;
+  WritePhoneBook(3);
+  ASSERT_EQ(RunHeadless("key Up\nkey i\ntype abc\nquit\n"), 0);
+  EXPECT_EQ(ReadBytes("VEDIROZ.DAT"),
+            Bytes(Join(Join(Numbered(1, 2), {BlankRecord}), Numbered(3, 3))));
+  EXPECT_FALSE(std::filesystem::exists("temp.tmp"));
 }
 
 TEST(RecordFormTest, EraseAsksAndOnlyYOrTheYesButtonConfirm) {
