@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Opens the real SDL window under a virtual X display, drives it with a script and checks
-# that it took its screenshot and ended cleanly.
+# Opens the real SDL window under a virtual X display: a scripted run takes its screenshot
+# and ends cleanly, SIGTERM ends an idle window as Esc would, and without any display the
+# program says so and exits with 1.
 set -euo pipefail
 binary=$1
 work=$(mktemp -d)
@@ -11,4 +12,22 @@ xvfb-run -a -s "-screen 0 1280x1024x24" "$binary" --script script.txt
 test "$(head -c 15 window.ppm | tr '\n' ' ')" = "P6 640 480 255 "
 test "$(stat -c %s window.ppm)" -eq $((15 + 640 * 480 * 3))
 test "$(stat -c %s VEDIROZ.DAT)" -eq 272
-echo "window run passed"
+
+cat > idle.sh <<INNER
+#!/usr/bin/env bash
+"$binary" & pid=\$!
+sleep 1
+kill -TERM \$pid
+wait \$pid
+INNER
+chmod +x idle.sh
+xvfb-run -a -s "-screen 0 1280x1024x24" ./idle.sh
+
+set +e
+message=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$binary" --script script.txt 2>&1 >/dev/null)
+status=$?
+set -e
+test "$status" -eq 1
+grep -q -- '--headless' <<<"$message"
+test "$(wc -l <<<"$message")" -eq 1
+echo "window runs passed"
