@@ -1,0 +1,113 @@
+// Platform services that the screens lean on: the clock texts and ticks, scripted input,
+// the script language and text files.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/script.h"
+#include "test_support.h"
+
+namespace bluefern {
+namespace {
+
+Platform HeadlessAt(const char* when) {
+  return Platform(MakeHeadlessDevice(true), MakeVirtualClock(*ParseCivil(when)));
+}
+
+TEST(ClockTest, DateAndTimeTextsAcrossMidnight) {
+  Platform platform = HeadlessAt("2024-12-31 23:59:59");
+  EXPECT_EQ(platform.DateString(), "12-31-2024");
+  EXPECT_EQ(platform.TimeString(), "23:59:59");
+  platform.TimeSource().Pass(1000);
+  EXPECT_EQ(platform.DateString(), "01-01-2025");
+  EXPECT_EQ(platform.TimeString(), "00:00:00");
+  EXPECT_FALSE(ParseCivil("2024-02-30 10:00:00"));
+  EXPECT_FALSE(ParseCivil("2024-03-05 24:00:00"));
+  EXPECT_FALSE(ParseCivil("2024-03-05 10:00"));
+  EXPECT_TRUE(ParseCivil("2024-02-29 10:00:00"));
+}
+
+TEST(ClockTest, TicksRunAtThePcTimerRate) {
+  const std::int64_t midnight = *ParseCivil("2024-03-05 00:00:00");
+  EXPECT_EQ(TicksSinceMidnight(midnight), 0);
+  EXPECT_EQ(TicksSinceMidnight(midnight + 1000), 18);  // 18.2 a second
+  EXPECT_EQ(TicksSinceMidnight(midnight + 3600'000), 65543);
+  EXPECT_EQ(TicksSinceMidnight(midnight + 86'399'999), 1573042);
+
+  Platform platform = HeadlessAt("2024-03-05 10:00:00");
+  std::int64_t start = platform.Ticks(), startMs = platform.TimeSource().NowMs();
+  platform.WaitTicks(3);
+  EXPECT_EQ(platform.Ticks(), start + 3);
+  EXPECT_LE(platform.TimeSource().NowMs() - startMs, 3 * 55 + 1);  // the first tick may be partial
+  platform.WaitTicks(0);
+  EXPECT_EQ(platform.Ticks(), start + 3);
+}
+
+TEST(ScriptTest, KeyNamesAndBadLines) {
+  EXPECT_EQ(KeyFromName("Esc"), "\x1b");
+  EXPECT_EQ(KeyFromName("PgDn"), std::string("\0Q", 2));
+  EXPECT_EQ(KeyFromName("F1"), std::string("\0;", 2));
+  EXPECT_EQ(KeyFromName("F10"), std::string("\0D", 2));
+  EXPECT_EQ(KeyFromName("#254"), "\xFE");
+  EXPECT_EQ(KeyFromName("#"), "#");
+  EXPECT_EQ(KeyFromName("F11"), "");
+  EXPECT_EQ(KeyFromName("#256"), "");
+
+  std::vector<ScriptCommand> commands =
+      ParseScript("# a comment\n\nkey  \ntype  two words\nclick 1 2 3\nwait 10\n", "s");
+  ASSERT_EQ(commands.size(), 4u);
+  EXPECT_EQ(commands[0].keys, std::vector<std::string>{" "});  // key followed by a blank
+  EXPECT_EQ(commands[1].keys.size(), 10u);                     // " two words"
+  EXPECT_EQ(commands[2].buttons, 3);
+  EXPECT_EQ(commands[3].line, 6);
+  for (const char* bad : {"key\n", "key Foo\n", "click 1\n", "click 1 480\n", "wait -5\n",
+                          "shot a.bmp\n", "release now\n", "jump\n"}) {
+    EXPECT_THROW(ParseScript(bad, "s"), ScriptError) << bad;
+  }
+}
+
+TEST(ScriptTest, AClickIsSeenByExactlyOnePointerReading) {
+  Platform platform = HeadlessAt("2024-03-05 10:00:00");
+  platform.AttachScript(std::make_unique<Script>(ParseScript("click 10 20\nkey a\n", "s")));
+  ASSERT_EQ(platform.MouseReset(), -1);
+  platform.Idle();
+  PointerReading first = platform.MouseState(), second = platform.MouseState();
+  EXPECT_EQ(first.buttons, 1);
+  EXPECT_EQ(second.buttons, 0);
+  EXPECT_EQ(second.x, 10);
+  EXPECT_EQ(platform.PollKey(), "");  // the key line waits for the next wait point
+  platform.Idle();
+  EXPECT_EQ(platform.PollKey(), "a");
+  EXPECT_THROW(platform.Idle(), QuitRequested);  // the script is used up
+}
+
+TEST(FilesTest, TextLinesEndInCrLfAndFailuresThrow) {
+  testing::ScratchDirectory dir;
+  Files files;
+  files.WriteLines("VMODEM.DAT", {"1", "1200", "ATDT"});
+  EXPECT_EQ(testing::ReadBytes("VMODEM.DAT"),
+            (std::vector<std::uint8_t>{'1', '\r', '\n', '1', '2', '0', '0', '\r', '\n', 'A', 'T',
+                                       'D', 'T', '\r', '\n'}));
+  EXPECT_EQ(files.ReadLines("VMODEM.DAT"), (std::vector<std::string>{"1", "1200", "ATDT"}));
+  EXPECT_TRUE(files.Exists("VMODEM.DAT"));
+  files.Rename("VMODEM.DAT", "other.dat");
+  EXPECT_FALSE(files.Exists("VMODEM.DAT"));
+  EXPECT_THROW(files.ReadLines("VMODEM.DAT"), PlatformFailure);
+  EXPECT_THROW(files.Delete("VMODEM.DAT"), PlatformFailure);
+  EXPECT_THROW(files.Rename("VMODEM.DAT", "x"), PlatformFailure);
+
+  auto records = files.OpenRecords("r.dat", 4);
+  records->Write(2, std::vector<std::uint8_t>{1, 2, 3, 4});
+  std::vector<std::uint8_t> out(8, 9);
+  records->Read(2, out, 2);  // the second record lies past the end: NUL
+  EXPECT_EQ(out, (std::vector<std::uint8_t>{1, 2, 3, 4, 0, 0, 0, 0}));
+  files.CloseAll();
+  EXPECT_FALSE(records->IsOpen());
+  EXPECT_THROW(records->Read(1, out), PlatformFailure);
+}
+
+}  // namespace
+}  // namespace bluefern
