@@ -23,8 +23,6 @@ class Application {
   // 1 when a failure recurs at every restart.
   int Run();
 
-  const BrowseState& Browse() const { return state_; }
-
  private:
   // One main sequence; sets reachedLoop once the command loop has been entered.
   void MainSequence(bool& reachedLoop);

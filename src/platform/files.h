@@ -26,8 +26,6 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  const std::string& Path() const { return path_; }
-  int RecordBytes() const { return recordBytes_; }
   bool IsOpen() const { return fd_ >= 0; }
   std::int64_t LengthBytes() const;
 
