@@ -1,6 +1,6 @@
 #include "main/command_buttons.h"
 
-#include <cctype>
+#include "platform/keys.h"
 
 namespace bluefern {
 namespace {
@@ -43,9 +43,7 @@ const CommandButton& ButtonFor(Command command) {
 }
 
 std::optional<Command> CommandForKey(const std::string& key) {
-  std::string upper = key;
-  if (upper.size() == 1)
-    upper[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[0])));
+  const std::string upper = UpperKey(key);
   for (const CommandButton& button : kCommandButtons) {
     if (upper == button.key) return button.command;
   }

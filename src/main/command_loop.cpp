@@ -1,20 +1,10 @@
 #include "main/command_loop.h"
 
-#include <cctype>
-
 #include "main/erase_entry.h"
+#include "platform/keys.h"
 #include "toolkit/pointer_wait.h"
 
 namespace bluefern {
-namespace {
-
-std::string UpperCase(std::string key) {
-  if (key.size() == 1) key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
-  return key;
-}
-
-}  // namespace
-
 void CommandLoop::Run(BrowseState& state, int& ExitFlag) {
   bool ended = false;
   while (!ended) {
@@ -28,7 +18,7 @@ void CommandLoop::Run(BrowseState& state, int& ExitFlag) {
 std::string CommandLoop::WaitForKey() {
   Platform& platform = ws_.platform;
   for (;;) {
-    std::string key = UpperCase(platform.PollKey());
+    std::string key = UpperKey(platform.PollKey());
     if (ws_.MousePresent != 0) {
       PointerReading pointer = platform.MouseState();
       key = ResolveKey(key, pointer.x, pointer.y, pointer.buttons);

@@ -2,6 +2,7 @@
 // scan code for an extended key. One vocabulary for the backends, the script and the screens.
 #pragma once
 
+#include <cctype>
 #include <string>
 
 namespace bluefern {
@@ -26,6 +27,13 @@ inline constexpr int kScanDelete = 83;
 
 inline std::string ExtendedKey(int scanCode) {
   return std::string{'\0', static_cast<char>(scanCode)};
+}
+
+// The key as callers compare it: an ordinary letter in upper case. Extended keys keep their
+// scan code, which upper-casing would change.
+inline std::string UpperKey(std::string key) {
+  if (key.size() == 1) key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+  return key;
 }
 
 }  // namespace bluefern

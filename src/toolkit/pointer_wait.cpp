@@ -1,6 +1,6 @@
 #include "toolkit/pointer_wait.h"
 
-#include <cctype>
+#include "platform/keys.h"
 
 namespace bluefern {
 
@@ -11,9 +11,7 @@ void WaitForRelease(Platform& platform) {
 int WaitForChoice(Platform& platform, int mousePresent, std::span<const Choice> choices,
                   ClockDisplay* clock, std::string* lastTimeSeen) {
   for (;;) {
-    std::string key = platform.PollKey();
-    if (key.size() == 1)
-      key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+    std::string key = UpperKey(platform.PollKey());
     PointerReading pointer;
     if (mousePresent != 0) pointer = platform.MouseState();
     for (std::size_t i = 0; i < choices.size(); ++i) {
