@@ -90,7 +90,7 @@ void BM_OpenAndLoadLastPage(benchmark::State& state) {
   PhoneBook book(files);
   RecordNumber top = 0;
   RecordNumber count = 0;
-  int pageCount = 0;
+  RecordNumber pageCount = 0;
   for (auto _ : state) {
     book.OpenPhoneBook(top, count);
     book.LoadPage(top, count, pageCount);

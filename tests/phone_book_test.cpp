@@ -235,7 +235,7 @@ TEST_F(PhoneBookTest, LoadPageFillsSlotsFromTopRecord) {
     SCOPED_TRACE(::testing::Message() << c.entries << " entries from " << c.top);
     WriteFile(kPhoneBookName, Entries(1, c.entries));
     Open();
-    int pageCount = -1;
+    RecordNumber pageCount = -1;
     book_.LoadPage(c.top, recordCount_, pageCount);
     EXPECT_EQ(pageCount, c.pageCount);
     for (int i = 1; i <= pageCount; ++i) {
@@ -254,7 +254,7 @@ TEST_F(PhoneBookTest, PartialLastRecordReadsWithNulTail) {
   PhoneRecord record = Entry(99);
   book_.ReadRecord(3, record);
   EXPECT_EQ(RecordBytes(record), expected);
-  int pageCount = 0;
+  RecordNumber pageCount = 0;
   book_.LoadPage(2, recordCount_, pageCount);
   ASSERT_EQ(pageCount, 2);
   EXPECT_EQ(RecordBytes(book_.Slot(1)), RecordBytes(Entry(2)));
@@ -284,7 +284,7 @@ TEST_F(PhoneBookTest, RandomBytesLoadAsTheyAre) {
   Open();
   ASSERT_EQ(recordCount_, 20);
   EXPECT_EQ(topRecord_, 6);
-  int pageCount = 0;
+  RecordNumber pageCount = 0;
   book_.LoadPage(topRecord_, recordCount_, pageCount);
   ASSERT_EQ(pageCount, 15);
   for (int i = 1; i <= pageCount; ++i) {
@@ -466,7 +466,7 @@ TEST_F(PhoneBookTest, CountsBeyondSixteenBits) {
   Open();
   EXPECT_EQ(recordCount_, entries);
   EXPECT_EQ(topRecord_, 39986);
-  int pageCount = 0;
+  RecordNumber pageCount = 0;
   book_.LoadPage(topRecord_, recordCount_, pageCount);
   ASSERT_EQ(pageCount, 15);
   for (int i = 1; i <= pageCount; ++i) {

@@ -30,9 +30,7 @@ void EraseEntry(Workspace& ws, BrowseState& state) {
     ws.book.EraseRecord(state.SelectedRecord(), state.RecordCount);
     state.RecordCount -= 1;
     ws.book.OpenPhoneBook(state.TopRecord, state.RecordCount);
-    int pageCount = 0;
-    ws.book.LoadPage(state.TopRecord, state.RecordCount, pageCount);
-    state.PageCount = pageCount;
+    ws.book.LoadPage(state.TopRecord, state.RecordCount, state.PageCount);
   } else {
     DrawButton(fb, kEscButton, true);
   }

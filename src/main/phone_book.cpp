@@ -62,7 +62,8 @@ void PhoneBook::OpenPhoneBook(RecordNumber& topRecord, RecordNumber& recordCount
   topRecord = std::max<RecordNumber>(1, recordCount - (kPageRows - 2));
 }
 
-void PhoneBook::LoadPage(RecordNumber topRecord, RecordNumber recordCount, int& pageCount) {
+void PhoneBook::LoadPage(RecordNumber topRecord, RecordNumber recordCount,
+                         RecordNumber& pageCount) {
   pageCount = 0;
   if (topRecord < 1 || topRecord > recordCount) return;
   std::int64_t available = static_cast<std::int64_t>(recordCount) - topRecord + 1;

@@ -42,7 +42,7 @@ class PhoneBook {
   // least 1). Pre: the phone book is closed.
   void OpenPhoneBook(RecordNumber& topRecord, RecordNumber& recordCount);
   // Reads up to sixteen entries from topRecord on into slots 1 to 16.
-  void LoadPage(RecordNumber topRecord, RecordNumber recordCount, int& pageCount);
+  void LoadPage(RecordNumber topRecord, RecordNumber recordCount, RecordNumber& pageCount);
 
   void ReadRecord(RecordNumber n, PhoneRecord& record) const;
   void WriteRecord(RecordNumber n, const PhoneRecord& record);

@@ -93,9 +93,7 @@ void RecordForm::InsertRecord(BrowseState& state) {
   ws_.book.InsertBlank(p, state.RecordCount);
   state.RecordCount += 1;
   ws_.book.Slot(state.SelRow) = BlankRecord;
-  int pageCount = 0;
-  ws_.book.LoadPage(state.TopRecord, state.RecordCount, pageCount);
-  state.PageCount = pageCount;
+  ws_.book.LoadPage(state.TopRecord, state.RecordCount, state.PageCount);
   ws_.list.DrawList(state.SelRow, state.PageCount);
   DrawRecordForm();
   ShowRecordFields(state.SelRow);

@@ -48,17 +48,12 @@ void RecordList::Move(Movement movement, BrowseState& state) {
       state = result.state;
       DrawRow(state.SelRow, state.PageCount, -1);
       return;
-    case Redraw::kReload: {
-      int pageCount = 0;
+    case Redraw::kReload:
+      // The plan already knows the page count; loading fills the slots (and agrees with it).
       state = result.state;
-      book_.LoadPage(state.TopRecord, state.RecordCount, pageCount);
-      state.PageCount = pageCount;
-      if (movement == Movement::kPgDn && state.PageCount + 1 < state.SelRow) {
-        state.SelRow = state.PageCount + 1;
-      }
+      book_.LoadPage(state.TopRecord, state.RecordCount, state.PageCount);
       DrawList(state.SelRow, state.PageCount);
       return;
-    }
   }
 }
 

@@ -31,9 +31,7 @@ struct Workspace {
   // Reopens the phone book on its last page with the bottom-of-file row selected.
   void ReopenPhoneBook(BrowseState& state) {
     book.OpenPhoneBook(state.TopRecord, state.RecordCount);
-    int pageCount = 0;
-    book.LoadPage(state.TopRecord, state.RecordCount, pageCount);
-    state.PageCount = pageCount;
+    book.LoadPage(state.TopRecord, state.RecordCount, state.PageCount);
     state.SelRow = state.PageCount + 1;
   }
 };
