@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "main/phone_book.h"
 #include "platform/files.h"
+#include "store/phone_book.h"
 
 namespace bluefern {
 namespace {

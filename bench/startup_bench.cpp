@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "main/phone_record.h"
 #include "main/program.h"
+#include "store/phone_record.h"
 
 namespace {
 

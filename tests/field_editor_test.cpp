@@ -326,8 +326,8 @@ class FieldEditorTest : public ::testing::Test {
     platform_->AttachScript(std::make_unique<Script>(ParseScript(script, "test")));
     Result result;
     try {
-      editor_->EditField(text, mask, 0, result.exitCode, 1, 0, 1, 0, 1, 1, 1, kRow, kCol, kEditBg,
-                         kEditFg, kDoneBg, kDoneFg);
+      editor_->EditField(text, mask, 0, result.exitCode, kFormExits, kRow, kCol,
+                         {kEditBg, kEditFg, kDoneBg, kDoneFg});
     } catch (const QuitRequested&) {
       ADD_FAILURE() << "EditField still waiting when the script ended:\n" << script;
     }

@@ -1,4 +1,4 @@
-#include "main/phone_book.h"
+#include "store/phone_book.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "main/phone_record.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "store/phone_record.h"
 
 namespace bluefern {
 namespace {
@@ -68,13 +68,6 @@ std::string Join(const std::vector<std::string>& records) {
   for (const std::string& record : records) bytes += record;
   return bytes;
 }
-
-class RenameFails : public Files {
- public:
-  void Rename(const std::string& from, const std::string& to) override {
-    throw PlatformFailure("injected rename failure " + from + " to " + to);
-  }
-};
 
 // Every test runs in a fresh directory of its own: the phone book's names are relative.
 class PhoneBookTest : public ::testing::Test {
@@ -425,39 +418,58 @@ TEST_F(PhoneBookTest, EraseRecordClosesTheGap) {
   }
 }
 
-TEST_F(PhoneBookTest, FailedChangeLeavesTheOldPhoneBook) {
+TEST_F(PhoneBookTest, AChangeThatFailsAnywhereLeavesTheOldOrTheNewPhoneBook) {
   struct Change {
     const char* what;
     void (*run)(PhoneBook&);
+    std::string after;
   };
   const Change changes[] = {
-      {"truncate", [](PhoneBook& book) { book.TruncatePhoneBook(3); }},
-      {"insert", [](PhoneBook& book) { book.InsertBlank(1, 6); }},
-      {"erase", [](PhoneBook& book) { book.EraseRecord(2, 6); }},
+      {"truncate", [](PhoneBook& book) { book.TruncatePhoneBook(3); }, Entries(1, 3)},
+      {"insert", [](PhoneBook& book) { book.InsertBlank(1, 6); },
+       RecordBytes(BlankRecord) + Entries(1, 6)},
+      {"erase", [](PhoneBook& book) { book.EraseRecord(2, 6); }, Entries(1, 1) + Entries(3, 6)},
   };
   const std::string before = Entries(1, 6);
-  for (bool renameFails : {true, false}) {
-    for (const Change& change : changes) {
-      SCOPED_TRACE(::testing::Message()
-                   << change.what << (renameFails ? ", rename fails" : ", temp.tmp blocked"));
-      WriteFile(kPhoneBookName, before);
-      // A directory in temp.tmp's place makes the copy fail before anything is renamed.
-      if (!renameFails) fs::create_directory(kScratchName);
-      RenameFails failingFiles;
-      Files& files = renameFails ? failingFiles : files_;
-      PhoneBook book(files);
-      RecordNumber top = 0;
-      RecordNumber count = 0;
-      book.OpenPhoneBook(top, count);
-      EXPECT_THROW(change.run(book), PlatformFailure);
-      EXPECT_FALSE(book.IsOpen());
-      EXPECT_EQ(ReadFile(kPhoneBookName), before);
-      if (renameFails) {
+  for (const Change& change : changes) {
+    // A clean run first, to count the change's file operations.
+    WriteFile(kPhoneBookName, before);
+    Files counting;
+    PhoneBook clean(counting);
+    RecordNumber top = 0, count = 0;
+    clean.OpenPhoneBook(top, count);
+    const std::int64_t opened = counting.Operations();
+    change.run(clean);
+    const std::int64_t total = counting.Operations();
+    clean.Close();
+    ASSERT_EQ(ReadFile(kPhoneBookName), change.after) << change.what;
+    for (std::int64_t k = opened + 1; k <= total; ++k) {
+      for (bool shortWrite : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << change.what << ", operation " << k << " fails"
+                                          << (shortWrite ? " after a short write" : ""));
+        WriteFile(kPhoneBookName, before);
+        Files files;
+        PhoneBook book(files);
+        book.OpenPhoneBook(top, count);
+        files.InjectFault({k, shortWrite ? ENOSPC : EIO, false, shortWrite});
+        try {
+          change.run(book);
+        } catch (const PlatformFailure&) {
+          EXPECT_FALSE(book.IsOpen());
+        }
+        book.Close();
+        std::string now = ReadFile(kPhoneBookName);
+        EXPECT_TRUE(now == before || now == change.after);
         EXPECT_FALSE(fs::exists(kScratchName)) << "the half-made copy is gone";
       }
-      fs::remove(kScratchName);
     }
   }
+  // A directory in temp.tmp's place: nothing can be built, the phone book stays as it was.
+  WriteFile(kPhoneBookName, before);
+  fs::create_directory(kScratchName);
+  Open();
+  EXPECT_THROW(book_.EraseRecord(2, 6), PlatformFailure);
+  EXPECT_EQ(ReadFile(kPhoneBookName), before);
 }
 
 TEST_F(PhoneBookTest, CountsBeyondSixteenBits) {

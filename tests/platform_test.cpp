@@ -87,17 +87,17 @@ TEST(ScriptTest, AClickIsSeenByExactlyOnePointerReading) {
 TEST(FilesTest, TextLinesEndInCrLfAndFailuresThrow) {
   testing::ScratchDirectory dir;
   Files files;
-  files.WriteLines("VMODEM.DAT", {"1", "1200", "ATDT"});
+  files.WriteLines("VMODEM.DAT", {"1", "1200", "ATDT"}, "temp.tmp");
   EXPECT_EQ(testing::ReadBytes("VMODEM.DAT"),
             (std::vector<std::uint8_t>{'1', '\r', '\n', '1', '2', '0', '0', '\r', '\n', 'A', 'T',
                                        'D', 'T', '\r', '\n'}));
   EXPECT_EQ(files.ReadLines("VMODEM.DAT"), (std::vector<std::string>{"1", "1200", "ATDT"}));
+  EXPECT_FALSE(testing::ReadBytes("temp.tmp").size());
   EXPECT_TRUE(files.Exists("VMODEM.DAT"));
-  files.Rename("VMODEM.DAT", "other.dat");
+  files.Delete("VMODEM.DAT");
   EXPECT_FALSE(files.Exists("VMODEM.DAT"));
   EXPECT_THROW(files.ReadLines("VMODEM.DAT"), PlatformFailure);
   EXPECT_THROW(files.Delete("VMODEM.DAT"), PlatformFailure);
-  EXPECT_THROW(files.Rename("VMODEM.DAT", "x"), PlatformFailure);
 
   auto records = files.OpenRecords("r.dat", 4);
   records->Write(2, std::vector<std::uint8_t>{1, 2, 3, 4});
@@ -106,7 +106,7 @@ TEST(FilesTest, TextLinesEndInCrLfAndFailuresThrow) {
   EXPECT_EQ(out, (std::vector<std::uint8_t>{1, 2, 3, 4, 0, 0, 0, 0}));
   files.CloseAll();
   EXPECT_FALSE(records->IsOpen());
-  EXPECT_THROW(records->Read(1, out), PlatformFailure);
+  EXPECT_DEATH(records->Read(1, out), "used after closing");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "main/phone_record.h"
+#include "store/phone_record.h"
 #include "test_support.h"
 
 namespace bluefern {

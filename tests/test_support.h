@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "main/phone_record.h"
 #include "platform/framebuffer.h"
+#include "store/phone_record.h"
 
 namespace bluefern::testing {
 

@@ -29,5 +29,5 @@ status=$?
 set -e
 test "$status" -eq 1
 grep -q -- '--headless' <<<"$message"
-test "$(wc -l <<<"$message")" -eq 1
+grep -q -- 'scripted runs and screenshots' <<<"$message"
 echo "window runs passed"

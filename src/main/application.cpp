@@ -7,8 +7,10 @@
 namespace bluefern {
 namespace {
 
-// A failure that comes back at every restart must not restart without end.
-constexpr int kMaxFailedRestarts = 3;
+// A failure that comes back every time must not restart without end: at start-up (the phone
+// book can neither be opened nor created) or in the shortening at the end (a folder that has
+// become read-only), a failure after three restarts in a row ends the program.
+constexpr int kRestartsInARow = 3;
 
 }  // namespace
 
@@ -18,16 +20,18 @@ Application::Application(Platform& platform)
       book_(platform.FileSystem()),
       list_(platform.Screen(), book_),
       editor_(platform, screen_),
-      ws_{platform, platform.Screen(), screen_, book_, list_, editor_},
-      loop_(ws_) {}
+      ui_{platform, platform.Screen(), editor_, screen_},
+      ws_{ui_, screen_, book_, list_},
+      loop_(ws_),
+      ticker_(screen_) {}
 
 int Application::Run() {
-  int failedRestarts = 0;
-  bool restarting = false;
+  int startFailures = 0;
+  int endFailures = 0;
   for (;;) {
-    bool reachedLoop = false;
+    Stage stage = Stage::kStarting;
     try {
-      MainSequence(reachedLoop);
+      MainSequence(stage);
       return 0;
     } catch (const QuitRequested&) {
       try {
@@ -41,39 +45,38 @@ int Application::Run() {
     } catch (const PlatformFailure& failure) {
       platform_.FileSystem().CloseAll();
       ws_.FailureFlag = 1;
-      if (reachedLoop) {
-        failedRestarts = 0;
-      } else if (restarting && ++failedRestarts >= kMaxFailedRestarts) {
-        std::cerr << "bluefern: " << failure.what() << " (failed again after " << kMaxFailedRestarts
+      int& inARow = stage == Stage::kEnding ? endFailures : startFailures;
+      if (stage == Stage::kInLoop) {
+        startFailures = 0;
+      } else if (++inARow > kRestartsInARow) {
+        std::cerr << "bluefern: " << failure.what() << " (failed again after " << kRestartsInARow
                   << " restarts; stopping)\n";
         return 1;
       }
       // The screen shows no words for a failure; standard error is where a user looks.
       std::cerr << "bluefern: " << failure.what() << " (restarting)\n";
-      restarting = true;
     }
   }
 }
 
-void Application::MainSequence(bool& reachedLoop) {
-  ws_.MousePresent = platform_.MouseReset();
+void Application::MainSequence(Stage& stage) {
+  platform_.MouseReset();
   ExitFlag = 0;
   platform_.SetGraphicsMode();
   screen_.DrawFrame();
   screen_.DrawListPanel();
   screen_.DrawButtons();
   screen_.DrawDateLine();
+  // A screen drawn afresh always shows the time, even when the restart came within the
+  // second that the clock last showed.
+  ticker_.Refresh(platform_);
   do {
-    std::string now = platform_.TimeString();
-    if (now != lastTimeSeen_) {
-      lastTimeSeen_ = now;
-      std::string clockText;
-      screen_.ClockRefresh(clockText);
-    }
+    ticker_.Tick(platform_);
     ws_.ReopenPhoneBook(state_);
     list_.DrawList(state_.SelRow, state_.PageCount);
-    reachedLoop = true;
+    stage = Stage::kInLoop;
     loop_.Run(state_, ExitFlag);
+    stage = Stage::kEnding;
     book_.TruncatePhoneBook(state_.RecordCount);
   } while (ExitFlag != 1);
   platform_.FileSystem().CloseAll();

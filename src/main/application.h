@@ -2,16 +2,19 @@
 // the command loop, and shortens and closes the phone book when the user leaves.
 #pragma once
 
-#include <string>
+#include "layers.h"
+BLUEFERN_LAYER_OF(kMain);
 
 #include "main/command_loop.h"
 #include "main/main_screen.h"
 #include "main/paging.h"
-#include "main/phone_book.h"
 #include "main/record_list.h"
 #include "main/workspace.h"
 #include "platform/platform.h"
+#include "store/phone_book.h"
+#include "toolkit/clock_ticker.h"
 #include "toolkit/field_editor.h"
+#include "toolkit/ui.h"
 
 namespace bluefern {
 
@@ -20,12 +23,16 @@ class Application {
   explicit Application(Platform& platform);
 
   // Runs the program until the user leaves; returns the exit status: 0 after Esc or a quit,
-  // 1 when a failure recurs at every restart.
+  // 1 when a failure recurs at every restart, or every time the phone book is shortened at
+  // the end.
   int Run();
 
  private:
-  // One main sequence; sets reachedLoop once the command loop has been entered.
-  void MainSequence(bool& reachedLoop);
+  // Where the main sequence was when a failure struck.
+  enum class Stage { kStarting, kInLoop, kEnding };
+
+  // One main sequence; keeps stage up to date.
+  void MainSequence(Stage& stage);
   // As Esc in the command loop: the phone book shortened to its entries, all files closed.
   void EndAsEsc();
 
@@ -34,11 +41,12 @@ class Application {
   PhoneBook book_;
   RecordList list_;
   FieldEditor editor_;
+  Ui ui_;
   Workspace ws_;
   CommandLoop loop_;
   BrowseState state_;
   int ExitFlag = 0;
-  std::string lastTimeSeen_;  // the main sequence's own, kept across restarts
+  ClockTicker ticker_;  // the main sequence's own, kept across restarts
 };
 
 }  // namespace bluefern

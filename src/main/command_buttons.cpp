@@ -1,6 +1,8 @@
 #include "main/command_buttons.h"
 
+#include "form/record_form.h"
 #include "platform/keys.h"
+#include "platform/palette.h"
 
 namespace bluefern {
 namespace {
@@ -11,18 +13,19 @@ constexpr std::string_view kPgUpKey{"\0I", 2};  // NUL + 73
 constexpr std::string_view kPgDnKey{"\0Q", 2};  // NUL + 81
 
 constexpr Button Movement(Rect rect, std::string_view label, int x, int y) {
-  return {rect, 11, 3, 3, label, x, y, 9};
+  return {rect, kLightCyan, kCyan, kCyan, label, x, y, 9};
 }
 constexpr Button Letter(Rect rect, std::string_view label, int y, int step, int markY) {
-  return {rect, 15, 7, 7, label, 528, y, step, 528, markY};
+  return {rect, kWhite, kLightGrey, kLightGrey, label, 528, y, step, 528, markY};
 }
 
 }  // namespace
 
 const std::array<CommandButton, kCommandCount> kCommandButtons = {{
-    {Command::kEsc, {{520, 75, 584, 100}, 12, 4, 4, "Esc", 539, 83, 9}, "\x1b"},
-    {Command::kUp, Movement({520, 101, 552, 124}, "Up", 528, 109), kUpKey},
-    {Command::kDown, Movement({553, 101, 584, 124}, "Dn", 560, 109), kDownKey},
+    // The form's Esc, Up and Dn stand in the same places.
+    {Command::kEsc, kFormButtons.esc, "\x1b"},
+    {Command::kUp, kFormButtons.up, kUpKey},
+    {Command::kDown, kFormButtons.down, kDownKey},
     {Command::kPgUp, Movement({520, 125, 584, 148}, "PgUp", 535, 133), kPgUpKey},
     {Command::kPgDn, Movement({520, 149, 584, 172}, "PgDn", 535, 157), kPgDnKey},
     {Command::kInsert, Letter({520, 173, 584, 193}, "Insert", 179, 8, 187), "I"},

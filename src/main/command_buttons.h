@@ -2,6 +2,9 @@
 // pressed looks and the pointer zones all read.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kMain);
+
 #include <array>
 #include <optional>
 #include <string>

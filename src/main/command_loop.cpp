@@ -1,36 +1,41 @@
 #include "main/command_loop.h"
 
 #include "main/erase_entry.h"
+#include "main/record_commands.h"
 #include "platform/keys.h"
-#include "toolkit/pointer_wait.h"
+#include "toolkit/choice_wait.h"
 
 namespace bluefern {
+namespace {
+
+constexpr int kLeftButtonAlone = 1;
+
+}  // namespace
+
 void CommandLoop::Run(BrowseState& state, int& ExitFlag) {
   bool ended = false;
   while (!ended) {
-    ws_.platform.MouseShow();
+    ws_.ui.platform.MouseShow();
     std::string key = WaitForKey();
-    ws_.platform.MouseHide();
+    ws_.ui.platform.MouseHide();
     ended = Dispatch(key, state, ExitFlag);
   }
 }
 
 std::string CommandLoop::WaitForKey() {
-  Platform& platform = ws_.platform;
+  Platform& platform = ws_.ui.platform;
   for (;;) {
     std::string key = UpperKey(platform.PollKey());
-    if (ws_.MousePresent != 0) {
+    if (platform.PointerPresent()) {
       PointerReading pointer = platform.MouseState();
-      key = ResolveKey(key, pointer.x, pointer.y, pointer.buttons);
-      // One press acts once: every click, on a button or not, is waited out.
-      if (pointer.buttons != 0) WaitForRelease(platform);
+      if (pointer.buttons == kLeftButtonAlone) {
+        key = ResolveKey(key, pointer.x, pointer.y, pointer.buttons);
+        // One press acts once: a left press, on a button or not, is waited out. Other
+        // buttons are ignored and never hold up the loop or its clock.
+        WaitForRelease(platform);
+      }
     }
-    std::string now = platform.TimeString();
-    if (now != lastTimeSeen_) {
-      lastTimeSeen_ = now;
-      std::string clockText;
-      ws_.screen.ClockRefresh(clockText);
-    }
+    ticker_.Tick(platform);
     if (!key.empty()) return key;
     platform.Idle();
   }
@@ -54,11 +59,11 @@ bool CommandLoop::Dispatch(const std::string& key, BrowseState& state, int& Exit
       return false;
     case Command::kChange:
       Pressed(*command);
-      form_.ChangeCommand(state);
+      ChangeCommand(ws_, state);
       return false;
     case Command::kInsert:
       Pressed(*command);
-      form_.InsertRecord(state);
+      InsertRecord(ws_, state);
       return false;
     case Command::kErase:
       Pressed(*command);
@@ -81,7 +86,7 @@ bool CommandLoop::Dispatch(const std::string& key, BrowseState& state, int& Exit
       return false;
     case Command::kMore:
       Pressed(*command);
-      form_.ViewRecord(state.SelRow);
+      ViewRecord(ws_, state.SelRow);
       ws_.RepaintMainScreen(state);
       return false;
   }

@@ -2,17 +2,21 @@
 // clock current meanwhile, shows the command's button pressed and runs the command.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kMain);
+
 #include <string>
 
 #include "main/command_buttons.h"
-#include "main/record_form.h"
+#include "main/paging.h"
 #include "main/workspace.h"
+#include "toolkit/clock_ticker.h"
 
 namespace bluefern {
 
 class CommandLoop {
  public:
-  explicit CommandLoop(Workspace& ws) : ws_(ws), form_(ws) {}
+  explicit CommandLoop(Workspace& ws) : ws_(ws), ticker_(ws.ui.clock) {}
 
   // Runs until the Esc command; then ExitFlag is 1 and state.RecordCount holds the number of
   // entries for the final shortening.
@@ -26,8 +30,7 @@ class CommandLoop {
   void Pressed(Command command) { ws_.screen.DrawCommandButton(command, true); }
 
   Workspace& ws_;
-  RecordForm form_;
-  std::string lastTimeSeen_;  // kept from one main sequence to the next
+  ClockTicker ticker_;  // kept from one main sequence to the next
 };
 
 }  // namespace bluefern

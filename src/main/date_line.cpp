@@ -100,12 +100,12 @@ std::string DateLineText(const std::string& date) {
   return weekday + month + digits + suffix + year;
 }
 
-std::string TwelveHourClock(const std::string& time) {
-  int h = 100 + ((time[0] - '0') * 10 + (time[1] - '0'));
+std::string TwelveHourClock(const std::string& timeOfDay) {
+  int h = 100 + ((timeOfDay[0] - '0') * 10 + (timeOfDay[1] - '0'));
   std::string suffix = h > 111 ? "PM" : "AM";
   if (h > 112) h -= 12;
   std::string digits = std::to_string(h).substr(1);
-  std::string text = digits + time.substr(2) + " " + suffix;
+  std::string text = digits + timeOfDay.substr(2) + " " + suffix;
   std::size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
   return text.substr(first, last - first + 1);
 }

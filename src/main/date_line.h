@@ -2,6 +2,9 @@
 // platform's date and time strings.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kMain);
+
 #include <string>
 
 namespace bluefern {
@@ -19,6 +22,6 @@ void DaySuffix(int n, std::string& text);    // "st, ", "nd, ", "rd, " or "th, "
 std::string DateLineText(const std::string& date);
 
 // The clock text for an "HH:MM:SS" time on a 24-hour clock, e.g. "09:41:07 PM".
-std::string TwelveHourClock(const std::string& time);
+std::string TwelveHourClock(const std::string& timeOfDay);
 
 }  // namespace bluefern

@@ -1,6 +1,9 @@
 // Erase: removes the selected entry after the user confirms it in a dialog.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kMain);
+
 #include "main/paging.h"
 #include "main/workspace.h"
 

@@ -1,30 +1,31 @@
 #include "main/main_screen.h"
 
 #include "main/date_line.h"
+#include "platform/palette.h"
 #include "toolkit/panel.h"
 #include "toolkit/text.h"
 
 namespace bluefern {
 
 void MainScreen::DrawFrame() {
-  fb_.FillBox(0, 0, 640, 475, 1);
-  DrawPanel(fb_, 9, 10, 625, 460, 11, 8, 9, 9, 0);
-  DrawPanel(fb_, 26, 21, 602, 44, 8, 11, 1, 1, kNoShadow);
-  DrawPanel(fb_, 40, 390, 590, 430, 7, 8, 0, 12, 1);
-  TextAt(fb_, "bluefern", 90, 402, 15, 0);
-  TextAt(fb_, "PLUS", 160, 402, 14, 0);
+  fb_.FillBox(0, 0, 640, 475, kBlue);
+  DrawPanel(fb_, 9, 10, 625, 460, kLightCyan, kDarkGrey, kLightBlue, kLightBlue, kBlack);
+  DrawPanel(fb_, 26, 21, 602, 44, kDarkGrey, kLightCyan, kBlue, kBlue, kNoShadow);
+  DrawPanel(fb_, 40, 390, 590, 430, kLightGrey, kDarkGrey, kBlack, kLightRed, kBlue);
+  TextAt(fb_, "bluefern", 90, 402, kWhite, kBlack);
+  TextAt(fb_, "PLUS", 160, 402, kYellow, kBlack);
   int x = 200, y = 402;
-  TextStep(fb_, "(tm)", x, y, 8, 0, 6);
-  TextAt(fb_, "V2.0", 240, 402, 7, 0);
-  TextAt(fb_, "Phone Book/Dialer", 340, 402, 3, 0);
+  TextStep(fb_, "(tm)", x, y, 8, 0, kBrown);
+  TextAt(fb_, "V2.0", 240, 402, kLightGrey, kBlack);
+  TextAt(fb_, "Phone Book/Dialer", 340, 402, kCyan, kBlack);
 }
 
 void MainScreen::DrawListPanel() {
-  DrawPanel(fb_, 18, 55, 607, 374, 12, 8, 6, 14, 1);
-  DrawPanel(fb_, 28, 65, 500, 364, 7, 8, 0, 4, kNoShadow);
-  fb_.DrawLine(35, 92, 493, 92, 4);
-  fb_.DrawLine(203, 92, 203, 356, 4);
-  fb_.DrawLine(371, 92, 371, 356, 4);
+  DrawPanel(fb_, 18, 55, 607, 374, kLightRed, kDarkGrey, kBrown, kYellow, kBlue);
+  DrawPanel(fb_, 28, 65, 500, 364, kLightGrey, kDarkGrey, kBlack, kRed, kNoShadow);
+  fb_.DrawLine(35, 92, 493, 92, kRed);
+  fb_.DrawLine(203, 92, 203, 356, kRed);
+  fb_.DrawLine(371, 92, 371, 356, kRed);
   struct Heading {
     const char* text;
     int x;
@@ -32,9 +33,9 @@ void MainScreen::DrawListPanel() {
   for (Heading heading :
        {Heading{"First Name", 40}, Heading{"Last Name", 210}, Heading{"Phone", 380}}) {
     int x = heading.x, y = 80;
-    TextStep(fb_, heading.text, x, y, 10, 0, 11);
+    TextStep(fb_, heading.text, x, y, 10, 0, kLightCyan);
   }
-  DrawPanel(fb_, 510, 65, 597, 364, 7, 8, 0, 1, kNoShadow);
+  DrawPanel(fb_, 510, 65, 597, 364, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
 }
 
 void MainScreen::DrawButtons() {
@@ -46,15 +47,21 @@ void MainScreen::DrawCommandButton(Command command, bool pressed) {
 }
 
 void MainScreen::DrawDateLine() {
-  TextAt(fb_, "Date: ", 235, 24, 15, 1);
-  TextAt(fb_, DateLineText(platform_.DateString()), 280, 24, 7, 1);
-  TextAt(fb_, "Time: ", 66, 24, 15, 1);
+  dateShown_ = platform_.DateString();
+  TextAt(fb_, "Date: ", 235, 24, kWhite, kBlue);
+  TextAt(fb_, DateLineText(dateShown_), 280, 24, kLightGrey, kBlue);
+  TextAt(fb_, "Time: ", 66, 24, kWhite, kBlue);
 }
 
 void MainScreen::ClockRefresh(std::string& text) {
   text = TwelveHourClock(platform_.TimeString());
   platform_.MouseHide();
-  TextAt(fb_, text, 109, 25, 7, 1);
+  if (platform_.DateString() != dateShown_) {
+    // No date line is longer than 31 characters; a shorter new one must not leave a tail.
+    fb_.FillBox(280, 24, 280 + 8 * 31 - 1, 39, kBlue);
+    DrawDateLine();
+  }
+  TextAt(fb_, text, 109, 25, kLightGrey, kBlue);
   platform_.MouseShow();
 }
 

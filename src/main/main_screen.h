@@ -3,11 +3,14 @@
 // DrawListPanel, DrawButtons and the list's DrawList.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kMain);
+
 #include <string>
 
 #include "main/command_buttons.h"
 #include "platform/platform.h"
-#include "toolkit/clock_display.h"
+#include "toolkit/clock_ticker.h"
 
 namespace bluefern {
 
@@ -27,11 +30,14 @@ class MainScreen : public ClockDisplay {
   // Draws one command button raised or pressed.
   void DrawCommandButton(Command command, bool pressed);
 
+  // Also redraws the date line when the date has changed since it was drawn, so that a
+  // program left running past midnight never shows yesterday beside today's time.
   void ClockRefresh(std::string& text) override;
 
  private:
   Platform& platform_;
   Framebuffer& fb_;
+  std::string dateShown_;  // the DateString the date line was last drawn for
 };
 
 }  // namespace bluefern

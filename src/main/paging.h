@@ -2,7 +2,10 @@
 // the paging rules can be checked without a screen or a file.
 #pragma once
 
-#include "main/phone_book.h"
+#include "layers.h"
+BLUEFERN_LAYER_OF(kMain);
+
+#include "store/phone_book.h"
 
 namespace bluefern {
 

@@ -2,6 +2,9 @@
 // then runs the application. Used by the bluefern executable and by the end-to-end tests.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kMain);
+
 #include <string>
 #include <vector>
 

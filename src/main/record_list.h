@@ -2,9 +2,12 @@
 // commands on the phone book's page buffer.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kMain);
+
 #include "main/paging.h"
-#include "main/phone_book.h"
 #include "platform/framebuffer.h"
+#include "store/phone_book.h"
 
 namespace bluefern {
 

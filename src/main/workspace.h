@@ -1,26 +1,25 @@
-// What the main sequence and the commands of the main screen share: the platform, the main
-// screen, the phone book with its page, the list, the field editor and the program flags.
+// What the main sequence and the commands of the main screen share: the drawing and waiting
+// context, the main screen, the phone book with its page, the list and the program flags.
 // The Application owns every piece; commands reach them through this one object.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kMain);
+
 #include "main/main_screen.h"
 #include "main/paging.h"
-#include "main/phone_book.h"
 #include "main/record_list.h"
-#include "platform/platform.h"
-#include "toolkit/field_editor.h"
+#include "store/phone_book.h"
+#include "toolkit/ui.h"
 
 namespace bluefern {
 
 struct Workspace {
-  Platform& platform;
-  Framebuffer& fb;
+  Ui& ui;
   MainScreen& screen;
   PhoneBook& book;
   RecordList& list;
-  FieldEditor& editor;
-  int MousePresent = 0;  // -1 when a pointing device is present, as MouseReset reports it
-  int FailureFlag = 0;   // 1 once the failure trap has fired
+  int FailureFlag = 0;  // 1 once the failure trap has fired
 
   // Repaints the main screen after a dialog or form covered it.
   void RepaintMainScreen(const BrowseState& state) {

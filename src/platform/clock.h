@@ -6,6 +6,9 @@
 // from 1970-01-01 00:00:00. That keeps date arithmetic exact and free of time zones.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kPlatform);
+
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -3,6 +3,9 @@
 // program waits. Everything else (framebuffer, clock, files, scripted input) is shared.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kPlatform);
+
 #include <memory>
 #include <string>
 

@@ -7,6 +7,9 @@
 // program to stop, or a script ends; the main sequence ends the program as Esc would.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kPlatform);
+
 #include <stdexcept>
 #include <string>
 

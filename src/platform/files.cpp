@@ -1,13 +1,15 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <iostream>
 
 #include "platform/failure.h"
 
@@ -17,45 +19,79 @@ void ThrowSystemFailure(const std::string& operation, const std::string& path) {
   throw PlatformFailure(operation + " " + path + ": " + std::strerror(errno));
 }
 
+void ProgrammingError(const std::string& what) {
+  std::cerr << "bluefern: programming error: " << what << "\n";
+  std::abort();
+}
+
 namespace {
 
-int OpenOrThrow(const std::string& path, int flags) {
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
-  if (fd < 0) ThrowSystemFailure("cannot open", path);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    ThrowSystemFailure("cannot open", path);
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string InDirectoryOf(const std::string& path, const std::string& name) {
+  std::string directory = DirectoryOf(path);
+  return directory == "." ? name : directory + "/" + name;
+}
+
+void CloseQuietly(int fd) {
+  int saved = errno;
+  ::close(fd);
+  errno = saved;
+}
+
+// Writes all of bytes at offset; throws naming the path on failure.
+void WriteAll(int fd, const std::uint8_t* bytes, std::size_t size, off_t offset,
+              const std::string& path) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t put = ::pwrite(fd, bytes + done, size - done, offset + static_cast<off_t>(done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      ThrowSystemFailure("cannot write", path);
+    }
+    done += static_cast<std::size_t>(put);
   }
-  return fd;
 }
 
 }  // namespace
 
-RecordFile::RecordFile(Files& owner, const std::string& path, int recordBytes)
-    : owner_(&owner), path_(path), recordBytes_(recordBytes) {}
+RecordFile::RecordFile(Files& owner, std::string path, int recordBytes, int fd)
+    : owner_(&owner), path_(std::move(path)), recordBytes_(recordBytes), fd_(fd) {
+  owner_->open_.insert(this);
+}
 
 RecordFile::~RecordFile() {
   if (fd_ >= 0) ::close(fd_);
   owner_->open_.erase(this);
 }
 
+void RecordFile::CheckUse(std::int64_t first, std::size_t have, std::int64_t count) const {
+  if (fd_ < 0) ProgrammingError("record file used after closing: " + path_);
+  if (first < 1 || count < 0 || have < static_cast<std::size_t>(count * recordBytes_)) {
+    ProgrammingError("record " + std::to_string(first) + " out of range in " + path_);
+  }
+}
+
 std::int64_t RecordFile::LengthBytes() const {
-  if (fd_ < 0) throw PlatformFailure("file not open: " + path_);
+  if (fd_ < 0) ProgrammingError("record file used after closing: " + path_);
+  owner_->Pass("cannot measure", path_);
   struct stat info {};
   if (::fstat(fd_, &info) != 0) ThrowSystemFailure("cannot measure", path_);
   return info.st_size;
 }
 
 void RecordFile::Read(std::int64_t first, std::span<std::uint8_t> out, std::int64_t count) const {
-  if (fd_ < 0) throw PlatformFailure("file not open: " + path_);
+  CheckUse(first, out.size(), count);
+  owner_->Pass("cannot read", path_);
   std::size_t want = static_cast<std::size_t>(count * recordBytes_);
-  if (first < 1 || out.size() < want) throw PlatformFailure("bad record read in " + path_);
   off_t offset = static_cast<off_t>((first - 1) * recordBytes_);
   std::size_t done = 0;
   while (done < want) {
-    ssize_t got = ::pread(fd_, out.data() + done, want - done, offset + done);
+    ssize_t got = ::pread(fd_, out.data() + done, want - done, offset + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
       ThrowSystemFailure("cannot read", path_);
@@ -67,23 +103,21 @@ void RecordFile::Read(std::int64_t first, std::span<std::uint8_t> out, std::int6
 }
 
 void RecordFile::Write(std::int64_t first, std::span<const std::uint8_t> in, std::int64_t count) {
-  if (fd_ < 0) throw PlatformFailure("file not open: " + path_);
+  CheckUse(first, in.size(), count);
   std::size_t want = static_cast<std::size_t>(count * recordBytes_);
-  if (first < 1 || in.size() < want) throw PlatformFailure("bad record write in " + path_);
+  int error = 0;
+  std::size_t now = owner_->GateWrite(want, error);
   off_t offset = static_cast<off_t>((first - 1) * recordBytes_);
-  std::size_t done = 0;
-  while (done < want) {
-    ssize_t put = ::pwrite(fd_, in.data() + done, want - done, offset + done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      ThrowSystemFailure("cannot write", path_);
-    }
-    done += static_cast<std::size_t>(put);
+  WriteAll(fd_, in.data(), now, offset, path_);
+  if (error != 0) {
+    errno = error;
+    ThrowSystemFailure("cannot write", path_);
   }
 }
 
 void RecordFile::Sync() {
-  if (fd_ < 0) throw PlatformFailure("file not open: " + path_);
+  if (fd_ < 0) ProgrammingError("record file used after closing: " + path_);
+  owner_->Pass("cannot flush", path_);
   if (::fsync(fd_) != 0) ThrowSystemFailure("cannot flush", path_);
 }
 
@@ -92,76 +126,225 @@ void RecordFile::Close() {
   int fd = fd_;
   fd_ = -1;
   owner_->open_.erase(this);
-  if (::close(fd) != 0 && errno != EINTR) ThrowSystemFailure("cannot close", path_);
+  int error = owner_->Gate();
+  if (::close(fd) != 0 && errno != EINTR) error = errno;
+  if (error != 0) {
+    errno = error;
+    ThrowSystemFailure("cannot close", path_);
+  }
+}
+
+Replacement::Replacement(Files& files, std::string scratchPath, std::string targetPath,
+                         std::unique_ptr<RecordFile> file)
+    : files_(files),
+      scratchPath_(std::move(scratchPath)),
+      targetPath_(std::move(targetPath)),
+      file_(std::move(file)) {}
+
+Replacement::~Replacement() {
+  if (committed_) return;
+  file_.reset();
+  // The old file is untouched; only the half-built new one goes.
+  try {
+    if (files_.Exists(scratchPath_)) files_.Delete(scratchPath_);
+  } catch (const PlatformFailure&) {
+    // Left behind; the next start removes it.
+  }
+}
+
+void Replacement::Commit() {
+  // The new contents must be on the disk before the name points at them.
+  file_->Sync();
+  file_->Close();
+  files_.Rename(scratchPath_, targetPath_);
+  committed_ = true;
+  files_.SyncDirectoryOf(targetPath_);
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
 }
 
 Files::~Files() = default;
 
-std::unique_ptr<RecordFile> Files::OpenRecords(const std::string& path, int recordBytes) {
-  auto file = std::make_unique<RecordFile>(*this, path, recordBytes);
-  file->fd_ = OpenOrThrow(path, O_RDWR | O_CREAT);
-  open_.insert(file.get());
-  return file;
+int Files::Gate() {
+  ++operations_;
+  if (fault_.at == 0) return 0;
+  bool fails = operations_ == fault_.at || (fault_.persistent && operations_ > fault_.at);
+  return fails ? fault_.error : 0;
 }
 
-std::unique_ptr<RecordFile> Files::CreateRecords(const std::string& path, int recordBytes) {
-  auto file = std::make_unique<RecordFile>(*this, path, recordBytes);
-  file->fd_ = OpenOrThrow(path, O_RDWR | O_CREAT | O_TRUNC);
-  open_.insert(file.get());
-  return file;
+std::size_t Files::GateWrite(std::size_t want, int& error) {
+  error = Gate();
+  if (error == 0) return want;
+  return fault_.shortWrite ? want / 2 : 0;
+}
+
+void Files::Pass(const char* operation, const std::string& path) {
+  int error = Gate();
+  if (error != 0) {
+    errno = error;
+    ThrowSystemFailure(operation, path);
+  }
+}
+
+std::unique_ptr<RecordFile> Files::OpenRecords(const std::string& path, int recordBytes) {
+  Pass("cannot open", path);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) ThrowSystemFailure("cannot open", path);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    CloseQuietly(fd);
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    ThrowSystemFailure("cannot open", path);
+  }
+  return std::make_unique<RecordFile>(*this, path, recordBytes, fd);
+}
+
+std::unique_ptr<Replacement> Files::Replace(const std::string& target,
+                                            const std::string& scratchName, int recordBytes) {
+  const std::string finalPath = Resolve(target);
+  const std::string scratchPath = InDirectoryOf(finalPath, scratchName);
+  // Made afresh, never opened through whatever stands under its name.
+  Pass("cannot delete", scratchPath);
+  if (::unlink(scratchPath.c_str()) != 0 && errno != ENOENT) {
+    ThrowSystemFailure("cannot delete", scratchPath);
+  }
+  Pass("cannot create", scratchPath);
+  int fd = ::open(scratchPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) ThrowSystemFailure("cannot create", scratchPath);
+  auto file = std::make_unique<RecordFile>(*this, scratchPath, recordBytes, fd);
+  auto replacement = std::make_unique<Replacement>(*this, scratchPath, finalPath, std::move(file));
+  struct stat old {};
+  if (::stat(finalPath.c_str(), &old) == 0) {
+    // A private phone book stays private, and keeps its owner and group where the program
+    // may set them (only root may give a file away; a group the user is in is allowed).
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Not allowed: the new file stays the user's, as any file the user writes.
+      }
+    }
+    if (::fchmod(fd, old.st_mode & 07777) != 0) ThrowSystemFailure("cannot set mode", scratchPath);
+  }
+  return replacement;
 }
 
 std::vector<std::string> Files::ReadLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) ThrowSystemFailure("cannot open", path);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+  Pass("cannot read", path);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ThrowSystemFailure("cannot open", path);
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      CloseQuietly(fd);
+      ThrowSystemFailure("cannot read", path);
+    }
+    if (got == 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
   }
-  if (in.bad()) ThrowSystemFailure("cannot read", path);
+  ::close(fd);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
   return lines;
 }
 
-void Files::WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+void Files::WriteLines(const std::string& path, const std::vector<std::string>& lines,
+                       const std::string& scratchName) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) ThrowSystemFailure("cannot create", path);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      ThrowSystemFailure("cannot write", path);
-    }
-    done += static_cast<std::size_t>(put);
+  std::unique_ptr<Replacement> replacement = Replace(path, scratchName, 1);
+  if (!text.empty()) {
+    replacement->File().Write(
+        1, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+        static_cast<std::int64_t>(text.size()));
   }
-  if (::close(fd) != 0) ThrowSystemFailure("cannot write", path);
+  replacement->Commit();
+}
+
+bool Files::IsFile(const std::string& path) {
+  struct stat info {};
+  return Gate() == 0 && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool Files::Exists(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
+  return Gate() == 0 && ::lstat(path.c_str(), &info) == 0;
 }
 
 void Files::Delete(const std::string& path) {
+  Pass("cannot delete", path);
   if (::unlink(path.c_str()) != 0) ThrowSystemFailure("cannot delete", path);
 }
 
-void Files::Rename(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0)
-    ThrowSystemFailure("cannot rename", from + " to " + to);
+std::string Files::Resolve(const std::string& path) {
+  std::string current = path;
+  // As the kernel does, give up on a chain of links that long: it loops.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+    ssize_t length = ::readlink(current.c_str(), link.data(), link.size());
+    if (length < 0) return current;
+    link.resize(static_cast<std::size_t>(length));
+    current = link.starts_with('/') ? link : InDirectoryOf(current, link);
+  }
+  return current;
 }
 
-void Files::SyncDirectory() {
-  int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) ThrowSystemFailure("cannot open", "the current directory");
+void Files::Rename(const std::string& from, const std::string& to) {
+  Pass("cannot rename", from + " to " + to);
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    ThrowSystemFailure("cannot rename", from + " to " + to);
+  }
+}
+
+void Files::SyncDirectoryOf(const std::string& path) {
+  const std::string directory = DirectoryOf(path);
+  Pass("cannot flush", directory);
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) ThrowSystemFailure("cannot open", directory);
   int rc = ::fsync(fd);
-  ::close(fd);
-  if (rc != 0) ThrowSystemFailure("cannot flush", "the current directory");
+  CloseQuietly(fd);
+  if (rc != 0) ThrowSystemFailure("cannot flush", directory);
+}
+
+std::unique_ptr<FileLock> Files::LockExclusive(const std::string& lockPath,
+                                               const std::string& what) {
+  Pass("cannot lock", lockPath);
+  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) ThrowSystemFailure("cannot lock " + what + ": cannot open", lockPath);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno;
+    char holder[32] = {};
+    ssize_t got = ::pread(fd, holder, sizeof holder - 1, 0);
+    CloseQuietly(fd);
+    if (error != EWOULDBLOCK) {
+      errno = error;
+      ThrowSystemFailure("cannot lock " + what + ": cannot lock", lockPath);
+    }
+    std::string pid = got > 0 ? std::string(holder, static_cast<std::size_t>(got)) : "";
+    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+    bool known = !pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos;
+    throw PlatformFailure(what + " is in use by " +
+                          (known ? "process " + pid : std::string("another program")) + " (lock " +
+                          lockPath + ")");
+  }
+  std::string pid = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(fd, 0) == 0) {
+    WriteAll(fd, reinterpret_cast<const std::uint8_t*>(pid.data()), pid.size(), 0, lockPath);
+  }
+  return std::make_unique<FileLock>(fd);
 }
 
 void Files::CloseAll() {

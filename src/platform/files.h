@@ -1,10 +1,17 @@
-// Files in the current directory: record files of fixed-size records numbered from 1, text
-// files of CR LF lines, and the file-system operations (existence, delete, atomic rename).
+// Files: record files of fixed-size records numbered from 1, text files of CR LF lines, the
+// crash-safe replacement of a whole file, an exclusive lock, and the file-system operations
+// (existence, delete).
 //
-// Every failure throws PlatformFailure. Files keeps a table of the record files it opened so
-// that CloseAll() can close them all, as the failure trap and the commands that work on files
-// by themselves need. Its file-system operations are virtual so that tests can inject faults.
+// Every file operation passes through one gate in this object (open, measure, read, write,
+// flush, close, rename, delete, directory flush, lock, text read and write), where a test can
+// make the k-th operation fail with a chosen error, or a write come up short. Every failure
+// throws PlatformFailure. Files keeps a table of the record files it opened so that CloseAll()
+// can close them all, as the failure trap and the commands that work on files by themselves
+// need.
 #pragma once
+
+#include "layers.h"
+BLUEFERN_LAYER_OF(kPlatform);
 
 #include <cstdint>
 #include <memory>
@@ -17,16 +24,21 @@ namespace bluefern {
 
 class Files;
 
+// A programming error, not a machine fault: says what and stops the program at once.
+[[noreturn]] void ProgrammingError(const std::string& what);
+
 // One open file of fixed-size records. Record n (from 1) occupies bytes (n - 1) * size to
-// n * size - 1. Closing is idempotent; a closed file throws on use.
+// n * size - 1. Closing is idempotent; using a closed file, or a record number below 1, is a
+// programming error.
 class RecordFile {
  public:
-  RecordFile(Files& owner, const std::string& path, int recordBytes);
+  RecordFile(Files& owner, std::string path, int recordBytes, int fd);
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
   bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
   std::int64_t LengthBytes() const;
 
   // Reads count records from record first on into out (count * size bytes); bytes beyond the
@@ -40,39 +52,121 @@ class RecordFile {
 
  private:
   friend class Files;
+  void CheckUse(std::int64_t first, std::size_t have, std::int64_t count) const;
+
   Files* owner_;
   std::string path_;
   int recordBytes_;
-  int fd_ = -1;
+  int fd_;
+};
+
+// A new file being written to replace a whole file in one atomic step. Nothing of the old
+// file changes until Commit: the new one is built under a scratch name in the old one's
+// directory, with its mode, owner and group, then flushed, renamed over it and the directory
+// flushed; so the file is always either all old or all new. Destroyed without Commit, the
+// scratch file is removed.
+class Replacement {
+ public:
+  Replacement(Files& files, std::string scratchPath, std::string targetPath,
+              std::unique_ptr<RecordFile> file);
+  ~Replacement();
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+
+  RecordFile& File() { return *file_; }
+  void Commit();
+
+ private:
+  Files& files_;
+  std::string scratchPath_;
+  std::string targetPath_;  // the file the name finally leads to, symbolic links followed
+  std::unique_ptr<RecordFile> file_;
+  bool committed_ = false;
+};
+
+// An exclusive lock held until the object is destroyed.
+class FileLock {
+ public:
+  explicit FileLock(int fd) : fd_(fd) {}
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Where the gate makes an operation fail. Operations are counted from 1.
+struct FileFault {
+  std::int64_t at = 0;      // the first operation that fails; 0: none
+  int error = 0;            // the errno it fails with: ENOSPC, EIO, EACCES, EXDEV, ...
+  bool persistent = false;  // every operation from `at` on fails, not only that one
+  bool shortWrite = false;  // a write that fails first puts half its bytes on disk
 };
 
 class Files {
  public:
+  Files() = default;
   virtual ~Files();
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
 
-  // Opens path for record reading and writing, creating it empty when missing.
+  // Opens path for record reading and writing, creating it empty when missing. A path that
+  // is not a regular file (a directory, a device) fails.
   std::unique_ptr<RecordFile> OpenRecords(const std::string& path, int recordBytes);
-  // Opens path as a new, empty record file, replacing any file of that name.
-  std::unique_ptr<RecordFile> CreateRecords(const std::string& path, int recordBytes);
+  // Starts the replacement of target (following symbolic links to the file they name) with
+  // a new, empty record file named scratchName in that file's directory. An old file of the
+  // scratch name is removed first.
+  std::unique_ptr<Replacement> Replace(const std::string& target, const std::string& scratchName,
+                                       int recordBytes);
 
   // Lines of a text file, without their line ends (CR LF, or a lone LF).
   std::vector<std::string> ReadLines(const std::string& path);
-  // Writes the lines, each ended by CR LF, replacing the file.
-  void WriteLines(const std::string& path, const std::vector<std::string>& lines);
+  // Replaces the file with the lines, each ended by CR LF, in one atomic step (through
+  // scratchName, as Replace does).
+  void WriteLines(const std::string& path, const std::vector<std::string>& lines,
+                  const std::string& scratchName);
 
-  virtual bool Exists(const std::string& path);
-  virtual void Delete(const std::string& path);
-  // Gives from the name to; an existing file named to is replaced in the same atomic step.
-  virtual void Rename(const std::string& from, const std::string& to);
-  // Forces the directory's entries (names made, removed, renamed) to the disk.
-  virtual void SyncDirectory();
+  // True for a regular file (following symbolic links); a directory is not a file.
+  bool IsFile(const std::string& path);
+  bool Exists(const std::string& path);
+  void Delete(const std::string& path);
+  // Forces the entries of the directory that holds path (names made, removed, renamed) to
+  // the disk.
+  void SyncDirectoryOf(const std::string& path);
+  // The path that path finally leads to once symbolic links are followed; path itself when
+  // it is none (or does not exist).
+  std::string Resolve(const std::string& path);
+
+  // Takes an exclusive lock on lockPath (created when missing) and writes this process's
+  // number into it. Throws PlatformFailure naming the holder's process number, where the file
+  // tells it, when another process holds the lock.
+  std::unique_ptr<FileLock> LockExclusive(const std::string& lockPath, const std::string& what);
 
   // Closes every record file opened through this object that is still open.
   void CloseAll();
 
+  // Fault injection for tests: the gate counts every operation and fails as fault says.
+  void InjectFault(const FileFault& fault) { fault_ = fault; }
+  std::int64_t Operations() const { return operations_; }
+
  private:
   friend class RecordFile;
+  friend class Replacement;
+
+  // Counts one operation. Returns 0 to go on, or the errno the operation is to fail with.
+  int Gate();
+  // As Gate, for a write of want bytes: the bytes to write now, and an errno that follows
+  // them (0 none).
+  std::size_t GateWrite(std::size_t want, int& error);
+  // Gate, then throws PlatformFailure naming the operation when it is to fail.
+  void Pass(const char* operation, const std::string& path);
+
+  void Rename(const std::string& from, const std::string& to);
+
   std::set<RecordFile*> open_;
+  FileFault fault_;
+  std::int64_t operations_ = 0;
 };
 
 }  // namespace bluefern

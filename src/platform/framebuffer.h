@@ -6,6 +6,9 @@
 // window needs a new frame.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kPlatform);
+
 #include <array>
 #include <cstdint>
 #include <vector>

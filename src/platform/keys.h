@@ -2,6 +2,9 @@
 // scan code for an extended key. One vocabulary for the backends, the script and the screens.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kPlatform);
+
 #include <cctype>
 #include <string>
 

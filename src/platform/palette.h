@@ -1,11 +1,33 @@
-// The fixed 16-colour palette that the window and screenshots use for the palette indices
-// held in the framebuffer.
+// The fixed 16-colour palette: the names the drawing code uses for the palette indices held
+// in the framebuffer, and the colours that the window and screenshots show for them.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kPlatform);
+
 namespace bluefern {
+
+enum Colour : int {
+  kBlack,
+  kBlue,
+  kGreen,
+  kCyan,
+  kRed,
+  kMagenta,
+  kBrown,
+  kLightGrey,
+  kDarkGrey,
+  kLightBlue,
+  kLightGreen,
+  kLightCyan,
+  kLightRed,
+  kLightMagenta,
+  kYellow,
+  kWhite,
+};
 
 struct Rgb {
   std::uint8_t r, g, b;

@@ -115,6 +115,11 @@ std::string Platform::TimeString() {
   return TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
 }
 
+void Platform::JobPoll() {
+  scripted_.ReleaseJobInput();
+  device_->Present(screen_);
+}
+
 void Platform::Idle() {
   if (stopSignalled || device_->CloseRequested()) throw QuitRequested{};
   device_->Present(screen_);

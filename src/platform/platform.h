@@ -8,6 +8,9 @@
 // turned into QuitRequested. Working loops that merely poll for Esc never call Idle().
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kPlatform);
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,6 +53,8 @@ class Platform {
   void MouseShow();
   void MouseHide();
   PointerReading MouseState();
+  // What the last MouseReset found: whether a pointing device is there to be read.
+  bool PointerPresent() const { return pointerPresent_; }
 
   // Clock. WaitTicks waits, reading no input, until the 18.2 Hz tick has advanced n times
   // (n <= 0 returns at once). DateString is "MM-DD-YYYY", TimeString "HH:MM:SS" (24 h).
@@ -60,6 +65,10 @@ class Platform {
 
   // The wait point described above. May throw QuitRequested.
   void Idle();
+  // The work point: a running job (a sort's passes, a print run) calls it before each poll of
+  // the keyboard and the pointer. Input a script held for the job is handed over, and the
+  // window may show the job's progress. Never waits.
+  void JobPoll();
 
   // Makes SIGINT and SIGTERM ask for a quit at the next wait point.
   static void CatchStopSignals();

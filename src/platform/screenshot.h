@@ -1,6 +1,9 @@
 // Screenshots of the framebuffer through the fixed palette: PNG or binary PPM by file name.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kPlatform);
+
 #include <string>
 
 #include "platform/framebuffer.h"

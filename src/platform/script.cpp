@@ -1,9 +1,12 @@
 #include "platform/script.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 
+#include "platform/failure.h"
 #include "platform/keys.h"
 #include "platform/screenshot.h"
 
@@ -12,6 +15,31 @@ namespace {
 
 // Virtual time moves in small steps during a wait so that the program sees every second.
 constexpr std::int64_t kWaitStepMs = 5;
+// Wait points in a row at which the program leaves the input it was given unread before the
+// script counts as stuck. Waiting loops read their input at every pass, so this is never
+// reached by a program that can go on; it is well over a second of spinning.
+constexpr std::int64_t kStalledStepsLimit = 200'000;
+// How much of a bad line an error shows.
+constexpr std::size_t kShownLineChars = 80;
+
+// The line as an error shows it: cut, with control bytes and bytes above 126 escaped, so that
+// what a script holds can neither flood nor drive the terminal.
+std::string Shown(const std::string& line) {
+  std::string shown;
+  for (std::size_t i = 0; i < line.size() && i < kShownLineChars; ++i) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c >= 32 && c < 127) {
+      shown += static_cast<char>(c);
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 15];
+    }
+  }
+  if (line.size() > kShownLineChars) shown += "...";
+  return shown;
+}
 
 bool ParseInt(const std::string& word, long long low, long long high, long long& value) {
   if (word.empty() || word.size() > 12) return false;
@@ -66,7 +94,7 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     auto fail = [&](const std::string& why) {
-      throw ScriptError(name + ":" + std::to_string(number) + ": " + why + ": " + line);
+      throw ScriptError(name + ":" + std::to_string(number) + ": " + why + ": " + Shown(line));
     };
     std::size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line[start] == '#') continue;
@@ -92,11 +120,23 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
         command.buttons = static_cast<int>(value);
       }
     };
+    bool job = verb == "job";
+    if (job) {
+      // job key K / job click X Y [B]: the same words as the commands they hold back.
+      if (args.empty() || (args[0] != "key" && args[0] != "click")) fail("job needs key or click");
+      verb = args[0];
+      rest = rest.substr(rest.find(verb) + verb.size());
+      if (!rest.empty()) rest = rest.substr(1);
+      args.erase(args.begin());
+    }
     if (verb == "key") {
       std::string key = KeyFromName(rest.size() == 1 ? rest : args.size() == 1 ? args[0] : "");
       if (key.empty()) fail("unknown key");
-      command.kind = ScriptCommand::Kind::kKeys;
+      command.kind = job ? ScriptCommand::Kind::kJobKey : ScriptCommand::Kind::kKeys;
       command.keys.push_back(key);
+    } else if (verb == "click" && job) {
+      command.kind = ScriptCommand::Kind::kJobClick;
+      coordinates(2, 3);
     } else if (verb == "type") {
       if (rest.empty()) fail("nothing to type");
       command.kind = ScriptCommand::Kind::kKeys;
@@ -129,7 +169,10 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
 
 Script Script::FromFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScriptError("cannot read script " + path);
+  struct stat info {};
+  if (!in || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    throw ScriptError("cannot read script " + path + ": not a readable file");
+  }
   std::ostringstream text;
   text << in.rdbuf();
   return Script(ParseScript(text.str(), path));
@@ -137,7 +180,19 @@ Script Script::FromFile(const std::string& path) {
 
 bool Script::Step(ScriptedInput& input, bool pointerPresent, Clock& clock,
                   const Framebuffer& screen) {
-  if (input.Pending(pointerPresent)) return true;
+  if (input.Pending(pointerPresent)) {
+    if (input.Taken() != takenSeen_) {
+      takenSeen_ = input.Taken();
+      stalledSteps_ = 0;
+    } else if (++stalledSteps_ >= kStalledStepsLimit) {
+      throw ScriptError("script line " + std::to_string(lastLine_) +
+                        ": the program cannot take this input now (it is waiting for the "
+                        "pointer buttons to be released, or for nothing the script gives)");
+    }
+    return true;
+  }
+  stalledSteps_ = 0;
+  takenSeen_ = input.Taken();
   if (waiting_) {
     std::int64_t left = waitUntilMs_ - clock.NowMs();
     if (left > 0) {
@@ -148,10 +203,22 @@ bool Script::Step(ScriptedInput& input, bool pointerPresent, Clock& clock,
   }
   while (next_ < commands_.size()) {
     const ScriptCommand& command = commands_[next_++];
+    lastLine_ = command.line;
     switch (command.kind) {
       case ScriptCommand::Kind::kShot:
-        WriteScreenshot(screen, command.file);
+        try {
+          WriteScreenshot(screen, command.file);
+        } catch (const PlatformFailure& failure) {
+          // A bad path in a script is the script's fault, not the machine's.
+          throw ScriptError("script line " + std::to_string(command.line) + ": " + failure.what());
+        }
         continue;  // a shot needs no reaction from the program
+      case ScriptCommand::Kind::kJobKey:
+        input.HoldKeyForJob(command.keys.front());
+        continue;
+      case ScriptCommand::Kind::kJobClick:
+        input.HoldClickForJob(command.x, command.y, command.buttons);
+        continue;
       case ScriptCommand::Kind::kKeys:
         for (const std::string& key : command.keys) input.PushKey(key);
         return true;

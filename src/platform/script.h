@@ -10,12 +10,19 @@
 //   move X Y       the pointer to (X, Y)
 //   wait MS        MS milliseconds of clock time pass with no input
 //   shot FILE      the screen written to FILE (.png or .ppm)
+//   job key K      a key, or a click (job click X Y [B]), held for the next running job (a
+//                  sort, a print run), which reads it at its next poll
 //   quit           ends the program as closing the window does
 // A line whose first non-blank character is '#' is a comment; blank lines are skipped.
 //
 // A line is taken only when the program has read all input given before it, so every key
-// is acted on before the next line; a shot shows the screen after all earlier lines.
+// is acted on before the next line; a shot shows the screen after all earlier lines. A
+// script that cannot go on (the program no longer reads the input it was given, say because
+// it waits for a held button to be released) ends with a ScriptError naming the line.
 #pragma once
+
+#include "layers.h"
+BLUEFERN_LAYER_OF(kPlatform);
 
 #include <cstdint>
 #include <stdexcept>
@@ -35,7 +42,18 @@ class ScriptError : public std::runtime_error {
 };
 
 struct ScriptCommand {
-  enum class Kind { kKeys, kClick, kPress, kRelease, kMove, kWait, kShot, kQuit };
+  enum class Kind {
+    kKeys,
+    kClick,
+    kPress,
+    kRelease,
+    kMove,
+    kWait,
+    kShot,
+    kQuit,
+    kJobKey,
+    kJobClick
+  };
   Kind kind;
   std::vector<std::string> keys;  // kKeys
   int x = 0, y = 0, buttons = 1;  // pointer commands
@@ -56,7 +74,8 @@ class Script {
   static Script FromFile(const std::string& path);
 
   // Takes what is due at a wait point. Returns false once the script asks the program to end
-  // (a quit line, or no lines left).
+  // (a quit line, or no lines left). Throws ScriptError naming the line when a screenshot
+  // cannot be written, or when the program has stopped reading the input given to it.
   bool Step(ScriptedInput& input, bool pointerPresent, Clock& clock, const Framebuffer& screen);
 
  private:
@@ -64,6 +83,9 @@ class Script {
   std::size_t next_ = 0;
   bool waiting_ = false;
   std::int64_t waitUntilMs_ = 0;
+  int lastLine_ = 0;               // the line whose input the program was last given
+  std::uint64_t takenSeen_ = 0;    // the input's Taken() when last seen
+  std::int64_t stalledSteps_ = 0;  // wait points in a row with input pending and none taken
 };
 
 }  // namespace bluefern

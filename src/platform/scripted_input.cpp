@@ -6,7 +6,22 @@ std::string ScriptedInput::TakeKey() {
   if (keys_.empty()) return "";
   std::string key = keys_.front();
   keys_.pop_front();
+  ++taken_;
   return key;
+}
+
+void ScriptedInput::HoldClickForJob(int x, int y, int buttons) {
+  jobClicks_.push_back({x, y, buttons});
+}
+
+void ScriptedInput::ReleaseJobInput() {
+  for (std::string& key : jobKeys_) keys_.push_back(std::move(key));
+  jobKeys_.clear();
+  if (!jobClicks_.empty() && !clickPending_) {
+    HeldClick click = jobClicks_.front();
+    jobClicks_.pop_front();
+    Click(click.x, click.y, click.buttons);
+  }
 }
 
 void ScriptedInput::Move(int x, int y) {
@@ -37,6 +52,7 @@ PointerReading ScriptedInput::ReadPointer() {
   if (clickPending_) {
     clickPending_ = false;
     pointer_.buttons = 0;
+    ++taken_;
   }
   return reading;
 }

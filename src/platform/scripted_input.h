@@ -2,6 +2,10 @@
 // pointer once the script has placed it.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kPlatform);
+
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -30,12 +34,28 @@ class ScriptedInput {
   bool Pending(bool pointerPresent) const {
     return !keys_.empty() || (pointerPresent && clickPending_);
   }
+  // Counts every key and click the program has read, so that a script can tell whether the
+  // program is still taking its input.
+  std::uint64_t Taken() const { return taken_; }
+
+  // Input held for the next running job (a sort, a print run): it reaches the program at the
+  // job's next poll, not at a wait point.
+  void HoldKeyForJob(const std::string& key) { jobKeys_.push_back(key); }
+  void HoldClickForJob(int x, int y, int buttons);
+  // Called by a running job before it polls: the held input becomes input to read.
+  void ReleaseJobInput();
 
  private:
+  struct HeldClick {
+    int x, y, buttons;
+  };
   std::deque<std::string> keys_;
   PointerReading pointer_;
   bool controlsPointer_ = false;
   bool clickPending_ = false;
+  std::uint64_t taken_ = 0;
+  std::deque<std::string> jobKeys_;
+  std::deque<HeldClick> jobClicks_;
 };
 
 }  // namespace bluefern

@@ -6,6 +6,9 @@
 // Enter, Tab, Esc, Backspace and the extended keys.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kPlatform);
+
 #include <SDL_keycode.h>
 
 #include <cstdint>

@@ -2,6 +2,9 @@
 // drawn raised or pressed by the one routine here, and hit by a strict pointer zone.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kToolkit);
+
 #include <string_view>
 
 #include "platform/framebuffer.h"

@@ -1,15 +1,15 @@
 #include "toolkit/field_cycle.h"
 
+#include "toolkit/choice_wait.h"
 #include "toolkit/field_rules.h"
-#include "toolkit/pointer_wait.h"
 
 namespace bluefern {
 
-CycleEnd RunFieldCycle(Platform& platform, FieldEditor& editor, int mousePresent,
-                       const CycleButtons& buttons, std::span<CycleField> fields,
+CycleEnd RunFieldCycle(Ui& ui, const CycleButtons& buttons, std::span<CycleField> fields,
                        const std::function<void(int)>& stored) {
-  Framebuffer& fb = platform.Screen();
-  if (mousePresent != 0) WaitForRelease(platform);
+  Platform& platform = ui.platform;
+  Framebuffer& fb = ui.fb;
+  WaitForRelease(platform);
   DrawButton(fb, buttons.esc, false);
   DrawButton(fb, buttons.save, false);
   platform.MouseShow();
@@ -23,8 +23,8 @@ CycleEnd RunFieldCycle(Platform& platform, FieldEditor& editor, int mousePresent
 
     CycleField& field = fields[current];
     int exitCode = 0;
-    editor.EditField(field.text, field.mask, field.caseMode, exitCode, 1, 0, 1, 0, 1, 1, 1,
-                     field.row, field.col, 4, 14, 7, 0);
+    ui.editor.EditField(field.text, field.mask, field.caseMode, exitCode, kFormExits, field.row,
+                        field.col, kFormColours);
     if (stored) stored(current);
 
     if (exitCode == kExitPointer) {

@@ -3,13 +3,15 @@
 // Save, Esc, Up and Dn, that a click works as well as their keys.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kToolkit);
+
 #include <functional>
 #include <span>
 #include <string>
 
-#include "platform/platform.h"
 #include "toolkit/button.h"
-#include "toolkit/field_editor.h"
+#include "toolkit/ui.h"
 
 namespace bluefern {
 
@@ -30,8 +32,7 @@ enum class CycleEnd { kSaved, kCancelled };
 // each field is left, stored(i) is called with its index so the caller can keep the value at
 // once. Pre: the form is drawn and the pointer hidden. Returns with the pointer hidden and
 // the ending button shown pressed.
-CycleEnd RunFieldCycle(Platform& platform, FieldEditor& editor, int mousePresent,
-                       const CycleButtons& buttons, std::span<CycleField> fields,
+CycleEnd RunFieldCycle(Ui& ui, const CycleButtons& buttons, std::span<CycleField> fields,
                        const std::function<void(int)>& stored = nullptr);
 
 }  // namespace bluefern

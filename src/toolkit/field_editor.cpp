@@ -11,7 +11,7 @@ constexpr int kLeftButtonAlone = 1;
 }  // namespace
 
 FieldEditor::FieldEditor(Platform& platform, ClockDisplay& clock)
-    : platform_(platform), clock_(clock) {}
+    : platform_(platform), ticker_(clock) {}
 
 void FieldEditor::DrawField(const std::string& text, int row, int col, int fg, int bg) {
   platform_.MouseHide();
@@ -19,7 +19,7 @@ void FieldEditor::DrawField(const std::string& text, int row, int col, int fg, i
   platform_.MouseShow();
 }
 
-std::string FieldEditor::WaitForKey(int row, int col, int pos, int editBg, int editFg) {
+std::string FieldEditor::WaitForKey(int row, int col, int pos, const FieldColours& colours) {
   int left = kCellWidth * (col + pos - 2);
   int bottom = kCellHeight * row - 1;
   int barOn = -1;  // unknown: the field has just been redrawn over the bar
@@ -29,7 +29,7 @@ std::string FieldEditor::WaitForKey(int row, int col, int pos, int editBg, int e
     int on = platform_.Ticks() % 2 == 0 ? 1 : 0;
     if (on != barOn) {
       platform_.Screen().FillBox(left, bottom - 1, left + kCellWidth - 1, bottom,
-                                 on ? editFg : editBg);
+                                 on ? colours.editFg : colours.editBg);
       barOn = on;
     }
     // Keys are taken as soon as they are there, so a fast typist is never outrun.
@@ -37,38 +37,30 @@ std::string FieldEditor::WaitForKey(int row, int col, int pos, int editBg, int e
     if (platform_.MouseState().buttons == kLeftButtonAlone) key = std::string(1, kPointerKey);
     if (!key.empty()) return key;
 
-    std::string now = platform_.TimeString();
-    if (now != lastTimeSeen_) {
-      lastTimeSeen_ = now;
-      std::string clockText;
-      clock_.ClockRefresh(clockText);
-    }
+    ticker_.Tick(platform_);
     platform_.Idle();
   }
 }
 
 void FieldEditor::EditField(std::string& text, const std::string& mask, int caseMode, int& exitCode,
-                            int upExits, int pgUpExits, int downExits, int pgDnExits,
-                            int enterExits, int tabExits, int escExits, int row, int col,
-                            int editBg, int editFg, int doneBg, int doneFg) {
+                            const ExitKeys& exits, int row, int col, const FieldColours& colours) {
   exitCode = kExitNone;
   FieldState state{FitToMask(text, mask), 1};
   if (!HasInputCell(mask)) {
     // Nothing can be typed and nowhere can the cursor rest: leave as Esc would.
     text = state.text;
     exitCode = kExitEsc;
-    DrawField(text, row, col, doneFg, doneBg);
+    DrawField(text, row, col, colours.doneFg, colours.doneBg);
     return;
   }
-  const ExitKeys exits{upExits, pgUpExits, downExits, pgDnExits, enterExits, tabExits, escExits};
   state.pos = SettleCursor(mask, state.pos);
   while (exitCode == kExitNone) {
-    DrawField(state.text, row, col, editFg, editBg);
-    std::string key = WaitForKey(row, col, state.pos, editBg, editFg);
+    DrawField(state.text, row, col, colours.editFg, colours.editBg);
+    std::string key = WaitForKey(row, col, state.pos, colours);
     exitCode = ApplyKey(state, mask, caseMode, exits, key);
   }
   text = state.text;
-  DrawField(text, row, col, doneFg, doneBg);
+  DrawField(text, row, col, colours.doneFg, colours.doneBg);
 }
 
 }  // namespace bluefern

@@ -19,35 +19,48 @@
 // if Esc had been pressed.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kToolkit);
+
 #include <string>
 
+#include "platform/palette.h"
 #include "platform/platform.h"
-#include "toolkit/clock_display.h"
+#include "toolkit/clock_ticker.h"
+#include "toolkit/field_rules.h"
 
 namespace bluefern {
+
+struct FieldColours {
+  int editBg;  // background while editing; the cursor bar's off colour
+  int editFg;  // foreground while editing; the cursor bar's on colour
+  int doneBg;  // the final drawing
+  int doneFg;
+};
+
+// What every form of the program passes: Up, Down, Enter, Tab and Esc end the edit, PgUp and
+// PgDn do not; yellow on red while editing, black on light grey afterwards.
+inline constexpr ExitKeys kFormExits{1, 0, 1, 0, 1, 1, 1};
+inline constexpr FieldColours kFormColours{kRed, kYellow, kLightGrey, kBlack};
 
 class FieldEditor {
  public:
   FieldEditor(Platform& platform, ClockDisplay& clock);
 
   // text: in, the values of the input cells in order (cut or padded to fit); out, the whole
-  // field, mask-length, literals included. The field starts at text cell (row, col); it is
-  // drawn in editFg on editBg while editing and in doneFg on doneBg on return.
+  // field, mask-length, literals included. The field starts at text cell (row, col).
   // May let QuitRequested pass from the wait point.
   void EditField(std::string& text, const std::string& mask, int caseMode, int& exitCode,
-                 int upExits, int pgUpExits, int downExits, int pgDnExits, int enterExits,
-                 int tabExits, int escExits, int row, int col, int editBg, int editFg, int doneBg,
-                 int doneFg);
+                 const ExitKeys& exits, int row, int col, const FieldColours& colours);
 
  private:
   void DrawField(const std::string& text, int row, int col, int fg, int bg);
   // Waits, blinking the cursor bar, until a key or a left click is there; returns its key
   // string (a click as kPointerKey).
-  std::string WaitForKey(int row, int col, int pos, int editBg, int editFg);
+  std::string WaitForKey(int row, int col, int pos, const FieldColours& colours);
 
   Platform& platform_;
-  ClockDisplay& clock_;
-  std::string lastTimeSeen_;  // kept from one call to the next
+  ClockTicker ticker_;  // kept from one call to the next
 };
 
 }  // namespace bluefern

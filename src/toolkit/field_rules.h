@@ -5,6 +5,9 @@
 // Positions count cells from 1, as the field's text columns do; pos indexes text[pos - 1].
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kToolkit);
+
 #include <string>
 #include <string_view>
 

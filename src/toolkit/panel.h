@@ -1,6 +1,9 @@
 // Bevelled panels: every frame, dialog box and button on the screen is one DrawPanel.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kToolkit);
+
 #include "platform/framebuffer.h"
 
 namespace bluefern {

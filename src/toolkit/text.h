@@ -5,6 +5,9 @@
 // pointer: callers hide it around drawing.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kToolkit);
+
 #include <string_view>
 
 #include "platform/framebuffer.h"

@@ -1,8 +1,7 @@
-#include "main/phone_book.h"
+#include "store/phone_book.h"
 
 #include <algorithm>
 #include <limits>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -16,18 +15,6 @@ namespace {
 // is copied in 32 calls each way instead of one per entry.
 constexpr std::int64_t kChunkRecords = 1024;
 
-// Copies records first to last of from into to, from record next on, and advances next.
-void CopyRecords(const RecordFile& from, std::int64_t first, std::int64_t last, RecordFile& to,
-                 std::int64_t& next, std::vector<std::uint8_t>& buffer) {
-  for (std::int64_t n = first; n <= last;) {
-    std::int64_t count = std::min(kChunkRecords, last - n + 1);
-    from.Read(n, buffer, count);
-    to.Write(next, buffer, count);
-    n += count;
-    next += count;
-  }
-}
-
 }  // namespace
 
 RecordNumber CountRecords(std::int64_t lengthBytes) {
@@ -37,6 +24,26 @@ RecordNumber CountRecords(std::int64_t lengthBytes) {
   if (2 * rest > kRecordBytes || (2 * rest == kRecordBytes && whole % 2 == 1)) ++whole;
   return static_cast<RecordNumber>(
       std::min<std::int64_t>(whole, std::numeric_limits<RecordNumber>::max()));
+}
+
+// The scratch file beside the file that path finally leads to, where rewrites build the new
+// phone book.
+std::string ScratchBeside(Files& files, const std::string& path, const std::string& scratch) {
+  const std::string book = files.Resolve(path);
+  std::size_t slash = book.rfind('/');
+  return slash == std::string::npos ? scratch : book.substr(0, slash + 1) + scratch;
+}
+
+std::unique_ptr<FileLock> LockPhoneBook(Files& files, const std::string& path,
+                                        const std::string& scratch) {
+  std::unique_ptr<FileLock> lock = files.LockExclusive(files.Resolve(path) + ".lock", path);
+  const std::string stale = ScratchBeside(files, path, scratch);
+  try {
+    if (files.IsFile(stale)) files.Delete(stale);
+  } catch (const PlatformFailure&) {
+    // Only tidiness is lost: the next change replaces it anyway.
+  }
+  return lock;
 }
 
 PhoneBook::PhoneBook(Files& files, std::string path, std::string scratch)
@@ -62,6 +69,17 @@ void PhoneBook::OpenPhoneBook(RecordNumber& topRecord, RecordNumber& recordCount
   topRecord = std::max<RecordNumber>(1, recordCount - (kPageRows - 2));
 }
 
+RecordNumber PhoneBook::OpenAsItIs() {
+  CloseQuietly();
+  file_ = files_.OpenRecords(path_, kRecordBytes);
+  try {
+    return CountRecords(file_->LengthBytes());
+  } catch (...) {
+    CloseQuietly();
+    throw;
+  }
+}
+
 void PhoneBook::LoadPage(RecordNumber topRecord, RecordNumber recordCount,
                          RecordNumber& pageCount) {
   pageCount = 0;
@@ -76,6 +94,12 @@ void PhoneBook::LoadPage(RecordNumber topRecord, RecordNumber recordCount,
 
 void PhoneBook::ReadRecord(RecordNumber n, PhoneRecord& record) const {
   Book().Read(n, record.Bytes());
+}
+
+void PhoneBook::ReadRecords(RecordNumber first, std::span<PhoneRecord> records) const {
+  std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(records.data()),
+                                records.size_bytes());
+  if (!records.empty()) Book().Read(first, bytes, static_cast<std::int64_t>(records.size()));
 }
 
 void PhoneBook::WriteRecord(RecordNumber n, const PhoneRecord& record) {
@@ -104,11 +128,14 @@ void PhoneBook::TruncatePhoneBook(RecordNumber n) {
     Close();
     return;
   }
-  ReplaceWith(n, 0, 0);
+  const RecordRun prefix[] = {RecordRun::Old(1, n)};
+  Rewrite(prefix);
 }
 
 void PhoneBook::InsertBlank(RecordNumber p, RecordNumber recordCount) {
-  ReplaceWith(recordCount, 0, p);
+  const RecordRun gap[] = {RecordRun::Old(1, p - 1), RecordRun::New({&BlankRecord, 1}),
+                           RecordRun::Old(p, recordCount)};
+  Rewrite(gap);
   file_ = files_.OpenRecords(path_, kRecordBytes);
 }
 
@@ -119,7 +146,8 @@ void PhoneBook::EraseRecord(RecordNumber n, RecordNumber recordCount) {
     DeleteFiles();
     return;
   }
-  ReplaceWith(recordCount, n, 0);
+  const RecordRun without[] = {RecordRun::Old(1, n - 1), RecordRun::Old(n + 1, recordCount)};
+  Rewrite(without);
 }
 
 bool PhoneBook::IsOpen() const { return file_ != nullptr && file_->IsOpen(); }
@@ -130,7 +158,7 @@ void PhoneBook::Close() {
 }
 
 RecordFile& PhoneBook::Book() const {
-  if (!IsOpen()) throw PlatformFailure("phone book not open: " + path_);
+  if (!IsOpen()) ProgrammingError("phone book used while closed: " + path_);
   return *file_;
 }
 
@@ -142,45 +170,45 @@ void PhoneBook::CloseQuietly() noexcept {
   }
 }
 
-void PhoneBook::ReplaceWith(RecordNumber count, RecordNumber skip, RecordNumber insertAt) {
-  std::unique_ptr<RecordFile> scratch;
+void PhoneBook::Rewrite(std::span<const RecordRun> runs) {
   try {
-    const RecordFile& book = Book();
-    scratch = files_.CreateRecords(scratch_, kRecordBytes);
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kChunkRecords * kRecordBytes));
+    std::unique_ptr<Replacement> replacement = files_.Replace(path_, scratch_, kRecordBytes);
+    RecordFile& scratch = replacement->File();
+    std::vector<PhoneRecord> buffer;
     std::int64_t next = 1;
-    if (insertAt > 0) {
-      CopyRecords(book, 1, insertAt - 1, *scratch, next, buffer);
-      scratch->Write(next++, BlankRecord.Bytes());
-      CopyRecords(book, insertAt, count, *scratch, next, buffer);
-    } else if (skip > 0) {
-      CopyRecords(book, 1, skip - 1, *scratch, next, buffer);
-      CopyRecords(book, skip + 1, count, *scratch, next, buffer);
-    } else {
-      CopyRecords(book, 1, count, *scratch, next, buffer);
+    auto put = [&](std::span<const PhoneRecord> records) {
+      std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(records.data()),
+                                          records.size_bytes());
+      scratch.Write(next, bytes, static_cast<std::int64_t>(records.size()));
+      next += static_cast<std::int64_t>(records.size());
+    };
+    for (const RecordRun& run : runs) {
+      if (!run.records.empty()) {
+        put(run.records);
+        continue;
+      }
+      for (std::int64_t n = run.first; n <= run.last;) {
+        std::int64_t count = std::min<std::int64_t>(kChunkRecords, run.last - n + 1);
+        buffer.resize(static_cast<std::size_t>(count));
+        ReadRecords(static_cast<RecordNumber>(n), buffer);
+        put(buffer);
+        n += count;
+      }
     }
-    // The new contents must be on the disk before the name points at them.
-    scratch->Sync();
-    scratch->Close();
     Close();
-    files_.Rename(scratch_, path_);
-    files_.SyncDirectory();
+    replacement->Commit();
   } catch (...) {
-    scratch.reset();
     CloseQuietly();
-    // The phone book itself is untouched until the rename; only the half-built copy goes.
-    try {
-      if (files_.Exists(scratch_)) files_.Delete(scratch_);
-    } catch (const PlatformFailure&) {
-    }
     throw;
   }
 }
 
 void PhoneBook::DeleteFiles() {
-  if (files_.Exists(path_)) files_.Delete(path_);
-  if (files_.Exists(scratch_)) files_.Delete(scratch_);
-  files_.SyncDirectory();
+  const std::string book = files_.Resolve(path_);
+  const std::string scratch = ScratchBeside(files_, path_, scratch_);
+  if (files_.Exists(book)) files_.Delete(book);
+  if (files_.Exists(scratch)) files_.Delete(scratch);
+  files_.SyncDirectoryOf(book);
 }
 
 }  // namespace bluefern

@@ -2,6 +2,9 @@
 // blanks, no terminator. File layout and memory layout are the same.
 #pragma once
 
+#include "layers.h"
+BLUEFERN_LAYER_OF(kStore);
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -1,19 +1,24 @@
 // The phone book VEDIROZ.DAT: a headerless run of 272-byte records in entry order, and the
 // page of up to sixteen entries that the list shows.
 //
-// Every change that moves entries (shortening, opening a gap, erasing) builds the new file in
-// temp.tmp, forces it to disk and renames it over the phone book in one atomic step, so at
-// every moment the file on disk is either the phone book from before the change or the one
-// after it. Record numbers and counts are 32-bit: the file format itself has no limit.
+// Every change that moves entries (shortening, opening a gap, erasing, sorting, importing)
+// is one Rewrite: the new file is built in temp.tmp next to the phone book, forced to disk and
+// renamed over it in one atomic step, so at every moment the file on disk is either the phone
+// book from before the change or the one after it. Record numbers and counts are 32-bit: the
+// file format itself has no limit.
 #pragma once
+
+#include "layers.h"
+BLUEFERN_LAYER_OF(kStore);
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
-#include "main/phone_record.h"
 #include "platform/files.h"
+#include "store/phone_record.h"
 
 namespace bluefern {
 
@@ -26,6 +31,23 @@ inline constexpr const char* kScratchName = "temp.tmp";
 // The number of entries in a file of that many bytes: the length / 272, rounded to the
 // nearest integer, halves to the even neighbour.
 RecordNumber CountRecords(std::int64_t lengthBytes);
+
+// Takes the lock that keeps a second program off this phone book for the whole run, then
+// removes a temp.tmp that a killed run left behind (the phone book itself is always whole).
+// Throws PlatformFailure saying who holds the lock.
+std::unique_ptr<FileLock> LockPhoneBook(Files& files, const std::string& path = kPhoneBookName,
+                                        const std::string& scratch = kScratchName);
+
+// One piece of a rewritten phone book: records first to last of the phone book as it stands,
+// or records given in memory.
+struct RecordRun {
+  RecordNumber first = 1;
+  RecordNumber last = 0;
+  std::span<const PhoneRecord> records;
+
+  static RecordRun Old(RecordNumber first, RecordNumber last) { return {first, last, {}}; }
+  static RecordRun New(std::span<const PhoneRecord> records) { return {1, 0, records}; }
+};
 
 class PhoneBook {
  public:
@@ -41,10 +63,15 @@ class PhoneBook {
   // into an empty one and puts topRecord at the top of the last page (recordCount - 14, at
   // least 1). Pre: the phone book is closed.
   void OpenPhoneBook(RecordNumber& topRecord, RecordNumber& recordCount);
+  // Opens the phone book as it is (created empty when missing) and returns its number of
+  // entries; for the commands that read the whole file by themselves.
+  RecordNumber OpenAsItIs();
   // Reads up to sixteen entries from topRecord on into slots 1 to 16.
   void LoadPage(RecordNumber topRecord, RecordNumber recordCount, RecordNumber& pageCount);
 
   void ReadRecord(RecordNumber n, PhoneRecord& record) const;
+  // Reads count entries from first on. Pre: the phone book is open.
+  void ReadRecords(RecordNumber first, std::span<PhoneRecord> records) const;
   void WriteRecord(RecordNumber n, const PhoneRecord& record);
 
   // Leaves exactly the first n records when the file is longer, and closes the phone book in
@@ -58,18 +85,19 @@ class PhoneBook {
   // phone book is closed afterwards (and deleted when it held only that entry).
   void EraseRecord(RecordNumber n, RecordNumber recordCount);
 
+  // Replaces the whole phone book, crash-safely, by the runs one after another. Old runs
+  // read the phone book as it stands, which must then be open. The phone book is closed
+  // afterwards, also when the rewrite fails (and then unchanged).
+  void Rewrite(std::span<const RecordRun> runs);
+
   bool IsOpen() const;
   void Close();
 
  private:
-  // The open phone book; throws PlatformFailure when it is closed.
+  // The open phone book. Pre: open.
   RecordFile& Book() const;
   // Closes the phone book where a failure is already on its way out.
   void CloseQuietly() noexcept;
-  // Writes temp.tmp from the phone book's first count records, with record skip left out
-  // (0: none) or a BlankRecord put in at position insertAt (0: none), forces it to disk and
-  // renames it over the phone book. The phone book is closed afterwards, also on failure.
-  void ReplaceWith(RecordNumber count, RecordNumber skip, RecordNumber insertAt);
   // Removes the phone book and any temp.tmp left behind.
   void DeleteFiles();
 

@@ -1,4 +1,4 @@
-#include "main/phone_record.h"
+#include "store/phone_record.h"
 
 #include <cassert>
 

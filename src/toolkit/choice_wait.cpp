@@ -1,0 +1,57 @@
+#include "toolkit/choice_wait.h"
+
+#include <vector>
+
+#include "platform/keys.h"
+
+namespace bluefern {
+namespace {
+
+constexpr int kLeftButtonAlone = 1;
+
+}  // namespace
+
+void WaitForRelease(Platform& platform) {
+  while (platform.MouseState().buttons != 0) platform.Idle();
+}
+
+int WaitForChoice(Platform& platform, std::span<const Choice> choices, PressRule rule,
+                  ClockTicker* ticker) {
+  for (;;) {
+    std::string key = UpperKey(platform.PollKey());
+    if (platform.PointerPresent()) {
+      PointerReading pointer = platform.MouseState();
+      if (pointer.buttons == kLeftButtonAlone) {
+        int hit = -1;
+        for (std::size_t i = 0; i < choices.size() && hit < 0; ++i) {
+          if (choices[i].zone.StrictlyContains(pointer.x, pointer.y)) hit = static_cast<int>(i);
+        }
+        if (rule == PressRule::kWaitedOut) WaitForRelease(platform);
+        if (hit >= 0) return hit;
+      }
+    }
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      if (!key.empty() && key == choices[i].key) return static_cast<int>(i);
+    }
+    if (ticker) ticker->Tick(platform);
+    if (key.empty()) platform.Idle();
+  }
+}
+
+int ChooseButton(Platform& platform, std::span<const DialogButton> buttons, PressRule rule,
+                 ClockTicker* ticker) {
+  Framebuffer& fb = platform.Screen();
+  std::vector<Choice> choices;
+  for (const DialogButton& button : buttons) {
+    DrawButton(fb, button.look, false);
+    choices.push_back({button.key, button.look.rect});
+  }
+  platform.MouseShow();
+  int chosen = WaitForChoice(platform, choices, rule, ticker);
+  platform.MouseHide();
+  DrawButton(fb, buttons[chosen].look, true);
+  if (rule == PressRule::kActsAtOnce) WaitForRelease(platform);
+  return chosen;
+}
+
+}  // namespace bluefern
