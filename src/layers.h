@@ -6,6 +6,7 @@
 //   main ──► reports ──► form ──► store ──► platform
 //     │         │          └────► toolkit ──► platform
 //     │         └──► modem ──► toolkit
+//     ├──► exchange ──► store
 //     └──► every layer below it
 #pragma once
 
@@ -18,8 +19,9 @@ inline constexpr unsigned kStore = 1u << 2;    // the phone-book records and the
 inline constexpr unsigned kForm = 1u << 3;     // the record form that the browser and query share
 inline constexpr unsigned kModem = 1u << 4;    // modem parameters and dialing
 inline constexpr unsigned kReports = 1u << 5;  // query, match browser, printed list and labels
-inline constexpr unsigned kMain = 1u << 6;     // main sequence, main screen, command loop
-inline constexpr unsigned kOutside = 1u << 7;  // tests, benchmarks, tools
+inline constexpr unsigned kExchange = 1u << 6;  // import and export of other formats
+inline constexpr unsigned kMain = 1u << 7;      // main sequence, main screen, command loop
+inline constexpr unsigned kOutside = 1u << 8;   // tests, benchmarks, tools
 
 // The layers whose headers code of layer user may include, its own among them.
 constexpr unsigned MayUse(unsigned user) {
@@ -36,6 +38,8 @@ constexpr unsigned MayUse(unsigned user) {
       return kModem | kToolkit | kPlatform;
     case kReports:
       return kReports | kForm | kModem | kStore | kToolkit | kPlatform;
+    case kExchange:
+      return kExchange | kStore | kPlatform;
     default:
       return ~0u;  // main and outside
   }
