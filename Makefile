@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkg-config libsdl2-dev zlib1g-dev googletest libgtest-dev \
-            libbenchmark-dev xvfb xauth
+            libbenchmark-dev xvfb xauth xdotool x11-apps openbox
 
 .PHONY: all deps build run test bench clean
 
@@ -26,7 +26,7 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	./$(BUILD)/bluefern
+	./$(BUILD)/bluefern $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -25,6 +25,9 @@ constexpr std::uint64_t kFrameMs = 16;
 // Room left around the window for its title bar and borders when picking the scale.
 constexpr int kDecorationWidth = 16;
 constexpr int kDecorationHeight = 64;
+// Button changes kept for readings to come; a program that stops reading the pointer for a
+// long time keeps only the latest ones.
+constexpr std::size_t kMaxButtonChanges = 64;
 
 [[noreturn]] void ThrowNoDisplay() {
   throw PlatformFailure(std::string("no display available (SDL: ") + SDL_GetError() +
@@ -82,6 +85,28 @@ int FittingScale() {
   return std::max(1, std::min(byWidth, byHeight));
 }
 
+// The reading's bit (1 left, 2 right, 4 middle) for an SDL button; 0 for the others.
+int ButtonBit(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+int ButtonBits(Uint32 state) {
+  int bits = 0;
+  if (state & SDL_BUTTON_LMASK) bits |= 1;
+  if (state & SDL_BUTTON_RMASK) bits |= 2;
+  if (state & SDL_BUTTON_MMASK) bits |= 4;
+  return bits;
+}
+
 const Cp437Encoder& Encoder() {
   static const Cp437Encoder encoder(kCp437Unicode);
   return encoder;
@@ -107,8 +132,19 @@ class SdlDevice : public Device {
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleText(const char* text);
   void Upload(const Framebuffer& screen);
+  SDL_Rect ScreenRect(int outputWidth, int outputHeight) const;
   void Render();
   void ToggleFullscreen();
+  void EnterFullscreen();
+  void LeaveFullscreen();
+
+  // A press or release from the event queue, in window coordinates.
+  struct ButtonChange {
+    int bit = 0;
+    bool down = false;
+    int windowX = 0;
+    int windowY = 0;
+  };
 
   // Declared first so that it is destroyed last, after everything SDL made.
   SdlVideo video_;
@@ -120,6 +156,15 @@ class SdlDevice : public Device {
   std::deque<std::string> keys_;
   char ctrlLetter_ = 0;  // the letter of the last Ctrl+letter press, until the next press
   bool closeRequested_ = false;
+
+  // Presses and releases not yet reported, oldest first, and the buttons last reported.
+  // Invariant: with no change waiting, buttons_ is what SDL says is held.
+  std::deque<ButtonChange> buttonChanges_;
+  int buttons_ = 0;
+
+  // The window's place and size before full screen, to go back to.
+  SDL_Rect windowed_{};
+  bool coveredByHand_ = false;  // full screen made by moving the window, not by a manager
 
   bool framePresented_ = false;  // the texture holds a frame
   std::uint64_t presentedGeneration_ = 0;
@@ -139,7 +184,6 @@ SdlDevice::SdlDevice(const WindowOptions& options) {
 
   int scale = options.scale > 0 ? options.scale : FittingScale();
   Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  kScreenWidth * scale, kScreenHeight * scale, flags));
   if (!window_) ThrowNoDisplay();
@@ -148,10 +192,8 @@ SdlDevice::SdlDevice(const WindowOptions& options) {
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
   if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!renderer_) ThrowNoDisplay();
-  // Logical size also makes SDL report pointer events in screen pixels.
-  SDL_RenderSetLogicalSize(renderer_.get(), kScreenWidth, kScreenHeight);
-  SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
   if (!CreateTexture()) ThrowNoDisplay();
+  if (options.fullscreen) EnterFullscreen();
 
   SDL_StartTextInput();
   Render();
@@ -192,17 +234,72 @@ void SdlDevice::Upload(const Framebuffer& screen) {
   presentedGeneration_ = screen.Generation();
 }
 
+// Where the screen goes in a drawable of the given size: centred at the largest whole factor
+// that fits (at least 1), the rest left as black bars.
+SDL_Rect SdlDevice::ScreenRect(int outputWidth, int outputHeight) const {
+  int factor = std::max(1, std::min(outputWidth / kScreenWidth, outputHeight / kScreenHeight));
+  int width = kScreenWidth * factor;
+  int height = kScreenHeight * factor;
+  return {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
+}
+
 void SdlDevice::Render() {
+  // The drawable's own size, not the size asked for: a window manager may have given the
+  // window another one, or none may have acted on a request at all.
+  int outputWidth = 0;
+  int outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight);
+  SDL_Rect target = ScreenRect(outputWidth, outputHeight);
+  SDL_RenderSetViewport(renderer_.get(), nullptr);
   SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
   SDL_RenderClear(renderer_.get());  // the bars around the scaled screen stay black
-  if (framePresented_) SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+  if (framePresented_) SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
   SDL_RenderPresent(renderer_.get());
 }
 
 void SdlDevice::ToggleFullscreen() {
-  bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if ((SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0) {
+    LeaveFullscreen();
+  } else {
+    EnterFullscreen();
+  }
   Render();
+}
+
+void SdlDevice::EnterFullscreen() {
+  SDL_Window* window = window_.get();
+  SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window, &windowed_.w, &windowed_.h);
+  // A window manager that frames the window also acts on the full-screen request. Without
+  // one nobody does, yet SDL takes the window to be as large as the display; so then the
+  // window is first made to cover the display by itself.
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+  bool framed = SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+                (top | left | bottom | right) != 0;
+  SDL_Rect display{};
+  int index = SDL_GetWindowDisplayIndex(window);
+  coveredByHand_ = !framed && SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) == 0;
+  if (coveredByHand_) {
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, display.x, display.y);
+    SDL_SetWindowSize(window, display.w, display.h);
+  }
+  SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlDevice::LeaveFullscreen() {
+  SDL_Window* window = window_.get();
+  SDL_SetWindowFullscreen(window, 0);
+  // Even when SDL believes the size unchanged: without a window manager its belief is the
+  // display's size, not the window's. A window manager puts the window back in its place.
+  SDL_SetWindowSize(window, windowed_.w, windowed_.h);
+  if (coveredByHand_) {
+    SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+    SDL_SetWindowBordered(window, SDL_TRUE);
+  }
 }
 
 void SdlDevice::Pump() {
@@ -233,6 +330,14 @@ void SdlDevice::Handle(const SDL_Event& event) {
       // Textures are gone with the device; the next Present uploads the frame again.
       CreateTexture();
       Render();
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (int bit = ButtonBit(event.button.button); bit != 0) {
+        if (buttonChanges_.size() == kMaxButtonChanges) buttonChanges_.pop_front();
+        buttonChanges_.push_back(
+            {bit, event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y});
+      }
       break;
     case SDL_KEYDOWN:
       HandleKeyDown(event.key);
@@ -279,15 +384,40 @@ PointerReading SdlDevice::Pointer() {
   int windowX = 0;
   int windowY = 0;
   Uint32 state = SDL_GetMouseState(&windowX, &windowY);
-  float x = 0;
-  float y = 0;
-  SDL_RenderWindowToLogical(renderer_.get(), windowX, windowY, &x, &y);
+  if (buttonChanges_.empty()) {
+    buttons_ = ButtonBits(state);
+  } else {
+    // A press and its release can both arrive between two readings. Each reading takes the
+    // changes in order up to the second change of any one button, so that every press and
+    // every release is seen once, where it happened.
+    int changed = 0;
+    while (!buttonChanges_.empty() && (changed & buttonChanges_.front().bit) == 0) {
+      const ButtonChange& change = buttonChanges_.front();
+      changed |= change.bit;
+      buttons_ = change.down ? buttons_ | change.bit : buttons_ & ~change.bit;
+      windowX = change.windowX;
+      windowY = change.windowY;
+      buttonChanges_.pop_front();
+    }
+  }
+
+  // Through the same rectangle as Render, from window points to drawable pixels first.
+  int windowWidth = 0;
+  int windowHeight = 0;
+  SDL_GetWindowSize(window_.get(), &windowWidth, &windowHeight);
+  int outputWidth = 0;
+  int outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight);
+  double pixelX = windowWidth > 0 ? windowX * double(outputWidth) / windowWidth : windowX;
+  double pixelY = windowHeight > 0 ? windowY * double(outputHeight) / windowHeight : windowY;
+  SDL_Rect target = ScreenRect(outputWidth, outputHeight);
+  double x = (pixelX - target.x) * kScreenWidth / target.w;
+  double y = (pixelY - target.y) * kScreenHeight / target.h;
+
   PointerReading reading;
   reading.x = std::clamp(static_cast<int>(std::floor(x)), 0, kScreenWidth - 1);
   reading.y = std::clamp(static_cast<int>(std::floor(y)), 0, kScreenHeight - 1);
-  if (state & SDL_BUTTON_LMASK) reading.buttons |= 1;
-  if (state & SDL_BUTTON_RMASK) reading.buttons |= 2;
-  if (state & SDL_BUTTON_MMASK) reading.buttons |= 4;
+  reading.buttons = buttons_;
   return reading;
 }
 
