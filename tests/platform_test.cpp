@@ -142,12 +142,21 @@ struct PointerCase {
 // routine that shows and hides around its drawing leaves a hidden pointer hidden.
 TEST(PointerTest, VisibilityFollowsTheShowLevel) {
   const std::vector<PointerCase> cases = {
-      {true, "R", "-"},         {true, "RS", "-+"},         {true, "RSH", "-+-"},
-      {true, "RSSH", "-++-"},   {true, "RSSSHS", "-+++-+"}, {true, "RHS", "---"},
-      {true, "RHSS", "---+"},   {true, "RSHHSS", "-+---+"}, {true, "RSR", "-+-"},
-      {true, "RHHRS", "----+"}, {true, "SRS", "--+"},  // before the first reset there is no pointer
-                                                       // to show
-      {false, "RSSH", "----"},  {false, "RS", "--"},
+      // calls, then the visibility after each
+      {true, "R", "-"},
+      {true, "RS", "-+"},
+      {true, "RSH", "-+-"},
+      {true, "RSSH", "-++-"},
+      {true, "RSSSHS", "-+++-+"},
+      {true, "RHS", "---"},
+      {true, "RHSS", "---+"},
+      {true, "RSHHSS", "-+---+"},
+      {true, "RSR", "-+-"},
+      {true, "RHHRS", "----+"},
+      // No pointer to show before the first reset, nor without a pointing device.
+      {true, "SRS", "--+"},
+      {false, "RSSH", "----"},
+      {false, "RS", "--"},
   };
   for (const PointerCase& c : cases) {
     std::vector<bool> shows;
