@@ -1,6 +1,13 @@
 // Panels, bitmap text and the clipped primitives, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "platform/font_data.h"
 #include "platform/framebuffer.h"
 #include "toolkit/panel.h"
@@ -96,7 +103,7 @@ TEST(TextTest, GlyphRowsFollowTheFontBitOrder) {
   TextAt(fb, "A", 16, 32, 14, 1);
   for (int r = 0; r < 16; ++r) {
     for (int b = 0; b < 8; ++b) {
-      bool on = kFont8x16['A'][r] & (0x80 >> b);
+      bool on = kFont8x16[int{'A'}][r] & (0x80 >> b);
       ASSERT_EQ(fb.Pixel(16 + b, 32 + r), on ? 14 : 1) << "row " << r << " bit " << b;
     }
   }
@@ -120,7 +127,7 @@ TEST(TextTest, MinusOneKeepsThatPartOfTheCell) {
   TextAt(fb, "H", 8, 0, 3, kNoColour);  // glyph only
   for (int r = 0; r < 16; ++r) {
     for (int b = 0; b < 8; ++b) {
-      bool on = kFont8x16['H'][r] & (0x80 >> b);
+      bool on = kFont8x16[int{'H'}][r] & (0x80 >> b);
       ASSERT_EQ(fb.Pixel(b, r), on ? kBackground : 2);
       ASSERT_EQ(fb.Pixel(8 + b, r), on ? 3 : kBackground);
     }
@@ -152,7 +159,7 @@ TEST(TextTest, StepMovesXByCountTimesDx) {
   // Transparent: pixels whose bit is clear keep their colour; glyphs stand 9 pixels apart.
   for (int r = 0; r < 8; ++r) {
     for (int b = 0; b < 8; ++b) {
-      bool on = kFont8x8['s'][r] & (0x80 >> b);
+      bool on = kFont8x8[int{'s'}][r] & (0x80 >> b);
       ASSERT_EQ(fb.Pixel(109 + b, 50 + r), on ? 0 : kBackground);
     }
   }
@@ -163,10 +170,266 @@ TEST(TextTest, StepMovesXByCountTimesDx) {
   EXPECT_EQ(tx, 20);
   for (int r = 0; r < 8; ++r) {
     for (int b = 0; b < 8; ++b) {
-      bool on = kFont8x8['I'][r] & (0x80 >> b);
+      bool on = kFont8x8[int{'I'}][r] & (0x80 >> b);
       ASSERT_EQ(fb.Pixel(10 + b, 10 + 2 * r), on ? 1 : kBackground);
       ASSERT_EQ(fb.Pixel(10 + b, 11 + 2 * r), on ? 1 : kBackground);
     }
+  }
+}
+
+// A whole screen as the test expects it: every pixel background unless set here.
+class ExpectedScreen {
+ public:
+  ExpectedScreen() { pixels_.fill(kBackground); }
+  // Drops pixels off the screen, as the drawing routines must.
+  void Set(int x, int y, int colour) {
+    if (x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight) {
+      pixels_[y * kScreenWidth + x] = colour;
+    }
+  }
+  // Glyph rows painted the plain way: bit 7 leftmost, each row `repeat` times, -1 skips.
+  void Glyph(const std::uint8_t* rows, int count, int repeat, int x, int y, int fg, int bg) {
+    for (int r = 0; r < count * repeat; ++r) {
+      for (int b = 0; b < 8; ++b) {
+        int colour = (rows[r / repeat] & (0x80 >> b)) ? fg : bg;
+        if (colour >= 0) Set(x + b, y + r, colour);
+      }
+    }
+  }
+  // Every pixel of the screen; reports the first one that differs.
+  void Check(const Framebuffer& fb, const std::string& what) const {
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        ASSERT_EQ(fb.Pixel(x, y), pixels_[y * kScreenWidth + x])
+            << what << ": at (" << x << ", " << y << ")";
+      }
+    }
+  }
+
+ private:
+  std::array<int, kScreenWidth * kScreenHeight> pixels_{};
+};
+
+struct Point {
+  int x, y;
+};
+
+struct LineCase {
+  int x1, y1, x2, y2;
+  std::vector<Point> onScreen;  // the pixels the line leaves on the screen
+};
+
+// Lines chosen so that no pixel is a tie between two rows or columns: the nearest pixel to
+// the true line is the only right answer, whichever end comes first.
+TEST(FramebufferTest, SlantedLinesArePixelExactAndClipped) {
+  const std::vector<LineCase> cases = {
+      {10,
+       20,
+       17,
+       23,
+       {{10, 20}, {11, 20}, {12, 21}, {13, 21}, {14, 22}, {15, 22}, {16, 23}, {17, 23}}},
+      {100,
+       100,
+       103,
+       107,
+       {{100, 100},
+        {100, 101},
+        {101, 102},
+        {101, 103},
+        {102, 104},
+        {102, 105},
+        {103, 106},
+        {103, 107}}},
+      {50, 60, 44, 66, {{44, 66}, {45, 65}, {46, 64}, {47, 63}, {48, 62}, {49, 61}, {50, 60}}},
+      // Past the right edge: nothing wraps onto the next row.
+      {634, 2, 641, 5, {{634, 2}, {635, 2}, {636, 3}, {637, 3}, {638, 4}, {639, 4}}},
+      {3, 297, -4, 300, {{0, 298}, {1, 298}, {2, 297}, {3, 297}}},
+      {200, 476, 203, 483, {{200, 476}, {200, 477}, {201, 478}, {201, 479}}},
+      {5, 3, 1, -4, {{3, 0}, {4, 1}, {4, 2}, {5, 3}}},
+      {-20, -20, -10, -5, {}},
+  };
+  for (const LineCase& c : cases) {
+    for (bool reversed : {false, true}) {
+      Framebuffer fb;
+      fb.Clear(kBackground);
+      if (reversed) {
+        fb.DrawLine(c.x2, c.y2, c.x1, c.y1, 9);
+      } else {
+        fb.DrawLine(c.x1, c.y1, c.x2, c.y2, 9);
+      }
+      ExpectedScreen expected;
+      for (Point p : c.onScreen) expected.Set(p.x, p.y, 9);
+      std::ostringstream what;
+      what << "line (" << c.x1 << ", " << c.y1 << ")-(" << c.x2 << ", " << c.y2 << ")"
+           << (reversed ? " drawn from its far end" : "");
+      expected.Check(fb, what.str());
+    }
+  }
+}
+
+struct OffScreenText {
+  const char* text;
+  int x, y;
+};
+
+// The text routines leave placement to the caller, but a cell that strays off the screen
+// must lose only its pixels off the screen, never write past the buffer or onto another row.
+TEST(TextTest, TextRunningOffTheScreenDropsOnlyThePixelsOffIt) {
+  const std::vector<OffScreenText> cases = {
+      {"AB", 636, 470}, {"AB", 625, 100}, {"AB", -4, 200},  {"\xDB\xB0", 300, -9},
+      {"Wq", 630, 479}, {"xy", 700, 500}, {"xy", -20, -20},
+  };
+  for (const OffScreenText& c : cases) {
+    std::ostringstream what;
+    what << "\"" << c.text << "\" at (" << c.x << ", " << c.y << ")";
+    std::string_view text = c.text;
+    {
+      Framebuffer fb;
+      fb.Clear(kBackground);
+      TextAt(fb, text, c.x, c.y, 14, 1);
+      ExpectedScreen expected;
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        expected.Glyph(kFont8x16[static_cast<unsigned char>(text[i])], 16, 1,
+                       c.x + 8 * static_cast<int>(i), c.y, 14, 1);
+      }
+      expected.Check(fb, "TextAt " + what.str());
+    }
+    bool ascii = std::all_of(text.begin(), text.end(),
+                             [](char ch) { return static_cast<unsigned char>(ch) < 128; });
+    for (int repeat : {1, 2}) {
+      if (!ascii) break;  // the squeezed glyphs of codes 128 and up are pinned below
+      Framebuffer fb;
+      fb.Clear(kBackground);
+      int x = c.x, y = c.y;
+      if (repeat == 1) {
+        TextStep(fb, text, x, y, 9, 1, 3);
+      } else {
+        TextStepTall(fb, text, x, y, 9, 1, 3);
+      }
+      ExpectedScreen expected;
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        int at = static_cast<int>(i);
+        expected.Glyph(kFont8x8[static_cast<unsigned char>(text[i])], 8, repeat, c.x + 9 * at,
+                       c.y + at, 3, kNoColour);
+      }
+      expected.Check(fb, (repeat == 1 ? "TextStep " : "TextStepTall ") + what.str());
+    }
+  }
+}
+
+// A glyph pictured row by row, '#' for ink, so that the font can be checked against
+// something written independently of the generated tables.
+std::vector<std::uint8_t> Rows(std::initializer_list<const char*> picture) {
+  std::vector<std::uint8_t> rows;
+  for (const char* line : picture) {
+    std::uint8_t bits = 0;
+    for (int b = 0; b < 8; ++b) bits |= line[b] == '#' ? 0x80 >> b : 0;
+    rows.push_back(bits);
+  }
+  return rows;
+}
+
+struct PinnedGlyph {
+  const char* what;
+  const std::uint8_t* rows;
+  std::vector<std::uint8_t> picture;
+};
+
+TEST(FontTest, GlyphsMatchTheirPictures) {
+  const std::vector<PinnedGlyph> cases = {
+      {"8x16 'A'", kFont8x16[0x41],
+       Rows({"........", "........", "...#....", "..###...", ".##.##..", "##...##.", "##...##.",
+             "#######.", "##...##.", "##...##.", "##...##.", "##...##.", "........", "........",
+             "........", "........"})},
+      {"8x16 light shade 176", kFont8x16[0xB0],
+       Rows({"...#...#", ".#...#..", "...#...#", ".#...#..", "...#...#", ".#...#..", "...#...#",
+             ".#...#..", "...#...#", ".#...#..", "...#...#", ".#...#..", "...#...#", ".#...#..",
+             "...#...#", ".#...#.."})},
+      {"8x16 double corner 201", kFont8x16[0xC9],
+       Rows({"........", "........", "........", "........", "........", "..######", "..##....",
+             "..##.###", "..##.##.", "..##.##.", "..##.##.", "..##.##.", "..##.##.", "..##.##.",
+             "..##.##.", "..##.##."})},
+      {"8x16 double cross 206", kFont8x16[0xCE],
+       Rows({"..##.##.", "..##.##.", "..##.##.", "..##.##.", "..##.##.", "####.###", "........",
+             "####.###", "..##.##.", "..##.##.", "..##.##.", "..##.##.", "..##.##.", "..##.##.",
+             "..##.##.", "..##.##."})},
+      {"8x8 'A'", kFont8x8[0x41],
+       Rows({"..###...", ".##.##..", "##...##.", "#######.", "##...##.", "##...##.", "##...##.",
+             "........"})},
+  };
+  for (const PinnedGlyph& c : cases) {
+    for (std::size_t r = 0; r < c.picture.size(); ++r) {
+      EXPECT_EQ(c.rows[r], c.picture[r]) << c.what << " row " << r;
+    }
+  }
+}
+
+// Codes 128 and up have no 8 x 8 glyph: each pair of rows of the 8 x 16 glyph is merged,
+// so the cedilla of 'Ç' (128) still shows at the bottom.
+TEST(TextTest, StepDrawsHighCodesFromTheTallGlyphSqueezed) {
+  Framebuffer fb;
+  fb.Clear(kBackground);
+  int x = 40, y = 30;
+  TextStep(fb, "\x80", x, y, 8, 0, 14);
+  ExpectedScreen expected;
+  std::vector<std::uint8_t> squeezed = Rows({"........", ".######.", "##....#.", "##......",
+                                             "##....#.", ".######.", "...###..", "..###..."});
+  expected.Glyph(squeezed.data(), 8, 1, 40, 30, 14, kNoColour);
+  expected.Check(fb, "TextStep 128");
+
+  Framebuffer tall;
+  tall.Clear(kBackground);
+  x = 40;
+  TextStepTall(tall, "\x80", x, y, 8, 0, 14);
+  ExpectedScreen expectedTall;
+  expectedTall.Glyph(squeezed.data(), 8, 2, 40, 30, 14, kNoColour);
+  expectedTall.Check(tall, "TextStepTall 128");
+}
+
+struct Primitive {
+  const char* name;
+  std::function<void(Framebuffer&)> draw;
+};
+
+// The window repaints only when Generation() moves, so a primitive that forgets to move it
+// leaves stale pixels on the screen that no headless test would see.
+TEST(FramebufferTest, EveryPrimitiveMarksTheFrameChanged) {
+  Framebuffer source;
+  source.FillBox(0, 0, 20, 20, 11);
+  const PixelBlock block = source.SaveRect(0, 0, 9, 9);
+  const std::vector<Primitive> primitives = {
+      {"SetPixel", [](Framebuffer& fb) { fb.SetPixel(5, 6, 12); }},
+      {"DrawLine across", [](Framebuffer& fb) { fb.DrawLine(10, 10, 90, 10, 12); }},
+      {"DrawLine down", [](Framebuffer& fb) { fb.DrawLine(10, 10, 10, 90, 12); }},
+      {"DrawLine slanted", [](Framebuffer& fb) { fb.DrawLine(10, 10, 90, 40, 12); }},
+      {"DrawBox", [](Framebuffer& fb) { fb.DrawBox(10, 10, 90, 40, 12); }},
+      {"FillBox", [](Framebuffer& fb) { fb.FillBox(10, 10, 90, 40, 12); }},
+      {"Clear", [](Framebuffer& fb) { fb.Clear(12); }},
+      {"RestoreRect", [&block](Framebuffer& fb) { fb.RestoreRect(30, 30, block); }},
+      {"TextAt", [](Framebuffer& fb) { TextAt(fb, "A", 10, 10, 12, kNoColour); }},
+      {"TextAt background", [](Framebuffer& fb) { TextAt(fb, "A", 10, 10, kNoColour, 12); }},
+      {"TextAtCell", [](Framebuffer& fb) { TextAtCell(fb, "A", 2, 3, 12, 0); }},
+      {"TextStep",
+       [](Framebuffer& fb) {
+         int x = 10, y = 10;
+         TextStep(fb, "A", x, y, 8, 0, 12);
+       }},
+      {"TextStepTall",
+       [](Framebuffer& fb) {
+         int x = 10, y = 10;
+         TextStepTall(fb, "A", x, y, 8, 0, 12);
+       }},
+      {"DrawPanel", [](Framebuffer& fb) { DrawPanel(fb, 10, 10, 90, 40, 12, 8, 4, 0, 0); }},
+  };
+  for (const Primitive& p : primitives) {
+    Framebuffer fb;
+    fb.Clear(kBackground);
+    Framebuffer before = fb;
+    std::uint64_t generation = fb.Generation();
+    p.draw(fb);
+    bool drew = !std::equal(fb.Data(), fb.Data() + kScreenWidth * kScreenHeight, before.Data());
+    EXPECT_TRUE(drew) << p.name << " changed no pixel";
+    EXPECT_NE(fb.Generation(), generation) << p.name << " did not mark the frame changed";
   }
 }
 

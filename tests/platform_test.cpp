@@ -1,10 +1,15 @@
 // Platform services that the screens lean on: the clock texts and ticks, scripted input,
-// the script language and text files.
+// the script language, text files and what the pointer shows.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/clock.h"
+#include "platform/device.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/script.h"
@@ -107,6 +112,70 @@ TEST(FilesTest, TextLinesEndInCrLfAndFailuresThrow) {
   files.CloseAll();
   EXPECT_FALSE(records->IsOpen());
   EXPECT_DEATH(records->Read(1, out), "used after closing");
+}
+
+// A device that keeps every ShowPointer call, so a test can see what the window would show.
+class RecordingDevice : public Device {
+ public:
+  RecordingDevice(bool hasPointer, std::vector<bool>& shows)
+      : hasPointer_(hasPointer), shows_(shows) {}
+  void Present(const Framebuffer&) override {}
+  std::string NextKey() override { return ""; }
+  bool HasPointer() const override { return hasPointer_; }
+  PointerReading Pointer() override { return {}; }
+  void ShowPointer(bool shown) override { shows_.push_back(shown); }
+  void WaitForInput(int) override {}
+  bool CloseRequested() override { return false; }
+
+ private:
+  bool hasPointer_;
+  std::vector<bool>& shows_;
+};
+
+struct PointerCase {
+  bool hasPointer;
+  const char* calls;    // R MouseReset, S MouseShow, H MouseHide
+  const char* visible;  // after each call: '+' shown, '-' hidden
+};
+
+// The pointer shows only at the top level; a show at the top level changes nothing, so a
+// routine that shows and hides around its drawing leaves a hidden pointer hidden.
+TEST(PointerTest, VisibilityFollowsTheShowLevel) {
+  const std::vector<PointerCase> cases = {
+      // calls, then the visibility after each
+      {true, "R", "-"},
+      {true, "RS", "-+"},
+      {true, "RSH", "-+-"},
+      {true, "RSSH", "-++-"},
+      {true, "RSSSHS", "-+++-+"},
+      {true, "RHS", "---"},
+      {true, "RHSS", "---+"},
+      {true, "RSHHSS", "-+---+"},
+      {true, "RSR", "-+-"},
+      {true, "RHHRS", "----+"},
+      // No pointer to show before the first reset, nor without a pointing device.
+      {true, "SRS", "--+"},
+      {false, "RSSH", "----"},
+      {false, "RS", "--"},
+  };
+  for (const PointerCase& c : cases) {
+    std::vector<bool> shows;
+    Platform platform(std::make_unique<RecordingDevice>(c.hasPointer, shows),
+                      MakeVirtualClock(*ParseCivil("2024-03-05 10:00:00")));
+    std::string seen;
+    for (const char* call = c.calls; *call; ++call) {
+      if (*call == 'R') {
+        EXPECT_EQ(platform.MouseReset(), c.hasPointer ? -1 : 0);
+      } else if (*call == 'S') {
+        platform.MouseShow();
+      } else {
+        platform.MouseHide();
+      }
+      seen += !shows.empty() && shows.back() ? '+' : '-';
+    }
+    EXPECT_EQ(seen, c.visible) << "calls " << c.calls
+                               << (c.hasPointer ? " with a pointer" : " without one");
+  }
 }
 
 }  // namespace
