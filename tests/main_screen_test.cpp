@@ -2,6 +2,7 @@
 // browser's keys and clicks, the file after Esc, and the failure trap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "test_support.h"
@@ -169,6 +170,63 @@ TEST(MainScreenTest, BadOptionsAndScriptLinesExitWithTwo) {
   std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("test-script.txt:2"), std::string::npos) << errors;
   EXPECT_FALSE(std::filesystem::exists("VEDIROZ.DAT"));  // nothing ran
+}
+
+TEST(MainScreenTest, OnlyALeftPressHoldsTheLoopUp) {
+  ScratchDirectory dir;
+  // A held right button, or two buttons, are ignored: the clock goes on meanwhile.
+  for (const char* buttons : {"2", "4", "3"}) {
+    SCOPED_TRACE(buttons);
+    ASSERT_EQ(RunHeadless(std::string("press 300 200 ") + buttons + "\nwait 3000\nshot s.ppm\n"),
+              0);
+    EXPECT_EQ(Shot("s.ppm").TextAt(109, 25, 11, 7), "09:41:10 PM");
+  }
+}
+
+TEST(MainScreenTest, MoreTakesEscOnlyFromAPressThatStartsOnIt) {
+  ScratchDirectory dir;
+  WritePhoneBook(3);
+  // A press outside the Esc button dragged onto it is waited out and does nothing.
+  ASSERT_EQ(RunHeadless("key Up\nkey m\npress 300 300\nmove 550 88\nrelease\nshot still.ppm\n"
+                        "click 550 88\nshot back.ppm\n"),
+            0);
+  EXPECT_EQ(Shot("still.ppm").TextAtCell(6, 8, 11, 3), "First Name:");
+  EXPECT_EQ(Shot("back.ppm").TextAtCell(9, 6, 6, 0), "First3");  // the list again
+}
+
+TEST(MainScreenTest, ARestartShowsTheClockAtOnce) {
+  ScratchDirectory dir;
+  WritePhoneBook(2);
+  std::filesystem::create_directory("temp.tmp");  // Insert fails and the program restarts
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(RunHeadless("key i\nshot s.ppm\n"), 0);  // within the same second
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Shot("s.ppm").TextAt(109, 25, 11, 7), "09:41:07 PM");
+}
+
+TEST(MainScreenTest, TheDateLineFollowsMidnight) {
+  ScratchDirectory dir;
+  ASSERT_EQ(RunHeadless("wait 2000\nshot s.ppm\n", "2024-03-05 23:59:59"), 0);
+  Shot shot("s.ppm");
+  EXPECT_EQ(shot.TextAt(109, 25, 11, 7), "00:00:01 AM");
+  EXPECT_EQ(shot.TextAt(280, 24, 27, 7), "Wednesday, March 6th, 2024 ");
+  // A shorter date line leaves nothing of the longer one behind.
+  ASSERT_EQ(RunHeadless("wait 2000\nshot s.ppm\n", "2024-09-30 23:59:59"), 0);
+  EXPECT_EQ(Shot("s.ppm").TextAt(280, 24, 31, 7), "Tuesday, October 1st, 2024     ");
+}
+
+TEST(MainScreenTest, AShorteningThatFailsEveryTimeEndsTheProgram) {
+  ScratchDirectory dir;
+  // A partial record past the entries needs shortening; temp.tmp in the way stops it.
+  testing::WriteText("VEDIROZ.DAT", std::string(2 * kRecordBytes + 20, 'e'));
+  std::filesystem::create_directory("temp.tmp");
+  const auto before = ReadBytes("VEDIROZ.DAT");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunHeadless("key Esc\nkey Esc\nkey Esc\nkey Esc\nkey Esc\n"), 1);
+  std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("stopping"), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 4) << errors;
+  EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), before);
 }
 
 }  // namespace
