@@ -1,7 +1,6 @@
 #include "store/phone_book.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "store/phone_record.h"
+#include "test_support.h"
 
 namespace bluefern {
 namespace {
@@ -72,27 +72,14 @@ std::string Join(const std::vector<std::string>& records) {
 // Every test runs in a fresh directory of its own: the phone book's names are relative.
 class PhoneBookTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "bluefern_phone_book_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-
-  void TearDown() override {
-    book_.Close();
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { book_.Close(); }
 
   // A leftover temp.tmp, longer than any result, from a change that was cut short.
   void PlantStaleScratch() { WriteFile(kScratchName, std::string(50 * kRecordBytes, 'S')); }
 
   void Open() { book_.OpenPhoneBook(topRecord_, recordCount_); }
 
-  fs::path dir_;
-  fs::path previous_;
+  testing::ScratchDirectory dir_;
   Files files_;
   PhoneBook book_{files_};
   RecordNumber topRecord_ = -1;
