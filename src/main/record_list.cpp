@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/palette.h"
 #include "toolkit/text.h"
 
 namespace bluefern {
@@ -16,7 +17,7 @@ std::string_view View(const auto& field) { return {field.data(), field.size()}; 
 
 void RecordList::DrawRow(int r, RecordNumber pageCount, int selected) {
   const int textRow = r + 6;
-  const int fg = selected ? 0 : 7, bg = selected ? 7 : 0;
+  const int fg = selected ? kBlack : kLightGrey, bg = selected ? kLightGrey : kBlack;
   if (r <= pageCount) {
     const PhoneRecord& entry = book_.Slot(r);
     TextAtCell(fb_, View(entry.FirstName), textRow, kFirstColumn, fg, bg);
@@ -25,12 +26,12 @@ void RecordList::DrawRow(int r, RecordNumber pageCount, int selected) {
     return;
   }
   const std::string wide(20, kLightShade), narrow(14, kLightShade);
-  TextAtCell(fb_, wide, textRow, kFirstColumn, 1, 0);
-  TextAtCell(fb_, narrow, textRow, kRightColumn, 1, 0);
+  TextAtCell(fb_, wide, textRow, kFirstColumn, kBlue, kBlack);
+  TextAtCell(fb_, narrow, textRow, kRightColumn, kBlue, kBlack);
   if (r == pageCount + 1) {
     TextAtCell(fb_, "  (bottom of file)  ", textRow, kMiddleColumn, fg, bg);
   } else {
-    TextAtCell(fb_, std::string(20, kMediumShade), textRow, kMiddleColumn, 1, 0);
+    TextAtCell(fb_, std::string(20, kMediumShade), textRow, kMiddleColumn, kBlue, kBlack);
   }
 }
 

@@ -10,9 +10,9 @@ void DrawButton(Framebuffer& fb, const Button& button, bool pressed) {
   DrawPanel(fb, r.left, r.top, r.right, r.bottom, pressed ? kBevelDark : button.light,
             pressed ? button.light : kBevelDark, button.fill, button.outline, kNoShadow);
   int x = button.labelX, y = button.labelY;
-  TextStep(fb, button.label, x, y, button.labelStep, 0, pressed ? button.light : 0);
+  TextStep(fb, button.label, x, y, button.labelStep, 0, pressed ? button.light : kBlack);
   if (!pressed && button.markX >= 0) {
-    fb.FillBox(button.markX, button.markY, button.markX + 7, button.markY + 1, 0);
+    fb.FillBox(button.markX, button.markY, button.markX + 7, button.markY + 1, kBlack);
   }
 }
 

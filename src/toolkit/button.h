@@ -8,6 +8,7 @@ BLUEFERN_LAYER_OF(kToolkit);
 #include <string_view>
 
 #include "platform/framebuffer.h"
+#include "platform/palette.h"
 
 namespace bluefern {
 
@@ -31,7 +32,7 @@ struct Button {
   int markY = -1;  // top of that mark
 };
 
-inline constexpr int kBevelDark = 8;
+inline constexpr int kBevelDark = kDarkGrey;
 
 // Raised: light bevel top-left, dark bevel bottom-right, label in black, hot-key mark drawn.
 // Pressed: the bevels exchanged, label in the light colour, the mark left as it is.
