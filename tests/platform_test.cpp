@@ -69,9 +69,27 @@ TEST(ScriptTest, KeyNamesAndBadLines) {
   EXPECT_EQ(commands[2].buttons, 3);
   EXPECT_EQ(commands[3].line, 6);
   for (const char* bad : {"key\n", "key Foo\n", "click 1\n", "click 1 480\n", "wait -5\n",
-                          "shot a.bmp\n", "release now\n", "jump\n"}) {
+                          "shot a.bmp\n", "release now\n", "jump\n", "job\n", "job wait 5\n",
+                          "job key Foo\n", "job click 1\n"}) {
     EXPECT_THROW(ParseScript(bad, "s"), ScriptError) << bad;
   }
+}
+
+TEST(ScriptTest, JobInputWaitsForTheNextJobPoll) {
+  Platform platform = HeadlessAt("2024-03-05 10:00:00");
+  platform.AttachScript(
+      std::make_unique<Script>(ParseScript("job key Esc\njob click 5 6\nkey s\n", "s")));
+  ASSERT_EQ(platform.MouseReset(), -1);
+  platform.Idle();  // takes both job lines and the key after them
+  EXPECT_EQ(platform.PollKey(), "s");
+  EXPECT_EQ(platform.PollKey(), "");  // held back from wait points
+  EXPECT_EQ(platform.MouseState().buttons, 0);
+  platform.JobPoll();
+  EXPECT_EQ(platform.PollKey(), "\x1b");
+  PointerReading click = platform.MouseState();
+  EXPECT_EQ(click.buttons, 1);
+  EXPECT_EQ(click.x, 5);
+  EXPECT_EQ(platform.MouseState().buttons, 0);
 }
 
 TEST(ScriptTest, AClickIsSeenByExactlyOnePointerReading) {
