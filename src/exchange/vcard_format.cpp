@@ -232,10 +232,15 @@ const Property* Best(const std::vector<Property>& card, std::string_view name,
 
 int AddressRank(const Property& adr) { return HasType(adr, "home") || adr.pref ? 2 : 1; }
 
+// A number is for talking unless its types say fax, pager and the like.
 int PhoneRank(const Property& tel) {
-  bool typed = false;
-  for (const std::string& type : tel.types) typed = typed || type != "pref";
-  bool voice = !typed || HasType(tel, "voice") || HasType(tel, "cell");
+  bool voice = HasType(tel, "voice") || HasType(tel, "cell");
+  if (!voice) {
+    voice = true;
+    for (const char* other : {"fax", "pager", "modem", "bbs", "msg", "video", "textphone"}) {
+      voice = voice && !HasType(tel, other);
+    }
+  }
   return voice ? (tel.pref ? 3 : 2) : 1;
 }
 
