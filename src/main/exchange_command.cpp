@@ -59,7 +59,7 @@ int RunExchange(const ExchangeRequest& request, std::ostream& out, std::ostream&
     err << "bluefern: " << error.what() << "\n";
     return 2;
   } catch (const PlatformFailure& failure) {
-    err << "bluefern: " << failure.what() << "; the phone book is unchanged\n";
+    err << "bluefern: " << failure.what() << "\n";
     return 1;
   }
 }
