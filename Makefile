@@ -3,7 +3,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkg-config libsdl2-dev zlib1g-dev libpng-dev googletest libgtest-dev \
-            libbenchmark-dev xvfb xauth xdotool x11-apps openbox
+            libbenchmark-dev xvfb xauth xdotool x11-apps openbox \
+            libcsv-dev python3 python3-vobject
 
 .PHONY: all deps build run test bench clean
 

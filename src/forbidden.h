@@ -15,6 +15,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+// Declared before the names below go, for C headers that include stdlib.h (libcsv).
+#include <cstdlib>
+#include <stdlib.h>
 #include <cstring>
 #include <deque>
 #include <functional>

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "main/application.h"
+#include "main/exchange_command.h"
 #include "platform/failure.h"
 #include "platform/script.h"
 #include "store/phone_book.h"
@@ -14,7 +15,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: bluefern [--scale N] [--fullscreen]\n"
-    "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n";
+    "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n"
+    "       bluefern --export FILE.vcf|FILE.csv|- [--vcard-version 4.0|3.0]\n"
+    "       bluefern --import FILE.vcf|FILE.csv...\n";
 
 constexpr const char* kHeadlessHint =
     "--headless runs without a window, for scripted runs and screenshots, e.g.\n"
@@ -29,6 +32,8 @@ struct Options {
   std::optional<std::string> script;
   std::optional<std::int64_t> clockStart;
   WindowOptions window;
+  ExchangeRequest exchange;
+  bool vcardVersionGiven = false;
 };
 
 // A whole number from low to high, written with digits only.
@@ -82,6 +87,29 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
         return std::nullopt;
       }
       options.window.scale = *scale;
+    } else if (arg == "--export") {
+      options.exchange.exportPath = value();
+      if (!options.exchange.exportPath) {
+        std::cerr
+            << "bluefern: --export needs a file (.vcf, .csv, or - for CSV on standard output)\n";
+        return std::nullopt;
+      }
+    } else if (arg == "--vcard-version") {
+      std::optional<std::string> text = value();
+      if (text != "4.0" && text != "3.0") {
+        std::cerr << "bluefern: --vcard-version needs 4.0 or 3.0\n";
+        return std::nullopt;
+      }
+      options.exchange.version = *text == "3.0" ? VCardVersion::k3 : VCardVersion::k4;
+      options.vcardVersionGiven = true;
+    } else if (arg == "--import") {
+      while (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
+        options.exchange.importPaths.push_back(args[++i]);
+      }
+      if (options.exchange.importPaths.empty()) {
+        std::cerr << "bluefern: --import needs one or more .vcf or .csv files\n";
+        return std::nullopt;
+      }
     } else if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       helpShown = true;
@@ -90,6 +118,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
       std::cerr << "bluefern: unknown option " << arg << "\n" << kUsage;
       return std::nullopt;
     }
+  }
+  bool exchanging = options.exchange.exportPath || !options.exchange.importPaths.empty();
+  if (exchanging && (options.headless || options.script || options.window.fullscreen ||
+                     (options.exchange.exportPath && !options.exchange.importPaths.empty()))) {
+    std::cerr << "bluefern: --export and --import run on their own, one at a time\n";
+    return std::nullopt;
+  }
+  if (options.vcardVersionGiven && !options.exchange.exportPath) {
+    std::cerr << "bluefern: --vcard-version goes with --export\n";
+    return std::nullopt;
   }
   if (options.clockStart && !options.headless) {
     std::cerr << "bluefern: --clock works only with --headless\n";
@@ -108,6 +146,9 @@ int RunProgram(const std::vector<std::string>& args) {
   bool helpShown = false;
   std::optional<Options> options = ParseOptions(args, helpShown);
   if (!options) return helpShown ? 0 : 2;
+  if (options->exchange.exportPath || !options->exchange.importPaths.empty()) {
+    return RunExchange(options->exchange, std::cout, std::cerr);
+  }
 
   std::unique_ptr<Script> script;
   try {

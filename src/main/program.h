@@ -12,6 +12,7 @@ namespace bluefern {
 
 // Exit status: 0 after Esc, a quit or the end of the script; 1 when the program cannot run
 // (no display, a failure that recurs at every restart); 2 for a bad option or script line.
+// --export and --import end as RunExchange (main/exchange_command.h) says.
 int RunProgram(const std::vector<std::string>& args);
 
 }  // namespace bluefern

@@ -229,12 +229,12 @@ std::unique_ptr<Replacement> Files::Replace(const std::string& target,
   return replacement;
 }
 
-std::vector<std::string> Files::ReadLines(const std::string& path) {
+std::string Files::ReadWhole(const std::string& path) {
   Pass("cannot read", path);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowSystemFailure("cannot open", path);
   std::string text;
-  char buffer[4096];
+  char buffer[65536];
   for (;;) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0) {
@@ -246,6 +246,11 @@ std::vector<std::string> Files::ReadLines(const std::string& path) {
     text.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
+  return text;
+}
+
+std::vector<std::string> Files::ReadLines(const std::string& path) {
+  std::string text = ReadWhole(path);
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -259,17 +264,22 @@ std::vector<std::string> Files::ReadLines(const std::string& path) {
   return lines;
 }
 
+void Files::WriteWhole(const std::string& path, std::string_view bytes,
+                       const std::string& scratchName) {
+  std::unique_ptr<Replacement> replacement = Replace(path, scratchName, 1);
+  if (!bytes.empty()) {
+    replacement->File().Write(
+        1, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+        static_cast<std::int64_t>(bytes.size()));
+  }
+  replacement->Commit();
+}
+
 void Files::WriteLines(const std::string& path, const std::vector<std::string>& lines,
                        const std::string& scratchName) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  std::unique_ptr<Replacement> replacement = Replace(path, scratchName, 1);
-  if (!text.empty()) {
-    replacement->File().Write(
-        1, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-        static_cast<std::int64_t>(text.size()));
-  }
-  replacement->Commit();
+  WriteWhole(path, text, scratchName);
 }
 
 bool Files::IsFile(const std::string& path) {

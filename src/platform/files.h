@@ -18,6 +18,7 @@ BLUEFERN_LAYER_OF(kPlatform);
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bluefern {
@@ -122,6 +123,10 @@ class Files {
 
   // Lines of a text file, without their line ends (CR LF, or a lone LF).
   std::vector<std::string> ReadLines(const std::string& path);
+  // Every byte of a file, as it stands.
+  std::string ReadWhole(const std::string& path);
+  // Replaces the file with the bytes in one atomic step (through scratchName, as Replace does).
+  void WriteWhole(const std::string& path, std::string_view bytes, const std::string& scratchName);
   // Replaces the file with the lines, each ended by CR LF, in one atomic step (through
   // scratchName, as Replace does).
   void WriteLines(const std::string& path, const std::vector<std::string>& lines,

@@ -46,8 +46,7 @@ void Erase(FieldState& state, std::string_view mask) {
 
 void Type(FieldState& state, std::string_view mask, int caseMode, char c) {
   if (!IsInputCell(mask, state.pos) || !MaskAccepts(mask[state.pos - 1], c)) return;
-  unsigned char code = static_cast<unsigned char>(c);
-  if (code >= 32 && code <= 126) {
+  if (MaskStores(mask[state.pos - 1], c)) {
     state.text[state.pos - 1] = ApplyCase(c, caseMode);
     ++state.pos;
   } else if (c == kKeyBackspace || c == kKeyRubout) {
@@ -140,6 +139,13 @@ bool MaskAccepts(char maskChar, char typed) {
       }
       return false;
   }
+}
+
+bool MaskStores(char maskChar, char typed) {
+  unsigned char code = static_cast<unsigned char>(typed);
+  if (!IsFormatChar(maskChar) || !MaskAccepts(maskChar, typed)) return false;
+  if (code >= 32 && code <= 126) return true;
+  return maskChar == '#' && ((code >= 128 && code <= 165) || (code >= 224 && code <= 235));
 }
 
 std::string FitToMask(std::string_view text, std::string_view mask) {

@@ -38,6 +38,11 @@ bool HasInputCell(std::string_view mask);
 // not mean storing it: Backspace and 127 erase, and control characters that a cell takes
 // (a digit cell takes every code up to its own) do nothing.
 bool MaskAccepts(char maskChar, char typed);
+// Whether a character the cell takes is stored in it: blank (32) to "~" (126) in every input
+// cell, and in a "#" cell also the letters of code page 437, 128 to 165 (accented Latin
+// letters) and the Greek letters 224 to 235, so that names such as Müller can be typed and
+// corrected. 254 is never stored: it stands for a click.
+bool MaskStores(char maskChar, char typed);
 
 // The incoming text cut or padded with blanks to the mask's length, then spread over the
 // input cells in order with the literals put in their own cells.

@@ -1,0 +1,51 @@
+// Import into and export from a phone book of 32 767 entries, the most the original format
+// counted; the import is one rewrite of the whole file.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "exchange/exchange.h"
+#include "test_support.h"
+
+namespace bluefern {
+namespace {
+
+constexpr int kBookSize = 32767;
+
+void BM_ImportHundredIntoFullBook(benchmark::State& state) {
+  testing::ScratchDirectory dir;
+  std::string csv = "FirstName,LastName,Phone,Comment\n";
+  for (int i = 0; i < 100; ++i) {
+    csv += "Imported" + std::to_string(i) + ",\"Person, " + std::to_string(i) + "\",555-01" +
+           std::to_string(i) + ",a comment\n";
+  }
+  testing::WriteText("in.csv", csv);
+  for (auto _ : state) {
+    state.PauseTiming();
+    testing::WritePhoneBook(kBookSize);
+    state.ResumeTiming();
+    Files files;
+    PhoneBook book(files);
+    ImportResult result = ImportFiles(files, book, {"in.csv"});
+    benchmark::DoNotOptimize(result.added);
+  }
+}
+BENCHMARK(BM_ImportHundredIntoFullBook)->Unit(benchmark::kMillisecond);
+
+void BM_Export(benchmark::State& state) {
+  testing::ScratchDirectory dir;
+  testing::WritePhoneBook(kBookSize);
+  ExchangeFormat format = state.range(0) == 0 ? ExchangeFormat::kCsv : ExchangeFormat::kVCard;
+  for (auto _ : state) {
+    Files files;
+    PhoneBook book(files);
+    ExportResult result = ExportPhoneBook(files, book, format);
+    benchmark::DoNotOptimize(result.text.data());
+  }
+  state.SetLabel(state.range(0) == 0 ? "CSV" : "vCard 4.0");
+}
+BENCHMARK(BM_Export)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace bluefern

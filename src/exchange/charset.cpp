@@ -1,0 +1,166 @@
+#include "exchange/charset.h"
+
+#include <iconv.h>
+
+#include "platform/font_data.h"
+
+namespace bluefern {
+namespace {
+
+// Base letters of U+00C0 to U+017F, for the accented letters code page 437 has no code for.
+constexpr std::string_view kLatinBase =
+    "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo?ouuuuyty"
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlL"
+    "lLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+constexpr char32_t kLatinBaseFirst = 0xC0;
+
+// One conversion descriptor, closed with its owner.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (Ready()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool Ready() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts the whole input; on a byte that cannot be converted, appends bad and steps over
+  // one byte of input. Returns false when the descriptor could not be made.
+  bool Convert(std::string_view in, std::string& out, std::string_view bad) {
+    if (!Ready()) return false;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* inPtr = const_cast<char*>(in.data());
+    std::size_t inLeft = in.size();
+    char buffer[256];
+    while (inLeft > 0) {
+      char* outPtr = buffer;
+      std::size_t outLeft = sizeof buffer;
+      std::size_t result = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
+      out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+      if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+        out += bad;
+        ++inPtr;
+        --inLeft;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+      }
+    }
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Both directions of code page 437, made once: the upper half from iconv, the pictures of
+// the low codes from the screen font's own table.
+struct Cp437Tables {
+  std::string utf8[256];
+  std::unordered_map<char32_t, char> codes;
+
+  Cp437Tables() {
+    Converter toUtf32("UTF-32LE", "CP437");
+    for (int code = 0; code < 256; ++code) {
+      char32_t c = kCp437Unicode[code];
+      if (code >= 128) {
+        std::string one(1, static_cast<char>(code)), wide;
+        if (toUtf32.Convert(one, wide, "") && wide.size() == 4) {
+          c = static_cast<unsigned char>(wide[0]) | static_cast<unsigned char>(wide[1]) << 8 |
+              static_cast<unsigned char>(wide[2]) << 16 |
+              static_cast<char32_t>(static_cast<unsigned char>(wide[3])) << 24;
+        }
+      }
+      if (code == 0) c = U' ';
+      AppendUtf8(utf8[code], c);
+      if (code != 0) codes.try_emplace(c, static_cast<char>(code));
+    }
+  }
+};
+
+const Cp437Tables& Tables() {
+  static const Cp437Tables tables;
+  return tables;
+}
+
+// The closest code page 437 text for a character it has no code for.
+std::string Nearest(char32_t c) {
+  if (c >= kLatinBaseFirst && c < kLatinBaseFirst + kLatinBase.size()) {
+    char base = kLatinBase[c - kLatinBaseFirst];
+    if (base != '?') return std::string(1, base);
+  }
+  static Converter transliterate("CP437//TRANSLIT", "UTF-8");
+  std::string one, out;
+  AppendUtf8(one, c);
+  if (!transliterate.Convert(one, out, "?") || out.empty() || out.find('?') != std::string::npos) {
+    return "?";
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string Utf8FromCp437(std::string_view cp437) {
+  const Cp437Tables& tables = Tables();
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) out += tables.utf8[static_cast<unsigned char>(c)];
+  return out;
+}
+
+std::string Cp437FromUtf8(std::string_view utf8) {
+  // iconv decodes, so that malformed input is found the same way as by other programs.
+  static Converter toUtf32("UTF-32LE", "UTF-8");
+  std::string wide;
+  toUtf32.Convert(utf8, wide, std::string("?\0\0\0", 4));
+  const Cp437Tables& tables = Tables();
+  std::string out;
+  out.reserve(wide.size() / 4);
+  for (std::size_t i = 0; i + 4 <= wide.size(); i += 4) {
+    char32_t c = static_cast<unsigned char>(wide[i]) |
+                 static_cast<unsigned char>(wide[i + 1]) << 8 |
+                 static_cast<unsigned char>(wide[i + 2]) << 16 |
+                 static_cast<char32_t>(static_cast<unsigned char>(wide[i + 3])) << 24;
+    if (c < 32 || c == 127) {
+      out += ' ';
+    } else if (c < 127) {
+      out += static_cast<char>(c);
+    } else if (auto found = tables.codes.find(c); found != tables.codes.end()) {
+      out += found->second;
+    } else {
+      out += Nearest(c);
+    }
+  }
+  return out;
+}
+
+std::string Utf8FromCharset(std::string_view text, const std::string& charset) {
+  std::string upper;
+  for (char c : charset) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper.empty() || upper == "UTF-8" || upper == "UTF8" || upper == "US-ASCII") {
+    return std::string(text);
+  }
+  Converter convert("UTF-8", upper.c_str());
+  std::string out;
+  if (!convert.Convert(text, out, "?")) return std::string(text);
+  return out;
+}
+
+}  // namespace bluefern

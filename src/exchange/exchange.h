@@ -1,0 +1,59 @@
+// Import and export: the whole phone book written as vCard or CSV, and the entries of
+// vCard and CSV files appended to it in one crash-safe rewrite, so that an import that fails
+// anywhere adds nothing.
+#pragma once
+
+#include "layers.h"
+BLUEFERN_LAYER_OF(kExchange);
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "exchange/vcard_format.h"
+#include "platform/files.h"
+#include "store/phone_book.h"
+
+namespace bluefern {
+
+enum class ExchangeFormat { kVCard, kCsv };
+
+// A file that is neither vCard nor CSV with a header naming the fields: nothing is added.
+class NotAnExchangeFile : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ExportResult {
+  std::string text;  // the file's bytes
+  RecordNumber written = 0;
+  RecordNumber skipped = 0;  // entries of nothing but blanks and NULs
+};
+
+// Every entry of the phone book in file order, but the empty ones. A missing phone book
+// exports nothing and is not created. Closes the phone book.
+ExportResult ExportPhoneBook(Files& files, PhoneBook& book, ExchangeFormat format,
+                             VCardVersion version = VCardVersion::k4);
+
+struct ImportResult {
+  RecordNumber added = 0;
+  RecordNumber skippedEmpty = 0;
+  // One line per value cut to its field's width, and per column a CSV file had but no
+  // field takes, in the order they were met.
+  std::vector<std::string> notes;
+  // The one line that sums it up: "added 3 entries; skipped 1 (1 empty); 2 values cut".
+  std::string Summary() const;
+  RecordNumber cuts = 0;
+};
+
+// The format of a file by its contents: vCard when it starts with BEGIN:VCARD, CSV when it
+// starts with a header row naming a field. Throws NotAnExchangeFile otherwise.
+ExchangeFormat DetectFormat(const std::string& path, std::string_view bytes);
+
+// Appends the entries of the files, in order, to the phone book (created when missing).
+// Every file is read and checked before the phone book is touched. Throws NotAnExchangeFile
+// naming the first file of neither kind, PlatformFailure when a file cannot be read or the
+// rewrite fails; the phone book is then as it was. Closes the phone book.
+ImportResult ImportFiles(Files& files, PhoneBook& book, const std::vector<std::string>& paths);
+
+}  // namespace bluefern

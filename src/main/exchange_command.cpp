@@ -1,0 +1,67 @@
+#include "main/exchange_command.h"
+
+#include "exchange/exchange.h"
+#include "platform/failure.h"
+#include "store/phone_book.h"
+
+namespace bluefern {
+namespace {
+
+// The scratch name an export is written under, beside the file it becomes.
+constexpr const char* kExportScratch = "bluefern-export.tmp";
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::optional<ExchangeFormat> FormatOfName(const std::string& path) {
+  if (path == "-") return ExchangeFormat::kCsv;
+  std::string name = Lower(path);
+  if (name.ends_with(".vcf") || name.ends_with(".vcard")) return ExchangeFormat::kVCard;
+  if (name.ends_with(".csv")) return ExchangeFormat::kCsv;
+  return std::nullopt;
+}
+
+int Export(Files& files, PhoneBook& book, const ExchangeRequest& request, std::ostream& out,
+           std::ostream& err) {
+  const std::string& path = *request.exportPath;
+  std::optional<ExchangeFormat> format = FormatOfName(path);
+  if (!format) {
+    err << "bluefern: --export needs a file ending in .vcf or .csv, or - for CSV on standard "
+           "output\n";
+    return 2;
+  }
+  ExportResult result = ExportPhoneBook(files, book, *format, request.version);
+  if (path == "-") {
+    out << result.text << std::flush;
+  } else {
+    files.WriteWhole(path, result.text, kExportScratch);
+  }
+  err << "bluefern: exported " << result.written << (result.written == 1 ? " entry" : " entries")
+      << (path == "-" ? "" : " to " + path) << "; skipped " << result.skipped << " empty\n";
+  return 0;
+}
+
+}  // namespace
+
+int RunExchange(const ExchangeRequest& request, std::ostream& out, std::ostream& err) {
+  Files files;
+  try {
+    std::unique_ptr<FileLock> lock = LockPhoneBook(files);
+    PhoneBook book(files);
+    if (request.exportPath) return Export(files, book, request, out, err);
+    ImportResult result = ImportFiles(files, book, request.importPaths);
+    for (const std::string& note : result.notes) err << "bluefern: " << note << "\n";
+    out << result.Summary() << "\n";
+    return 0;
+  } catch (const NotAnExchangeFile& error) {
+    err << "bluefern: " << error.what() << "\n";
+    return 2;
+  } catch (const PlatformFailure& failure) {
+    err << "bluefern: " << failure.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace bluefern

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Reads what bluefern --export writes with parsers that share no code with it: vobject for
+vCard 4.0 and 3.0, Python's csv module for CSV. The phone book is made here with Python's own
+code page 437 codec. Exit 77 (skipped) when vobject is not installed."""
+import csv
+import io
+import os
+import subprocess
+import sys
+import tempfile
+
+try:
+    import vobject
+except ImportError:
+    print("python3-vobject is not installed (make deps installs it)")
+    sys.exit(77)
+
+WIDTHS = [20, 20, 30, 30, 20, 20, 20, 14, 30, 68]
+NAMES = ["FirstName", "LastName", "Address1", "Address2", "City", "State", "Zip", "Phone",
+         "Country", "Comment"]
+ENTRIES = [
+    ["Jürgen", "Müller", "Gartenweg 3", "Hinterhaus", "Köln", "NRW", "50667", "+49 171 55501",
+     "Deutschland", "Met at the fair; call after 6, not before"],
+    ["Smith, Jr.", 'O"Brien', "12 Back\\Lane", "", "Leeds", "", "LS1", "555-0100", "UK",
+     "é" * 20 + " long enough that every writer must fold the line ñ ñ ñ"],
+    ["", "Only", "", "", "", "", "", "", "", ""],
+    ["αß", "", "", "", "", "", "", "", "", "Greek letters"],
+]
+
+
+def record(values):
+    raw = b""
+    for value, width in zip(values, WIDTHS):
+        data = value.encode("cp437")[:width]
+        raw += data + b" " * (width - len(data))
+    return raw
+
+
+def expected(values):
+    return [v.encode("cp437")[:w].decode("cp437").rstrip(" ") for v, w in zip(values, WIDTHS)]
+
+
+def main():
+    binary = sys.argv[1]
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        with open(os.path.join(work, "VEDIROZ.DAT"), "wb") as book:
+            for values in ENTRIES:
+                book.write(record(values))
+            book.write(b"\0" * 272)  # an empty entry: skipped
+        for args in (["--export", "out4.vcf"], ["--export", "out3.vcf", "--vcard-version", "3.0"],
+                     ["--export", "out.csv"]):
+            subprocess.run([binary] + args, cwd=work, check=True)
+        stdout = subprocess.run([binary, "--export", "-"], cwd=work, check=True,
+                                capture_output=True).stdout
+        want = [expected(v) for v in ENTRIES]
+
+        for name, version in (("out4.vcf", "4.0"), ("out3.vcf", "3.0")):
+            with open(os.path.join(work, name), encoding="utf-8", newline="") as f:
+                cards = list(vobject.readComponents(f.read()))
+            if len(cards) != len(want):
+                failures.append(f"{name}: {len(cards)} cards for {len(want)} entries")
+                continue
+            for card, fields in zip(cards, want):
+                got = {"version": card.version.value, "FirstName": card.n.value.given,
+                       "LastName": card.n.value.family}
+                wanted = {"version": version, "FirstName": fields[0], "LastName": fields[1]}
+                if hasattr(card, "adr"):
+                    a = card.adr.value
+                    got.update(Address1=a.street, Address2=a.extended, City=a.city,
+                               State=a.region, Zip=a.code, Country=a.country)
+                    wanted.update(zip(NAMES[2:7], fields[2:7]))
+                    wanted["Country"] = fields[8]
+                got["Phone"] = card.tel.value if hasattr(card, "tel") else ""
+                wanted["Phone"] = fields[7]
+                got["Comment"] = card.note.value if hasattr(card, "note") else ""
+                wanted["Comment"] = fields[9]
+                if got != wanted:
+                    failures.append(f"{name}: read {got}, wanted {wanted}")
+            with open(os.path.join(work, name), "rb") as f:
+                for line in f.read().split(b"\r\n"):
+                    if len(line) > 75:
+                        failures.append(f"{name}: a line of {len(line)} bytes: {line!r}")
+
+        with open(os.path.join(work, "out.csv"), "rb") as f:
+            data = f.read()
+        if data != stdout:
+            failures.append("--export - wrote other bytes than --export out.csv")
+        rows = list(csv.reader(io.StringIO(data.decode("utf-8"), newline="")))
+        if rows[0] != NAMES:
+            failures.append(f"CSV header {rows[0]}")
+        if rows[1:] != want:
+            failures.append(f"CSV rows {rows[1:]}, wanted {want}")
+    for failure in failures:
+        print(failure)
+    if not failures:
+        print("the export reads back the same through vobject (4.0, 3.0) and csv")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
