@@ -1,6 +1,7 @@
 #include "toolkit/pick_list.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -21,13 +22,25 @@ const char kEnterSign[] = "\x1b\xd9";
 
 enum class Move { kNone, kUp, kDown };
 
+// The menu's last time seen, the one thing kept from one call to the next (for the clock
+// display it was last used with).
+ClockTicker& MenuTicker(ClockDisplay& clock) {
+  static ClockDisplay* display = nullptr;
+  static std::unique_ptr<ClockTicker> ticker;
+  if (display != &clock || !ticker) {
+    ticker = std::make_unique<ClockTicker>(clock);
+    display = &clock;
+  }
+  return *ticker;
+}
+
 class Menu {
  public:
   Menu(Platform& platform, ClockDisplay& clock, const std::vector<std::string>& items,
        const PickListLayout& layout, int topRow, int leftCol, int width)
       : platform_(platform),
         fb_(platform.Screen()),
-        ticker_(clock),
+        ticker_(MenuTicker(clock)),
         items_(items),
         layout_(layout),
         topRow_(topRow),
@@ -144,7 +157,7 @@ class Menu {
 
   Platform& platform_;
   Framebuffer& fb_;
-  ClockTicker ticker_;
+  ClockTicker& ticker_;
   const std::vector<std::string>& items_;
   const PickListLayout& layout_;
   int topRow_, leftCol_, width_;
