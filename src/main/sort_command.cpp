@@ -93,11 +93,19 @@ void SortByField(Workspace& ws, BrowseState& state) {
   RecordOrder sorted = SortedOrder(held.records, field);
   const std::int64_t passes = PassCount(sorted);
   std::int64_t ran = 0;
+  std::string shown;
   for (bool stop = false; !stop && ran < passes;) {
     ++ran;
     platform.MouseHide();
-    TextAt(fb, "Number Sorted:", 290, 290, kBlack, kBrown);
-    TextAt(fb, " " + std::to_string(ran), 400, 290, kYellow, kBrown);
+    if (ran == 1) TextAt(fb, "Number Sorted:", 290, 290, kBlack, kBrown);
+    // Only the cells that changed: the same pixels as drawing the label and the whole number
+    // again, at a fraction of the cost over thousands of passes.
+    std::string text = " " + std::to_string(ran);
+    std::size_t same = 0;
+    while (same < shown.size() && same < text.size() && shown[same] == text[same]) ++same;
+    TextAt(fb, std::string_view(text).substr(same), 400 + kCellWidth * static_cast<int>(same), 290,
+           kYellow, kBrown);
+    shown = std::move(text);
     platform.MouseShow();
     // With fewer than two entries nothing is compared, and nothing is polled.
     if (n >= 2) stop = StopAsked(platform);
