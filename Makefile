@@ -2,7 +2,7 @@
 # make test: installs what is missing, builds, runs every test.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-PACKAGES := cmake make g++ pkg-config libsdl2-dev zlib1g-dev libpng-dev googletest libgtest-dev \
+PACKAGES := cmake make g++ coreutils pkg-config libsdl2-dev zlib1g-dev libpng-dev googletest libgtest-dev \
             libbenchmark-dev xvfb xauth xdotool x11-apps openbox
 
 .PHONY: all deps build run test bench clean

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -92,17 +93,25 @@ class SortCommandTest : public ::testing::Test {
   }
 
   // Runs the command with the browser's phone book open, as the command loop calls it.
-  BrowseState Sort(const std::string& script) {
+  // A fault's `at` counts the file operations of the sort itself from 1.
+  BrowseState Sort(const std::string& script, FileFault fault = {}) {
     BrowseState state;
     book_->OpenPhoneBook(state.TopRecord, state.RecordCount);
     platform_->AttachScript(std::make_unique<Script>(ParseScript(script, "test")));
+    Files& files = platform_->FileSystem();
+    const std::int64_t before = files.Operations();
+    if (fault.at > 0) fault.at += before;
+    files.InjectFault(fault);
     try {
       SortByField(*ws_, state);
     } catch (const QuitRequested&) {
       ADD_FAILURE() << "the sort still waiting when the script ended:\n" << script;
     }
+    files.InjectFault({});
+    operations_ = files.Operations() - before;
     return state;
   }
+  std::int64_t operations_ = 0;
   // The pass number on the progress panel, as it was left.
   std::string PassShown() {
     WriteScreenshot(platform_->Screen(), "panel.ppm");
@@ -169,6 +178,24 @@ TEST_F(SortCommandTest, AClickOnThePanelsEscStopsAfterTheRunningPass) {
     Sort(c.click + PickField(2));
     EXPECT_TRUE(ReadBytes("VEDIROZ.DAT") == ReferenceSort(file, 2, c.stops ? 1 : 0).file)
         << c.click;
+  }
+}
+
+TEST_F(SortCommandTest, AFailingFileOperationLeavesTheOldOrderOrTheNew) {
+  const Bytes file = FileOf(Mixed(50));
+  const Bytes sorted = ReferenceSort(file, 2, 0).file;
+  WriteBytes(file);
+  Sort(PickField(2));
+  const std::int64_t total = operations_;
+  ASSERT_GT(total, 3);
+  for (std::int64_t at = 1; at <= total; ++at) {
+    for (bool shortWrite : {false, true}) {
+      WriteBytes(file);
+      EXPECT_THROW(Sort(PickField(2), {at, EIO, false, shortWrite}), PlatformFailure) << at;
+      platform_->FileSystem().CloseAll();
+      const Bytes now = ReadBytes("VEDIROZ.DAT");
+      EXPECT_TRUE(now == file || now == sorted) << "operation " << at << " of " << total;
+    }
   }
 }
 
