@@ -2,8 +2,8 @@
 # make test: installs what is missing, builds, runs every test.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-PACKAGES := cmake make g++ pkg-config libsdl2-dev zlib1g-dev libpng-dev googletest libgtest-dev \
-            libbenchmark-dev xvfb xauth xdotool x11-apps openbox \
+PACKAGES := cmake make g++ coreutils pkg-config libsdl2-dev zlib1g-dev libpng-dev googletest \
+            libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps openbox \
             libcsv-dev python3 python3-vobject
 
 .PHONY: all deps build run test bench clean

@@ -2,6 +2,7 @@
 
 #include "main/erase_entry.h"
 #include "main/record_commands.h"
+#include "main/sort_command.h"
 #include "platform/keys.h"
 #include "toolkit/choice_wait.h"
 
@@ -51,11 +52,18 @@ bool CommandLoop::Dispatch(const std::string& key, BrowseState& state, int& Exit
   if (needsEntry && !state.EntrySelected()) return false;
 
   switch (*command) {
-    case Command::kQuery:
     case Command::kSort:
+      Pressed(*command);
+      SortByField(ws_, state);
+      ws_.screen.DrawListPanel();
+      ws_.screen.DrawButtons();
+      ws_.ReopenPhoneBook(state);
+      ws_.list.DrawList(state.SelRow, state.PageCount);
+      return false;
+    case Command::kQuery:
     case Command::kDial:
     case Command::kParms:
-      // Recognised; these commands are wired in with the query, sort and modem work.
+      // Recognised; these commands are wired in with the query and modem work.
       return false;
     case Command::kChange:
       Pressed(*command);

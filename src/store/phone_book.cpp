@@ -170,17 +170,22 @@ void PhoneBook::CloseQuietly() noexcept {
   }
 }
 
-void PhoneBook::Rewrite(std::span<const RecordRun> runs) {
+std::int64_t PhoneBook::LengthBytes() const { return Book().LengthBytes(); }
+
+void PhoneBook::Rewrite(std::span<const RecordRun> runs, std::span<const std::uint8_t> tail) {
   try {
-    std::unique_ptr<Replacement> replacement = files_.Replace(path_, scratch_, kRecordBytes);
+    // Written byte by byte position, so that a tail shorter than a record fits too.
+    std::unique_ptr<Replacement> replacement = files_.Replace(path_, scratch_, 1);
     RecordFile& scratch = replacement->File();
     std::vector<PhoneRecord> buffer;
     std::int64_t next = 1;
+    auto putBytes = [&](std::span<const std::uint8_t> bytes) {
+      if (bytes.empty()) return;
+      scratch.Write(next, bytes, static_cast<std::int64_t>(bytes.size()));
+      next += static_cast<std::int64_t>(bytes.size());
+    };
     auto put = [&](std::span<const PhoneRecord> records) {
-      std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(records.data()),
-                                          records.size_bytes());
-      scratch.Write(next, bytes, static_cast<std::int64_t>(records.size()));
-      next += static_cast<std::int64_t>(records.size());
+      putBytes({reinterpret_cast<const std::uint8_t*>(records.data()), records.size_bytes()});
     };
     for (const RecordRun& run : runs) {
       if (!run.records.empty()) {
@@ -195,6 +200,7 @@ void PhoneBook::Rewrite(std::span<const RecordRun> runs) {
         n += count;
       }
     }
+    putBytes(tail);
     Close();
     replacement->Commit();
   } catch (...) {

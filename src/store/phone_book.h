@@ -85,10 +85,13 @@ class PhoneBook {
   // phone book is closed afterwards (and deleted when it held only that entry).
   void EraseRecord(RecordNumber n, RecordNumber recordCount);
 
-  // Replaces the whole phone book, crash-safely, by the runs one after another. Old runs
+  // Replaces the whole phone book, crash-safely, by the runs one after another, then the
+  // tail bytes (a piece shorter than a record, kept after the last whole one). Old runs
   // read the phone book as it stands, which must then be open. The phone book is closed
   // afterwards, also when the rewrite fails (and then unchanged).
-  void Rewrite(std::span<const RecordRun> runs);
+  void Rewrite(std::span<const RecordRun> runs, std::span<const std::uint8_t> tail = {});
+  // The file's length in bytes. Pre: open.
+  std::int64_t LengthBytes() const;
 
   bool IsOpen() const;
   void Close();

@@ -20,6 +20,10 @@ struct Rect {
   }
 };
 
+// How a button's label is drawn: small 8 x 8 glyphs stepped across the face (TextStep), or
+// 8 x 16 cells on the face colour (TextAt), as the arrow and Enter signs are.
+enum class LabelFont { kStepped, kCells };
+
 struct Button {
   Rect rect;
   int light;    // top-left bevel when raised, label colour when pressed
@@ -30,6 +34,7 @@ struct Button {
   int labelStep;   // x step of the 8 x 8 label glyphs
   int markX = -1;  // left of the 8 x 2 hot-key mark under the first letter; -1 none
   int markY = -1;  // top of that mark
+  LabelFont font = LabelFont::kStepped;
 };
 
 inline constexpr int kBevelDark = kDarkGrey;

@@ -1,0 +1,125 @@
+#include "main/sort_command.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/palette.h"
+#include "store/sort_order.h"
+#include "toolkit/button.h"
+#include "toolkit/choice_wait.h"
+#include "toolkit/panel.h"
+#include "toolkit/pick_list.h"
+#include "toolkit/text.h"
+
+namespace bluefern {
+namespace {
+
+// Item k picks field k.
+const std::vector<std::string> kFieldItems = {
+    "First Name  ", "Last Name   ", "Address #1  ", "Address #2  ", "City        ",
+    "State       ", "Zip Code    ", "Phone       ", "Country     ", "Comment     "};
+
+const Button kEscButton = {{470, 270, 520, 300}, kLightRed, kRed, kBlack, "Esc", 481, 281, 10};
+constexpr int kLeftButtonAlone = 1;
+
+// What the user may do while the sort runs: Esc, by key or on the panel's button, asks it to
+// stop after the running pass.
+bool StopAsked(Platform& platform) {
+  platform.JobPoll();
+  bool stop = platform.PollKey() == std::string(1, kKeyEsc);
+  if (platform.PointerPresent()) {
+    PointerReading pointer = platform.MouseState();
+    if (pointer.buttons == kLeftButtonAlone &&
+        kEscButton.rect.StrictlyContains(pointer.x, pointer.y))
+      stop = true;
+  }
+  return stop;
+}
+
+// The phone book as the sort holds it: its counted entries, a partial last one padded with
+// NULs, and the bytes past them (less than half a record), which stay where they are.
+struct HeldBook {
+  std::vector<PhoneRecord> records;
+  std::vector<std::uint8_t> tail;
+};
+
+HeldBook LoadBook(PhoneBook& book, RecordNumber n) {
+  HeldBook held;
+  held.records.resize(static_cast<std::size_t>(n));
+  book.ReadRecords(1, held.records);
+  std::int64_t past = book.LengthBytes() - static_cast<std::int64_t>(n) * kRecordBytes;
+  if (past > 0) {
+    PhoneRecord after;
+    book.ReadRecord(n + 1, after);
+    held.tail.assign(after.Bytes().begin(), after.Bytes().begin() + past);
+  }
+  return held;
+}
+
+void CloseAllFiles(Workspace& ws) {
+  ws.book.Close();
+  ws.ui.platform.FileSystem().CloseAll();
+}
+
+}  // namespace
+
+void SortByField(Workspace& ws, BrowseState& state) {
+  Platform& platform = ws.ui.platform;
+  Framebuffer& fb = ws.ui.fb;
+  CloseAllFiles(ws);
+
+  int choice = static_cast<int>(kFieldItems.size());
+  std::string picked;
+  int status = 0;
+  PickList(platform, ws.ui.clock, kFieldItems, "Select Field", choice, picked, status, 10, 30, 20);
+  if (status == 0) return;
+  const int field = choice;
+
+  DrawPanel(fb, 80, 250, 540, 320, kLightRed, kDarkGrey, kBrown, kYellow, kBlack);
+  DrawPanel(fb, 460, 260, 530, 310, kLightGrey, kDarkGrey, kBlack, kRed, kNoShadow);
+  DrawButton(fb, kEscButton, false);
+
+  const RecordNumber n = ws.book.OpenAsItIs();
+  state.RecordCount = n;
+  HeldBook held = LoadBook(ws.book, n);
+  TextAt(fb, "Sorting Database... Please Wait !!", 130, 265, kWhite, kBrown);
+  TextAt(fb, "Number To Sort:", 100, 290, kBlack, kBrown);
+  TextAt(fb, " " + std::to_string(n), 218, 290, kYellow, kBrown);
+  platform.MouseShow();
+
+  // The result after every pass is known beforehand, so the passes only count on the panel
+  // and give the user the chance to stop after each one.
+  RecordOrder sorted = SortedOrder(held.records, field);
+  const std::int64_t passes = PassCount(sorted);
+  std::int64_t ran = 0;
+  std::string shown;
+  for (bool stop = false; !stop && ran < passes;) {
+    ++ran;
+    platform.MouseHide();
+    if (ran == 1) TextAt(fb, "Number Sorted:", 290, 290, kBlack, kBrown);
+    // Only the cells that changed: the same pixels as drawing the label and the whole number
+    // again, at a fraction of the cost over thousands of passes.
+    std::string text = " " + std::to_string(ran);
+    std::size_t same = 0;
+    while (same < shown.size() && same < text.size() && shown[same] == text[same]) ++same;
+    TextAt(fb, std::string_view(text).substr(same), 400 + kCellWidth * static_cast<int>(same), 290,
+           kYellow, kBrown);
+    shown = std::move(text);
+    platform.MouseShow();
+    // With fewer than two entries nothing is compared, and nothing is polled.
+    if (n >= 2) stop = StopAsked(platform);
+  }
+
+  if (n >= 2) {
+    ApplyOrder(held.records, ran < passes ? OrderAfterPasses(sorted, ran) : std::move(sorted));
+    const RecordRun all[] = {RecordRun::New(held.records)};
+    ws.book.Rewrite(all, held.tail);
+  }
+  CloseAllFiles(ws);
+  platform.MouseHide();
+  DrawButton(fb, kEscButton, true);
+  WaitForRelease(platform);
+}
+
+}  // namespace bluefern
