@@ -13,8 +13,9 @@ namespace bluefern {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: bluefern [--scale N] [--fullscreen]\n"
-    "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n";
+    "usage: bluefern [--scale N] [--fullscreen] [--com1 DEVICE] [--com2 DEVICE]\n"
+    "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n"
+    "--com1 and --com2 name the modem's serial devices (default /dev/ttyS0 and /dev/ttyS1)\n";
 
 constexpr const char* kHeadlessHint =
     "--headless runs without a window, for scripted runs and screenshots, e.g.\n"
@@ -29,6 +30,7 @@ struct Options {
   std::optional<std::string> script;
   std::optional<std::int64_t> clockStart;
   WindowOptions window;
+  std::optional<std::string> com[2];  // the devices of serial ports 1 and 2
 };
 
 // A whole number from low to high, written with digits only.
@@ -82,6 +84,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
         return std::nullopt;
       }
       options.window.scale = *scale;
+    } else if (arg == "--com1" || arg == "--com2") {
+      std::optional<std::string>& device = options.com[arg == "--com1" ? 0 : 1];
+      device = value();
+      if (!device || device->empty()) {
+        std::cerr << "bluefern: " << arg << " needs a serial device such as /dev/ttyUSB0\n";
+        return std::nullopt;
+      }
     } else if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       helpShown = true;
@@ -144,6 +153,9 @@ int RunProgram(const std::vector<std::string>& args) {
   }
   Platform platform(std::move(device), std::move(clock), std::move(files));
   if (script) platform.AttachScript(std::move(script));
+  for (int port = 1; port <= 2; ++port) {
+    if (options->com[port - 1]) platform.Serial().SetDevice(port, *options->com[port - 1]);
+  }
   Platform::CatchStopSignals();
   Application application(platform);
   try {
