@@ -77,6 +77,16 @@ TEST(DialNumberTest, NumbersAreTrimmedAndControlBytesLeftOut) {
   }
 }
 
+// Closing the program while the line is held hangs up first.
+TEST(DialNumberTest, QuitDuringTheWaitSendsTheReset) {
+  ScratchDirectory dir;
+  PseudoTerminal pty;
+  WritePhone("555-123");
+  ASSERT_EQ(
+      RunHeadless("key Up\nkey D\nquit\n", "2024-03-05 21:41:07", {"--com1", pty.SlavePath()}), 0);
+  EXPECT_EQ(pty.Received(), "ATDT555-123;H2M0\rATZ\r");
+}
+
 TEST(DialNumberTest, TrimmedNumberIsShownInTheBox) {
   ScratchDirectory dir;
   PseudoTerminal pty;
