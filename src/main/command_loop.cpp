@@ -3,6 +3,8 @@
 #include "main/erase_entry.h"
 #include "main/record_commands.h"
 #include "main/sort_command.h"
+#include "modem/dial_number.h"
+#include "modem/modem_dialog.h"
 #include "platform/keys.h"
 #include "toolkit/choice_wait.h"
 
@@ -61,10 +63,27 @@ bool CommandLoop::Dispatch(const std::string& key, BrowseState& state, int& Exit
       ws_.list.DrawList(state.SelRow, state.PageCount);
       return false;
     case Command::kQuery:
-    case Command::kDial:
-    case Command::kParms:
-      // Recognised; these commands are wired in with the query and modem work.
+      // Recognised; wired in with the query work.
       return false;
+    case Command::kParms:
+      Pressed(*command);
+      ws_.ui.platform.FileSystem().CloseAll();
+      EditModemParms(ws_.ui);
+      ws_.ReopenPhoneBook(state);
+      ws_.RepaintMainScreen(state);
+      ws_.ui.platform.MouseShow();
+      return false;
+    case Command::kDial: {
+      Pressed(*command);
+      const PhoneRecord& entry = ws_.book.Slot(state.SelRow);
+      std::string number(entry.Phone.data(), entry.Phone.size());
+      ws_.ui.platform.FileSystem().CloseAll();
+      DialNumber(ws_.ui, ws_.FailureFlag, number);
+      ws_.ReopenPhoneBook(state);
+      ws_.RepaintMainScreen(state);
+      ws_.ui.platform.MouseShow();
+      return false;
+    }
     case Command::kChange:
       Pressed(*command);
       ChangeCommand(ws_, state);

@@ -14,10 +14,11 @@ namespace bluefern {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: bluefern [--scale N] [--fullscreen]\n"
+    "usage: bluefern [--scale N] [--fullscreen] [--com1 DEVICE] [--com2 DEVICE]\n"
     "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n"
     "       bluefern --export FILE.vcf|FILE.csv|- [--vcard-version 4.0|3.0]\n"
-    "       bluefern --import FILE.vcf|FILE.csv...\n";
+    "       bluefern --import FILE.vcf|FILE.csv...\n"
+    "--com1 and --com2 name the modem's serial devices (default /dev/ttyS0 and /dev/ttyS1)\n";
 
 constexpr const char* kHeadlessHint =
     "--headless runs without a window, for scripted runs and screenshots, e.g.\n"
@@ -34,6 +35,7 @@ struct Options {
   WindowOptions window;
   ExchangeRequest exchange;
   bool vcardVersionGiven = false;
+  std::optional<std::string> com[2];  // the devices of serial ports 1 and 2
 };
 
 // A whole number from low to high, written with digits only.
@@ -108,6 +110,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
       }
       if (options.exchange.importPaths.empty()) {
         std::cerr << "bluefern: --import needs one or more .vcf or .csv files\n";
+        return std::nullopt;
+      }
+    } else if (arg == "--com1" || arg == "--com2") {
+      std::optional<std::string>& device = options.com[arg == "--com1" ? 0 : 1];
+      device = value();
+      if (!device || device->empty()) {
+        std::cerr << "bluefern: " << arg << " needs a serial device such as /dev/ttyUSB0\n";
         return std::nullopt;
       }
     } else if (arg == "--help" || arg == "-h") {
@@ -185,6 +194,9 @@ int RunProgram(const std::vector<std::string>& args) {
   }
   Platform platform(std::move(device), std::move(clock), std::move(files));
   if (script) platform.AttachScript(std::move(script));
+  for (int port = 1; port <= 2; ++port) {
+    if (options->com[port - 1]) platform.Serial().SetDevice(port, *options->com[port - 1]);
+  }
   Platform::CatchStopSignals();
   Application application(platform);
   try {

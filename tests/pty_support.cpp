@@ -1,0 +1,58 @@
+#include "pty_support.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace bluefern::testing {
+
+PseudoTerminal::PseudoTerminal() {
+  char name[256] = {};
+  if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+  slavePath_ = name;
+  termios t{};
+  tcgetattr(slave_, &t);
+  t.c_cflag &= ~(CSIZE | CLOCAL);
+  t.c_cflag |= CS7 | PARENB | CSTOPB | CRTSCTS;
+  t.c_iflag |= IXON | IXOFF;
+  t.c_oflag |= OPOST | ONLCR;
+  cfsetospeed(&t, B38400);
+  cfsetispeed(&t, B38400);
+  tcsetattr(slave_, TCSANOW, &t);
+}
+
+PseudoTerminal::~PseudoTerminal() {
+  close(master_);
+  close(slave_);
+}
+
+std::string PseudoTerminal::Received(int waitMs) {
+  std::string bytes;
+  for (;;) {
+    pollfd ready{master_, POLLIN, 0};
+    if (poll(&ready, 1, waitMs) <= 0 || !(ready.revents & POLLIN)) return bytes;
+    char buffer[4096];
+    ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got <= 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+termios PseudoTerminal::Settings() const {
+  termios t{};
+  tcgetattr(slave_, &t);
+  return t;
+}
+
+void PseudoTerminal::Stall() {
+  // A stopped terminal takes no output (as after XOFF), so writes to it wait for room that
+  // never comes. Filling the buffers instead is not dependable: the kernel keeps making room
+  // as it moves bytes on to the master's side.
+  tcflow(slave_, TCOOFF);
+}
+
+}  // namespace bluefern::testing
