@@ -13,6 +13,7 @@
 
 #include "main/exchange_command.h"
 #include "platform/failure.h"
+#include "pty_support.h"
 #include "test_support.h"
 
 namespace bluefern {
@@ -326,11 +327,16 @@ TEST(ExchangeTest, ImportedEntryShowsOnTheMainScreen) {
   WritePhoneBook(3);
   WriteText("in.csv", "FirstName,LastName,Phone\nImported,Person,555-0199\n");
   ASSERT_EQ(Import({"in.csv"}).status, 0);
-  ASSERT_EQ(RunHeadless("shot main.ppm\n"), 0);
+  testing::PseudoTerminal modem;
+  // The imported entry is the last one: Up selects it, D dials it, a key hangs up.
+  ASSERT_EQ(RunHeadless("shot main.ppm\nkey Up\nkey D\nkey x\n", "2024-03-05 21:41:07",
+                        {"--com1", modem.SlavePath()}),
+            0);
   Shot shot("main.ppm");
   EXPECT_TRUE(ShowsText(shot, "Imported"));
   EXPECT_TRUE(ShowsText(shot, "555-0199"));
   EXPECT_TRUE(ShowsText(shot, "First3"));
+  EXPECT_EQ(modem.Received(), "ATDT555-0199;H2M0\rATZ\r");
 }
 
 }  // namespace
