@@ -6,6 +6,7 @@
 
 #include "main/application.h"
 #include "platform/failure.h"
+#include "platform/line_printer.h"
 #include "platform/script.h"
 #include "store/phone_book.h"
 
@@ -13,8 +14,11 @@ namespace bluefern {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: bluefern [--scale N] [--fullscreen]\n"
-    "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n";
+    "usage: bluefern [--scale N] [--fullscreen] [--lpt1 TARGET] [--lpt1-status 0xNN]\n"
+    "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n"
+    "  --lpt1 TARGET       line printer 1: a device (/dev/usb/lp0, /dev/lp0), a file (appended\n"
+    "                      to; default LPT1.TXT) or '|COMMAND' (given the text on its input)\n"
+    "  --lpt1-status 0xNN  the printer reports that status byte instead of its own\n";
 
 constexpr const char* kHeadlessHint =
     "--headless runs without a window, for scripted runs and screenshots, e.g.\n"
@@ -29,6 +33,8 @@ struct Options {
   std::optional<std::string> script;
   std::optional<std::int64_t> clockStart;
   WindowOptions window;
+  std::string printer = kDefaultPrinterTarget;
+  std::optional<int> printerStatus;
 };
 
 // A whole number from low to high, written with digits only.
@@ -82,6 +88,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
         return std::nullopt;
       }
       options.window.scale = *scale;
+    } else if (arg == "--lpt1") {
+      std::optional<std::string> target = value();
+      if (!target || target->empty() || *target == "|") {
+        std::cerr << "bluefern: --lpt1 needs a device, a file or '|COMMAND'\n";
+        return std::nullopt;
+      }
+      options.printer = *target;
+    } else if (arg == "--lpt1-status") {
+      std::optional<std::string> text = value();
+      options.printerStatus = text ? ParseStatusByte(*text) : std::nullopt;
+      if (!options.printerStatus) {
+        std::cerr << "bluefern: --lpt1-status needs a status byte such as 0x90\n";
+        return std::nullopt;
+      }
     } else if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       helpShown = true;
@@ -144,6 +164,7 @@ int RunProgram(const std::vector<std::string>& args) {
   }
   Platform platform(std::move(device), std::move(clock), std::move(files));
   if (script) platform.AttachScript(std::move(script));
+  platform.Printer().Choose(options->printer, options->printerStatus);
   Platform::CatchStopSignals();
   Application application(platform);
   try {

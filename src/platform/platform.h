@@ -19,6 +19,7 @@ BLUEFERN_LAYER_OF(kPlatform);
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/framebuffer.h"
+#include "platform/line_printer.h"
 #include "platform/scripted_input.h"
 
 namespace bluefern {
@@ -37,6 +38,8 @@ class Platform {
   Framebuffer& Screen() { return screen_; }
   Files& FileSystem() { return *files_; }
   Clock& TimeSource() { return *clock_; }
+  // Line printer 1 (a device, a file or a command; LPT1.TXT unless chosen otherwise).
+  LinePrinter& Printer() { return printer_; }
 
   // Display: the 640 x 480 x 16 mode, cleared to colour 0.
   void SetGraphicsMode();
@@ -82,6 +85,7 @@ class Platform {
   std::unique_ptr<Script> script_;
   ScriptedInput scripted_;
   Framebuffer screen_;
+  LinePrinter printer_;
   bool pointerPresent_ = false;
   int visibility_ = -1;  // 0 is the top level, where the pointer shows
 };

@@ -12,7 +12,8 @@ void DrawButton(Framebuffer& fb, const Button& button, bool pressed) {
   int x = button.labelX, y = button.labelY;
   TextStep(fb, button.label, x, y, button.labelStep, 0, pressed ? button.light : 0);
   if (!pressed && button.markX >= 0) {
-    fb.FillBox(button.markX, button.markY, button.markX + 7, button.markY + 1, 0);
+    fb.FillBox(button.markX, button.markY, button.markX + button.markWidth - 1, button.markY + 1,
+               0);
   }
 }
 
