@@ -14,11 +14,13 @@ namespace bluefern {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: bluefern [--scale N] [--fullscreen] [--lpt1 TARGET] [--lpt1-status 0xNN]\n"
+    "usage: bluefern [--scale N] [--fullscreen] [--com1 DEVICE] [--com2 DEVICE]\n"
+    "                [--lpt1 TARGET] [--lpt1-status 0xNN]\n"
     "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n"
-    "  --lpt1 TARGET       line printer 1: a device (/dev/usb/lp0, /dev/lp0), a file (appended\n"
-    "                      to; default LPT1.TXT) or '|COMMAND' (given the text on its input)\n"
-    "  --lpt1-status 0xNN  the printer reports that status byte instead of its own\n";
+    "--com1 and --com2 name the modem's serial devices (default /dev/ttyS0 and /dev/ttyS1)\n"
+    "--lpt1 TARGET: line printer 1, a device (/dev/usb/lp0, /dev/lp0), a file (appended to;\n"
+    "  default LPT1.TXT) or '|COMMAND' (given the printed text on its input, e.g. '|lp')\n"
+    "--lpt1-status 0xNN: the printer reports that status byte instead of its own\n";
 
 constexpr const char* kHeadlessHint =
     "--headless runs without a window, for scripted runs and screenshots, e.g.\n"
@@ -35,6 +37,7 @@ struct Options {
   WindowOptions window;
   std::string printer = kDefaultPrinterTarget;
   std::optional<int> printerStatus;
+  std::optional<std::string> com[2];  // the devices of serial ports 1 and 2
 };
 
 // A whole number from low to high, written with digits only.
@@ -102,6 +105,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
         std::cerr << "bluefern: --lpt1-status needs a status byte such as 0x90\n";
         return std::nullopt;
       }
+    } else if (arg == "--com1" || arg == "--com2") {
+      std::optional<std::string>& device = options.com[arg == "--com1" ? 0 : 1];
+      device = value();
+      if (!device || device->empty()) {
+        std::cerr << "bluefern: " << arg << " needs a serial device such as /dev/ttyUSB0\n";
+        return std::nullopt;
+      }
     } else if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       helpShown = true;
@@ -165,6 +175,9 @@ int RunProgram(const std::vector<std::string>& args) {
   Platform platform(std::move(device), std::move(clock), std::move(files));
   if (script) platform.AttachScript(std::move(script));
   platform.Printer().Choose(options->printer, options->printerStatus);
+  for (int port = 1; port <= 2; ++port) {
+    if (options->com[port - 1]) platform.Serial().SetDevice(port, *options->com[port - 1]);
+  }
   Platform::CatchStopSignals();
   Application application(platform);
   try {

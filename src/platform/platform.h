@@ -21,6 +21,7 @@ BLUEFERN_LAYER_OF(kPlatform);
 #include "platform/framebuffer.h"
 #include "platform/line_printer.h"
 #include "platform/scripted_input.h"
+#include "platform/serial_port.h"
 
 namespace bluefern {
 
@@ -40,6 +41,8 @@ class Platform {
   Clock& TimeSource() { return *clock_; }
   // Line printer 1 (a device, a file or a command; LPT1.TXT unless chosen otherwise).
   LinePrinter& Printer() { return printer_; }
+  // Serial ports 1 and 2, for the modem.
+  SerialPorts& Serial() { return serial_; }
 
   // Display: the 640 x 480 x 16 mode, cleared to colour 0.
   void SetGraphicsMode();
@@ -86,6 +89,7 @@ class Platform {
   ScriptedInput scripted_;
   Framebuffer screen_;
   LinePrinter printer_;
+  SerialPorts serial_;
   bool pointerPresent_ = false;
   int visibility_ = -1;  // 0 is the top level, where the pointer shows
 };
