@@ -4,6 +4,7 @@
 #include "main/record_commands.h"
 #include "modem/dial_number.h"
 #include "platform/keys.h"
+#include "reports/query.h"
 #include "toolkit/choice_wait.h"
 
 namespace bluefern {
@@ -53,6 +54,12 @@ bool CommandLoop::Dispatch(const std::string& key, BrowseState& state, int& Exit
 
   switch (*command) {
     case Command::kQuery:
+      Pressed(*command);
+      CloseAllFiles(ws_.ui.platform);
+      RunQuery(ws_.ui, ws_.FailureFlag);
+      ws_.ReopenPhoneBook(state);
+      ws_.RepaintMainScreen(state);
+      return false;
     case Command::kSort:
     case Command::kParms:
       // Recognised; these commands are wired in with the query, sort and modem work.
