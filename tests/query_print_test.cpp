@@ -73,6 +73,13 @@ TEST(QueryPrintTest, ElevenMatchesFillTwoPagesAndOneEntry) {
   EXPECT_EQ(got, want);
 }
 
+TEST(QueryPrintTest, WithoutAPointerTheKeyboardDoesItAll) {
+  ScratchDirectory dir;
+  WritePhoneBook(2);
+  ASSERT_EQ(RunHeadless(kPrintEverything, "2024-03-05 21:41:07", {"--no-mouse"}), 0);
+  EXPECT_EQ(FileText("LPT1.TXT"), ListEntryOf(1) + ListEntryOf(2));
+}
+
 TEST(QueryPrintTest, EmptyFieldsAndNulsInListEntryAndLabel) {
   ScratchDirectory dir;
   PhoneRecord entry = BlankRecord;

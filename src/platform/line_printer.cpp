@@ -271,6 +271,8 @@ void LinePrinter::Close() {
     int unread = 0;
     while (::ioctl(fd_, FIONREAD, &unread) == 0 && unread > 0) {
       if (CommandEnded()) {
+        // It may have read the rest just before it ended: look once more.
+        if (::ioctl(fd_, FIONREAD, &unread) == 0 && unread == 0) break;
         error = EPIPE;
         failure = "output not taken by";
         break;

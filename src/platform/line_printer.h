@@ -44,7 +44,8 @@ class LinePrinter {
   enum class Kind { kParallelDevice, kUsbDevice, kFile, kCommand };
 
   // target: a path or "|COMMAND". forcedStatus: the byte the printer reports instead of its
-  // own; while that byte is not ready, every line sent fails. writeDeadlineMs bounds each
+  // own (the ready test's characters are then not sent); while that byte is not ready, every
+  // line sent fails. writeDeadlineMs bounds each
   // write to a device or a command.
   explicit LinePrinter(std::string target = kDefaultPrinterTarget,
                        std::optional<int> forcedStatus = std::nullopt,
