@@ -34,7 +34,8 @@ ino_t FileNumber(const std::string& path) {
   return info.st_ino;
 }
 
-constexpr int kWhite = 15, kBrown = 6, kBlack = 0, kRed = 4, kLightRed = 12, kYellow = 14;
+constexpr int kWhite = 15, kBrown = 6, kBlack = 0, kRed = 4, kLightRed = 12, kYellow = 14,
+              kCyan = 3, kGreen = 2;
 
 // The three-entry phone book's list after a query: the bottom-of-file row selected.
 void ExpectMainScreen(const Shot& shot) {
@@ -55,6 +56,15 @@ TEST(MatchBrowserTest, NextToEndOfFileEndsTheQuery) {
   EXPECT_EQ(first.TextAtCell(6, 58, 2, kLightRed), " 1");
   EXPECT_EQ(first.TextAtCell(6, 60, 2, kYellow), "  ");  // the end of "Enter Search Text  "
   EXPECT_NE(first.TextAtCell(8, 46, 11, kYellow), "End Of File");
+  // Hot-key marks: eight pixels under N and D, seven under the narrower P and E.
+  struct Mark {
+    int x, y, width, face;
+  };
+  for (const Mark m : {Mark{536, 117, 8, kCyan}, Mark{536, 143, 8, kCyan}, Mark{531, 168, 7, kCyan},
+                       Mark{531, 194, 7, kGreen}}) {
+    EXPECT_EQ(first.Pixel(m.x + m.width - 1, m.y), kBlack) << m.x << "," << m.y;
+    EXPECT_EQ(first.Pixel(m.x + m.width, m.y + 1), m.face) << m.x << "," << m.y;
+  }
   Shot last("last.ppm");
   EXPECT_EQ(last.TextAtCell(6, 19, 6, kBlack), "First3");
   EXPECT_EQ(last.TextAtCell(6, 58, 2, kLightRed), " 3");
