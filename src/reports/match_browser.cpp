@@ -28,8 +28,6 @@ const DialogButton kBrowserButtons[] = {
 };
 enum Choice { kEsc, kPrint, kDial, kNext, kEdit };
 
-constexpr int kFirstPrinter = 1;
-
 void ShowMatch(QuerySession& query) {
   Framebuffer& fb = query.ui.fb;
   ShowRecordFields(fb, query.FoundEntry);

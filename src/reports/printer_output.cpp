@@ -6,7 +6,6 @@
 namespace bluefern {
 namespace {
 
-constexpr int kFirstPrinter = 1;
 constexpr char kBlank = ' ';
 constexpr char kBackspace = 8;
 

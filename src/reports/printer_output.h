@@ -13,6 +13,9 @@ BLUEFERN_LAYER_OF(kReports);
 
 namespace bluefern {
 
+// The printer number of line printer 1, the only printer there is.
+inline constexpr int kFirstPrinter = 1;
+
 // Sends a blank and then a backspace (which takes the blank back on a printer that honours
 // it) to printer printerNumber, testing the status after each with ReadyStatus. Returns -1
 // when both were ready, 0 otherwise (also for a printer number other than 1, which this

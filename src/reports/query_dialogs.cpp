@@ -25,7 +25,6 @@ const DialogButton kTestLabelAnswers[] = {
     {{{360, 271, 445, 300}, kLightCyan, kCyan, kBlack, "No", 395, 281, 10, 395, 289}, "N"},
 };
 constexpr int kYes = 0;
-constexpr int kFirstPrinter = 1;
 
 void DrawDialogFrame(Framebuffer& fb) {
   DrawPanel(fb, 100, 220, 465, 320, kLightRed, kDarkGrey, kBrown, kYellow, kBlack);
