@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/failure.h"
@@ -226,6 +227,27 @@ TEST(LinePrinterTest, DeviceThatTakesNothingTimesOutInsteadOfHanging) {
   int status = printer.SendCharacter(' ');
   EXPECT_EQ(status & 0x01, 0x01) << Hex(status);
   EXPECT_FALSE(ReadyStatus(status));
+}
+
+TEST(LinePrinterTest, KnowsWhenItWouldAppendToAGivenFile) {
+  ScratchDirectory dir;
+  WriteText("VEDIROZ.DAT", "x");
+  std::filesystem::create_directory("sub");
+  std::filesystem::create_symlink("../VEDIROZ.DAT", "sub/link");
+  struct Case {
+    const char* target;
+    const char* path;
+    bool same;
+  };
+  const Case cases[] = {
+      {"VEDIROZ.DAT", "VEDIROZ.DAT", true},       {"./VEDIROZ.DAT", "VEDIROZ.DAT", true},
+      {"sub/link", "VEDIROZ.DAT", true},          {"sub/../VEDIROZ.DAT", "VEDIROZ.DAT", true},
+      {"./VMODEM.DAT", "VMODEM.DAT", true},       {"LPT1.TXT", "VEDIROZ.DAT", false},
+      {"|cat VEDIROZ.DAT", "VEDIROZ.DAT", false}, {"LPT1.TXT", "VMODEM.DAT", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LinePrinter(c.target).WritesTo(c.path), c.same) << c.target << " " << c.path;
+  }
 }
 
 TEST(LinePrinterTest, UsbPrinterPathsAreTakenAsUsbDevices) {

@@ -80,6 +80,32 @@ TEST(QueryPrintTest, WithoutAPointerTheKeyboardDoesItAll) {
   EXPECT_EQ(FileText("LPT1.TXT"), ListEntryOf(1) + ListEntryOf(2));
 }
 
+TEST(QueryPrintTest, PrinterOptionsThatMakeNoSenseOrWouldHarmAreRefused) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--lpt1-status", "0x1FF"},
+      {"--lpt1-status", "ready"},
+      {"--lpt1-status"},
+      {"--lpt1", "|"},
+      {"--lpt1", ""},
+      {"--lpt1"},
+      {"--lpt1", "VEDIROZ.DAT"},
+      {"--lpt1", "./temp.tmp"},
+      {"--lpt1", "VMODEM.DAT"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    ScratchDirectory dir;
+    WritePhoneBook(3);
+    const auto before = ReadBytes("VEDIROZ.DAT");
+    ::testing::internal::CaptureStderr();
+    int status = RunHeadless(kPrintEverything, "2024-03-05 21:41:07", args);
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2) << args.front() << " " << (args.size() > 1 ? args[1] : "");
+    EXPECT_NE(errors.find("--lpt1"), std::string::npos) << errors;
+    EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), before);
+    EXPECT_FALSE(std::filesystem::exists("LPT1.TXT"));
+  }
+}
+
 TEST(QueryPrintTest, EmptyFieldsAndNulsInListEntryAndLabel) {
   ScratchDirectory dir;
   PhoneRecord entry = BlankRecord;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "main/application.h"
+#include "modem/modem_params.h"
 #include "platform/failure.h"
 #include "platform/line_printer.h"
 #include "platform/script.h"
@@ -145,6 +146,16 @@ int RunProgram(const std::vector<std::string>& args) {
   } catch (const ScriptError& error) {
     std::cerr << "bluefern: " << error.what() << "\n";
     return 2;
+  }
+
+  // Printed lines appended to the phone book or the modem's file would ruin it.
+  for (const std::string& own :
+       {std::string(kPhoneBookName), std::string(kScratchName), std::string(kModemParamsName),
+        std::string(kPhoneBookName) + ".lock"}) {
+    if (LinePrinter(options->printer).WritesTo(own)) {
+      std::cerr << "bluefern: --lpt1 must not name the program's own file " << own << "\n";
+      return 2;
+    }
   }
 
   // Before anything is drawn or written: one program at a time on a phone book.

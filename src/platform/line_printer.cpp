@@ -209,6 +209,21 @@ bool LinePrinter::CommandEnded() {
   return childEnded_;
 }
 
+bool LinePrinter::WritesTo(const std::string& path) const {
+  if (kind_ != Kind::kFile) return false;
+  struct stat mine {
+  }, theirs{};
+  if (::stat(target_.c_str(), &mine) != 0 || ::stat(path.c_str(), &theirs) != 0) {
+    // Not both there yet: the same name in the current directory is the same file to be.
+    auto plain = [](std::string_view name) {
+      while (StartsWith(name, "./")) name.remove_prefix(2);
+      return name;
+    };
+    return plain(target_) == plain(path);
+  }
+  return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
 int LinePrinter::SendCharacter(char c) {
   if (forcedStatus_) return *forcedStatus_;
   if (!Start()) return kStatusFailed;

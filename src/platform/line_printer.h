@@ -57,6 +57,10 @@ class LinePrinter {
   // Points the printer at another target (closing a run still open), as the command line says.
   void Choose(std::string target, std::optional<int> forcedStatus);
 
+  // True when the target is a file that is path itself (the same file under any name), so
+  // that printing would append to it.
+  bool WritesTo(const std::string& path) const;
+
   const std::string& Target() const { return target_; }
   Kind TargetKind() const { return kind_; }
 
