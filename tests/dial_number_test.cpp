@@ -1,9 +1,13 @@
 // Dialing end to end on a pseudo-terminal: scripted keys and clicks in, the bytes the modem
 // would receive and the line settings out.
+#include "modem/dial_number.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "platform/failure.h"
+#include "platform/platform.h"
 #include "pty_support.h"
 #include "store/phone_record.h"
 #include "test_support.h"
@@ -73,6 +77,16 @@ TEST(DialNumberTest, NumbersAreTrimmedAndControlBytesLeftOut) {
   }
 }
 
+// Closing the program while the line is held hangs up first.
+TEST(DialNumberTest, QuitDuringTheWaitSendsTheReset) {
+  ScratchDirectory dir;
+  PseudoTerminal pty;
+  WritePhone("555-123");
+  ASSERT_EQ(
+      RunHeadless("key Up\nkey D\nquit\n", "2024-03-05 21:41:07", {"--com1", pty.SlavePath()}), 0);
+  EXPECT_EQ(pty.Received(), "ATDT555-123;H2M0\rATZ\r");
+}
+
 TEST(DialNumberTest, TrimmedNumberIsShownInTheBox) {
   ScratchDirectory dir;
   PseudoTerminal pty;
@@ -87,6 +101,17 @@ TEST(DialNumberTest, TrimmedNumberIsShownInTheBox) {
   EXPECT_EQ(dial.Pixel(170 + 10 * 8 + 5, 212), 6);  // nothing between "Dialing:" and the number
 }
 
+TEST(DialNumberTest, MainScreenComesBackOnTheLastPage) {
+  ScratchDirectory dir;
+  PseudoTerminal pty;
+  testing::WritePhoneBook(40);
+  ASSERT_EQ(RunHeadless("shot start.ppm\nkey PgUp\nkey Up\nkey D\nkey x\nshot after.ppm\nkey Esc\n",
+                        "2024-03-05 21:41:07", {"--com1", pty.SlavePath()}),
+            0);
+  EXPECT_TRUE(testing::ReadBytes("start.ppm") == testing::ReadBytes("after.ppm"));
+  EXPECT_EQ(pty.Received().substr(0, 4), "ATDT");
+}
+
 TEST(DialNumberTest, SecondPortAt9600) {
   ScratchDirectory dir;
   PseudoTerminal one, two;
@@ -99,6 +124,117 @@ TEST(DialNumberTest, SecondPortAt9600) {
   EXPECT_EQ(two.Received(), "ATD555-123;\rATH\r");
   termios t = two.Settings();
   EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
+}
+
+// A port that cannot be used: the failure trap rebuilds the main screen (no dialing box in
+// the shot), says on standard error which device failed and why, and the port gets nothing.
+TEST(DialNumberTest, UnusablePortsRestartTheMainScreen) {
+  struct Case {
+    const char* name;
+    std::string params;  // VMODEM.DAT; empty: none
+    bool missingDevice;
+    bool stalled;
+    std::string why;  // part of the message on standard error
+  };
+  const Case cases[] = {
+      {"port 0", "0\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "no port 0"},
+      {"port 3", "3\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "no port 3"},
+      {"speed 1000", "1\r\n1000\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "\"1000\""},
+      {"speed 0", "1\r\n0\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "\"0\""},
+      {"blank speed", "1\r\n\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "\"\""},
+      {"missing device", "", true, false, "cannot open"},
+      {"stalled port", "", false, true, "stalled"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    PseudoTerminal pty;
+    WritePhone("555-123");
+    if (!c.params.empty()) WriteText("VMODEM.DAT", c.params);
+    std::string device = c.missingDevice ? dir.Path() + "/no-such-tty" : pty.SlavePath();
+    if (c.stalled) pty.Stall();
+    ::testing::internal::CaptureStderr();
+    int status = RunHeadless("key Up\nkey D\nshot after.ppm\nkey Esc\n", "2024-03-05 21:41:07",
+                             {"--com1", device});
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(errors.find("restarting"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(c.why), std::string::npos) << errors;
+    if (c.missingDevice || c.stalled) {
+      EXPECT_NE(errors.find(device), std::string::npos) << errors;
+    }
+    Shot after("after.ppm");
+    EXPECT_NE(after.Pixel(75, 200), 6);
+    EXPECT_EQ(pty.Received(), "");
+  }
+}
+
+// A device whose pointer is held down (any button) for a few readings, and which notes what
+// the modem has received at each of them.
+class HeldButtonDevice : public Device {
+ public:
+  HeldButtonDevice(PseudoTerminal& pty, int button) : pty_(pty), button_(button) {}
+  void Present(const Framebuffer&) override {}
+  std::string NextKey() override { return ""; }
+  bool HasPointer() const override { return true; }
+  PointerReading Pointer() override {
+    ++reads_;
+    if (reads_ < kDownFrom || reads_ >= kDownFrom + kHeldReads) return {320, 400, 0};
+    receivedWhileHeld += pty_.Received(50);
+    return {320, 400, button_};
+  }
+  void ShowPointer(bool) override {}
+  void WaitForInput(int) override {}
+  bool CloseRequested() override { return false; }
+
+  std::string receivedWhileHeld;
+
+ private:
+  static constexpr int kDownFrom = 3, kHeldReads = 4;
+  PseudoTerminal& pty_;
+  int button_;
+  int reads_ = 0;
+};
+
+struct NoClock : ClockDisplay {
+  void ClockRefresh(std::string&) override {}
+};
+
+TEST(DialNumberTest, AnyButtonEndsTheWaitAndTheResetFollowsTheRelease) {
+  for (int button : {1, 2, 4}) {
+    SCOPED_TRACE("button " + std::to_string(button));
+    ScratchDirectory dir;
+    PseudoTerminal pty;
+    auto device = std::make_unique<HeldButtonDevice>(pty, button);
+    HeldButtonDevice& held = *device;
+    Platform platform(std::move(device), MakeVirtualClock(0));
+    platform.Serial().SetDevice(1, pty.SlavePath());
+    platform.MouseReset();
+    NoClock clock;
+    FieldEditor editor(platform, clock);
+    Ui ui{platform, platform.Screen(), editor, clock};
+    int FailureFlag = 1;
+    std::string number = " 555-123      ";
+    DialNumber(ui, FailureFlag, number);
+    EXPECT_EQ(held.receivedWhileHeld, "ATDT555-123;H2M0\r");
+    EXPECT_EQ(pty.Received(), "ATZ\r");
+    EXPECT_EQ(FailureFlag, 0);
+    EXPECT_EQ(number, "555-123");                             // left trimmed for the caller
+    EXPECT_EQ(platform.Screen().Pixel(100, 271), kDarkGrey);  // the close button pressed
+  }
+}
+
+TEST(DialNumberTest, FlagIsClearedBeforeThePortFails) {
+  ScratchDirectory dir;
+  Platform platform(MakeHeadlessDevice(false), MakeVirtualClock(0));
+  platform.Serial().SetDevice(1, dir.Path() + "/no-such-tty");
+  NoClock clock;
+  FieldEditor editor(platform, clock);
+  Ui ui{platform, platform.Screen(), editor, clock};
+  int FailureFlag = 1;
+  std::string number = "555";
+  EXPECT_THROW(DialNumber(ui, FailureFlag, number), PlatformFailure);
+  EXPECT_EQ(FailureFlag, 0);
 }
 
 }  // namespace

@@ -211,8 +211,8 @@ TEST(LinePrinterTest, DeviceGetsTheReadyTestBytesAndTheLines) {
 }
 
 TEST(LinePrinterTest, DeviceThatTakesNothingTimesOutInsteadOfHanging) {
-  PseudoTerminal pty;  // nobody reads its master
-  pty.Fill();
+  PseudoTerminal pty;
+  pty.Stall();  // the line stopped: nothing written gets through
   LinePrinter printer(pty.SlavePath(), std::nullopt, 100);
   bool failed = false;
   for (int i = 0; i < 2000 && !failed; ++i) {
