@@ -44,6 +44,7 @@ int Application::Run() {
       return 0;
     } catch (const PlatformFailure& failure) {
       platform_.FileSystem().CloseAll();
+      platform_.Printer().CloseQuietly();
       ws_.FailureFlag = 1;
       int& inARow = stage == Stage::kEnding ? endFailures : startFailures;
       if (stage == Stage::kInLoop) {

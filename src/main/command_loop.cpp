@@ -6,6 +6,7 @@
 #include "modem/dial_number.h"
 #include "modem/modem_dialog.h"
 #include "platform/keys.h"
+#include "reports/query.h"
 #include "toolkit/choice_wait.h"
 
 namespace bluefern {
@@ -54,6 +55,13 @@ bool CommandLoop::Dispatch(const std::string& key, BrowseState& state, int& Exit
   if (needsEntry && !state.EntrySelected()) return false;
 
   switch (*command) {
+    case Command::kQuery:
+      Pressed(*command);
+      CloseAllFiles(ws_.ui.platform);
+      RunQuery(ws_.ui, ws_.FailureFlag);
+      ws_.ReopenPhoneBook(state);
+      ws_.RepaintMainScreen(state);
+      return false;
     case Command::kSort:
       Pressed(*command);
       SortByField(ws_, state);
@@ -61,9 +69,6 @@ bool CommandLoop::Dispatch(const std::string& key, BrowseState& state, int& Exit
       ws_.screen.DrawButtons();
       ws_.ReopenPhoneBook(state);
       ws_.list.DrawList(state.SelRow, state.PageCount);
-      return false;
-    case Command::kQuery:
-      // Recognised; wired in with the query work.
       return false;
     case Command::kParms:
       Pressed(*command);

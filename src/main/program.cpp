@@ -6,7 +6,9 @@
 
 #include "main/application.h"
 #include "main/exchange_command.h"
+#include "modem/modem_params.h"
 #include "platform/failure.h"
+#include "platform/line_printer.h"
 #include "platform/script.h"
 #include "store/phone_book.h"
 
@@ -15,10 +17,14 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: bluefern [--scale N] [--fullscreen] [--com1 DEVICE] [--com2 DEVICE]\n"
+    "                [--lpt1 TARGET] [--lpt1-status 0xNN]\n"
     "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n"
     "       bluefern --export FILE.vcf|FILE.csv|- [--vcard-version 4.0|3.0]\n"
     "       bluefern --import FILE.vcf|FILE.csv...\n"
-    "--com1 and --com2 name the modem's serial devices (default /dev/ttyS0 and /dev/ttyS1)\n";
+    "--com1 and --com2 name the modem's serial devices (default /dev/ttyS0 and /dev/ttyS1)\n"
+    "--lpt1 TARGET: line printer 1, a device (/dev/usb/lp0, /dev/lp0), a file (appended to;\n"
+    "  default LPT1.TXT) or '|COMMAND' (given the printed text on its input, e.g. '|lp')\n"
+    "--lpt1-status 0xNN: the printer reports that status byte instead of its own\n";
 
 constexpr const char* kHeadlessHint =
     "--headless runs without a window, for scripted runs and screenshots, e.g.\n"
@@ -35,6 +41,8 @@ struct Options {
   WindowOptions window;
   ExchangeRequest exchange;
   bool vcardVersionGiven = false;
+  std::string printer = kDefaultPrinterTarget;
+  std::optional<int> printerStatus;
   std::optional<std::string> com[2];  // the devices of serial ports 1 and 2
 };
 
@@ -112,6 +120,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
         std::cerr << "bluefern: --import needs one or more .vcf or .csv files\n";
         return std::nullopt;
       }
+    } else if (arg == "--lpt1") {
+      std::optional<std::string> target = value();
+      if (!target || target->empty() || *target == "|") {
+        std::cerr << "bluefern: --lpt1 needs a device, a file or '|COMMAND'\n";
+        return std::nullopt;
+      }
+      options.printer = *target;
+    } else if (arg == "--lpt1-status") {
+      std::optional<std::string> text = value();
+      options.printerStatus = text ? ParseStatusByte(*text) : std::nullopt;
+      if (!options.printerStatus) {
+        std::cerr << "bluefern: --lpt1-status needs a status byte such as 0x90\n";
+        return std::nullopt;
+      }
     } else if (arg == "--com1" || arg == "--com2") {
       std::optional<std::string>& device = options.com[arg == "--com1" ? 0 : 1];
       device = value();
@@ -167,6 +189,16 @@ int RunProgram(const std::vector<std::string>& args) {
     return 2;
   }
 
+  // Printed lines appended to the phone book or the modem's file would ruin it.
+  for (const std::string& own :
+       {std::string(kPhoneBookName), std::string(kScratchName), std::string(kModemParamsName),
+        std::string(kPhoneBookName) + ".lock"}) {
+    if (LinePrinter(options->printer).WritesTo(own)) {
+      std::cerr << "bluefern: --lpt1 must not name the program's own file " << own << "\n";
+      return 2;
+    }
+  }
+
   // Before anything is drawn or written: one program at a time on a phone book.
   auto files = std::make_unique<Files>();
   std::unique_ptr<FileLock> lock;
@@ -194,6 +226,7 @@ int RunProgram(const std::vector<std::string>& args) {
   }
   Platform platform(std::move(device), std::move(clock), std::move(files));
   if (script) platform.AttachScript(std::move(script));
+  platform.Printer().Choose(options->printer, options->printerStatus);
   for (int port = 1; port <= 2; ++port) {
     if (options->com[port - 1]) platform.Serial().SetDevice(port, *options->com[port - 1]);
   }

@@ -19,6 +19,7 @@ BLUEFERN_LAYER_OF(kPlatform);
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/framebuffer.h"
+#include "platform/line_printer.h"
 #include "platform/scripted_input.h"
 #include "platform/serial_port.h"
 
@@ -38,6 +39,8 @@ class Platform {
   Framebuffer& Screen() { return screen_; }
   Files& FileSystem() { return *files_; }
   Clock& TimeSource() { return *clock_; }
+  // Line printer 1 (a device, a file or a command; LPT1.TXT unless chosen otherwise).
+  LinePrinter& Printer() { return printer_; }
   // Serial ports 1 and 2, for the modem.
   SerialPorts& Serial() { return serial_; }
 
@@ -85,6 +88,7 @@ class Platform {
   std::unique_ptr<Script> script_;
   ScriptedInput scripted_;
   Framebuffer screen_;
+  LinePrinter printer_;
   SerialPorts serial_;
   bool pointerPresent_ = false;
   int visibility_ = -1;  // 0 is the top level, where the pointer shows

@@ -17,7 +17,8 @@ void DrawButton(Framebuffer& fb, const Button& button, bool pressed) {
     TextStep(fb, button.label, x, y, button.labelStep, 0, labelColour);
   }
   if (!pressed && button.markX >= 0) {
-    fb.FillBox(button.markX, button.markY, button.markX + 7, button.markY + 1, kBlack);
+    fb.FillBox(button.markX, button.markY, button.markX + button.markWidth - 1, button.markY + 1,
+               kBlack);
   }
 }
 

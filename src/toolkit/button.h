@@ -31,9 +31,10 @@ struct Button {
   int outline;  // inner outline colour
   std::string_view label;
   int labelX, labelY;
-  int labelStep;   // x step of the 8 x 8 label glyphs
-  int markX = -1;  // left of the 8 x 2 hot-key mark under the first letter; -1 none
-  int markY = -1;  // top of that mark
+  int labelStep;      // x step of the 8 x 8 label glyphs
+  int markX = -1;     // left of the hot-key mark, 2 pixels high, under the first letter; -1 none
+  int markY = -1;     // top of that mark
+  int markWidth = 8;  // a narrow first letter (P, E) has a narrower mark
   LabelFont font = LabelFont::kStepped;
 };
 

@@ -44,7 +44,7 @@ int ChooseButton(Platform& platform, std::span<const DialogButton> buttons, Pres
   std::vector<Choice> choices;
   for (const DialogButton& button : buttons) {
     DrawButton(fb, button.look, false);
-    choices.push_back({button.key, button.look.rect});
+    choices.push_back({button.key, button.zone.value_or(button.look.rect)});
   }
   platform.MouseShow();
   int chosen = WaitForChoice(platform, choices, rule, ticker);

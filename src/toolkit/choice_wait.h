@@ -6,6 +6,7 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kToolkit);
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -45,11 +46,13 @@ int WaitForChoice(Platform& platform, std::span<const Choice> choices, PressRule
 struct DialogButton {
   Button look;
   std::string_view key;  // the key that chooses it, as WaitForChoice compares it
+  // The click zone when it is not the button's face (a zone a pixel wider, say).
+  std::optional<Rect> zone = std::nullopt;
 };
 
 // Draws the buttons raised and shows the pointer, waits for one of them (by key or by a
-// click on its face), hides the pointer and shows the chosen one pressed; with kActsAtOnce
-// it then waits for the release too. Returns the chosen index.
+// click on its zone, the zones tested in table order), hides the pointer and shows the chosen one
+// pressed; with kActsAtOnce it then waits for the release too. Returns the chosen index.
 int ChooseButton(Platform& platform, std::span<const DialogButton> buttons, PressRule rule,
                  ClockTicker* ticker = nullptr);
 

@@ -72,6 +72,24 @@ void StepGlyphs(Framebuffer& fb, std::string_view text, int& x, int& y, int dx, 
 
 void TextAt(Framebuffer& fb, std::string_view text, int x, int y, int fg, int bg) {
   if (text.empty() || (fg < 0 && bg < 0)) return;
+  const int width = kCellWidth * static_cast<int>(text.size());
+  if (fg >= 0 && bg >= 0 && x >= 0 && y >= 0 && x + width <= kScreenWidth &&
+      y + kCellHeight <= kScreenHeight) {
+    // Opaque text wholly on the screen, the common case (a query's print run redraws a form
+    // per match): every glyph row is one store, with nothing of the old pixels read.
+    const std::uint64_t set = Repeat(fg), clear = Repeat(bg);
+    for (int r = 0; r < kCellHeight; ++r) {
+      std::uint8_t* at = fb.Row(y + r) + x;
+      for (unsigned char c : text) {
+        const std::uint64_t mask = kExpand[kFont8x16[c][r]];
+        const std::uint64_t row = (set & mask) | (clear & ~mask);
+        std::memcpy(at, &row, 8);
+        at += kCellWidth;
+      }
+    }
+    fb.Touch();
+    return;
+  }
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::uint8_t* glyph = kFont8x16[static_cast<unsigned char>(text[i])];
     int cellX = x + kCellWidth * static_cast<int>(i);

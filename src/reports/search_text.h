@@ -1,0 +1,29 @@
+// What the query looks for: one search text per phone-book field, and the matching rule that
+// decides whether an entry is one of the matches. An entry matches when each of its fields
+// whose search text is not empty contains that text as a run of consecutive bytes, the
+// letters a to z compared without regard to case and every other byte (NUL included)
+// compared as it is.
+#pragma once
+
+#include "layers.h"
+BLUEFERN_LAYER_OF(kReports);
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "store/phone_record.h"
+
+namespace bluefern {
+
+// Ten texts in field order (index k - 1 for field k); an empty one sets no condition.
+using SearchText = std::array<std::string, kFieldCount>;
+
+// text without its leading and trailing blanks (byte 32 only).
+std::string TrimBlanks(std::string_view text);
+
+// The matching rule above for an entry whose fields are taken at full width, trailing
+// blanks included. Pre: the search texts have no blanks at their ends (as Save leaves them).
+bool EntryMatches(const PhoneRecord& entry, const SearchText& search);
+
+}  // namespace bluefern
