@@ -7,14 +7,28 @@
 #include "main/application.h"
 #include "platform/failure.h"
 #include "platform/script.h"
+#include "platform/work_directory.h"
 #include "store/phone_book.h"
 
 namespace bluefern {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: bluefern [--scale N] [--fullscreen]\n"
+    "usage: bluefern [--dir DIR | --data-dir] [--scale N] [--fullscreen]\n"
     "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n";
+
+// One line an option, for --help.
+constexpr const char* kOptions =
+    "  --dir DIR        work in DIR (created when missing) instead of the current directory\n"
+    "  --data-dir       work in $XDG_DATA_HOME/bluefern (default ~/.local/share/bluefern)\n"
+    "  --scale N        show the screen N times enlarged in the window (1 to 16)\n"
+    "  --fullscreen     start in full screen (Alt+Enter toggles)\n"
+    "  --headless       no window: the screen is kept in memory; needs --script\n"
+    "  --script FILE    take keys and clicks from FILE, one command a line\n"
+    "  --clock TIME     with --headless, a virtual clock from TIME 'YYYY-MM-DD HH:MM:SS'\n"
+    "  --no-mouse       run as if no pointing device were present\n"
+    "  --help, -h       print this list and exit\n"
+    "  --version        print the version and exit\n";
 
 constexpr const char* kHeadlessHint =
     "--headless runs without a window, for scripted runs and screenshots, e.g.\n"
@@ -25,6 +39,8 @@ constexpr int kFirstYear = 1980, kLastYear = 2099;
 
 struct Options {
   bool headless = false;
+  bool dataDir = false;
+  std::optional<std::string> dir;
   bool noMouse = false;
   std::optional<std::string> script;
   std::optional<std::int64_t> clockStart;
@@ -82,8 +98,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
         return std::nullopt;
       }
       options.window.scale = *scale;
+    } else if (arg == "--dir") {
+      options.dir = value();
+      if (!options.dir || options.dir->empty()) {
+        std::cerr << "bluefern: --dir needs a directory\n";
+        return std::nullopt;
+      }
+    } else if (arg == "--data-dir") {
+      options.dataDir = true;
     } else if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
+      std::cout << kUsage << kOptions;
+      helpShown = true;
+      return std::nullopt;
+    } else if (arg == "--version") {
+      std::cout << "bluefern " << BLUEFERN_VERSION << "\n";
       helpShown = true;
       return std::nullopt;
     } else {
@@ -93,6 +121,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
   }
   if (options.clockStart && !options.headless) {
     std::cerr << "bluefern: --clock works only with --headless\n";
+    return std::nullopt;
+  }
+  if (options.dir && options.dataDir) {
+    std::cerr << "bluefern: --dir and --data-dir name two places; give one\n";
     return std::nullopt;
   }
   if (options.headless && !options.script) {
@@ -117,10 +149,13 @@ int RunProgram(const std::vector<std::string>& args) {
     return 2;
   }
 
-  // Before anything is drawn or written: one program at a time on a phone book.
+  // Before anything is drawn or written: the place of the files, then one program at a time
+  // on a phone book. The script was read first, so its name is taken from where we started.
   auto files = std::make_unique<Files>();
   std::unique_ptr<FileLock> lock;
   try {
+    if (options->dataDir) options->dir = UserDataDirectory();
+    if (options->dir) EnterDirectory(*options->dir);
     lock = LockPhoneBook(*files);
   } catch (const PlatformFailure& failure) {
     std::cerr << "bluefern: " << failure.what() << "\n";
