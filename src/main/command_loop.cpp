@@ -2,6 +2,7 @@
 
 #include "main/erase_entry.h"
 #include "main/record_commands.h"
+#include "modem/dial_number.h"
 #include "platform/keys.h"
 #include "toolkit/choice_wait.h"
 
@@ -53,10 +54,20 @@ bool CommandLoop::Dispatch(const std::string& key, BrowseState& state, int& Exit
   switch (*command) {
     case Command::kQuery:
     case Command::kSort:
-    case Command::kDial:
     case Command::kParms:
       // Recognised; these commands are wired in with the query, sort and modem work.
       return false;
+    case Command::kDial: {
+      Pressed(*command);
+      const PhoneRecord& entry = ws_.book.Slot(state.SelRow);
+      std::string number(entry.Phone.data(), entry.Phone.size());
+      ws_.ui.platform.FileSystem().CloseAll();
+      DialNumber(ws_.ui, ws_.FailureFlag, number);
+      ws_.ReopenPhoneBook(state);
+      ws_.RepaintMainScreen(state);
+      ws_.ui.platform.MouseShow();
+      return false;
+    }
     case Command::kChange:
       Pressed(*command);
       ChangeCommand(ws_, state);

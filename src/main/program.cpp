@@ -14,7 +14,8 @@ namespace bluefern {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: bluefern [--dir DIR | --data-dir] [--scale N] [--fullscreen]\n"
+    "usage: bluefern [--dir DIR | --data-dir] [--scale N] [--fullscreen] [--com1 DEVICE]\n"
+    "                [--com2 DEVICE]\n"
     "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n";
 
 // One line an option, for --help.
@@ -27,6 +28,8 @@ constexpr const char* kOptions =
     "  --script FILE    take keys and clicks from FILE, one command a line\n"
     "  --clock TIME     with --headless, a virtual clock from TIME 'YYYY-MM-DD HH:MM:SS'\n"
     "  --no-mouse       run as if no pointing device were present\n"
+    "  --com1 DEVICE    the serial device of COM1, the modem's port (default /dev/ttyS0)\n"
+    "  --com2 DEVICE    the serial device of COM2 (default /dev/ttyS1)\n"
     "  --help, -h       print this list and exit\n"
     "  --version        print the version and exit\n";
 
@@ -45,6 +48,7 @@ struct Options {
   std::optional<std::string> script;
   std::optional<std::int64_t> clockStart;
   WindowOptions window;
+  std::optional<std::string> com[2];  // the devices of serial ports 1 and 2
 };
 
 // A whole number from low to high, written with digits only.
@@ -106,6 +110,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
       }
     } else if (arg == "--data-dir") {
       options.dataDir = true;
+    } else if (arg == "--com1" || arg == "--com2") {
+      std::optional<std::string>& device = options.com[arg == "--com1" ? 0 : 1];
+      device = value();
+      if (!device || device->empty()) {
+        std::cerr << "bluefern: " << arg << " needs a serial device such as /dev/ttyUSB0\n";
+        return std::nullopt;
+      }
     } else if (arg == "--help" || arg == "-h") {
       std::cout << kUsage << kOptions;
       helpShown = true;
@@ -179,6 +190,9 @@ int RunProgram(const std::vector<std::string>& args) {
   }
   Platform platform(std::move(device), std::move(clock), std::move(files));
   if (script) platform.AttachScript(std::move(script));
+  for (int port = 1; port <= 2; ++port) {
+    if (options->com[port - 1]) platform.Serial().SetDevice(port, *options->com[port - 1]);
+  }
   Platform::CatchStopSignals();
   Application application(platform);
   try {

@@ -20,6 +20,7 @@ BLUEFERN_LAYER_OF(kPlatform);
 #include "platform/files.h"
 #include "platform/framebuffer.h"
 #include "platform/scripted_input.h"
+#include "platform/serial_port.h"
 
 namespace bluefern {
 
@@ -37,6 +38,8 @@ class Platform {
   Framebuffer& Screen() { return screen_; }
   Files& FileSystem() { return *files_; }
   Clock& TimeSource() { return *clock_; }
+  // Serial ports 1 and 2, for the modem.
+  SerialPorts& Serial() { return serial_; }
 
   // Display: the 640 x 480 x 16 mode, cleared to colour 0.
   void SetGraphicsMode();
@@ -82,6 +85,7 @@ class Platform {
   std::unique_ptr<Script> script_;
   ScriptedInput scripted_;
   Framebuffer screen_;
+  SerialPorts serial_;
   bool pointerPresent_ = false;
   int visibility_ = -1;  // 0 is the top level, where the pointer shows
 };

@@ -1,0 +1,76 @@
+#include "modem/dial_number.h"
+
+#include "modem/modem_params.h"
+#include "platform/palette.h"
+#include "toolkit/button.h"
+#include "toolkit/choice_wait.h"
+#include "toolkit/panel.h"
+#include "toolkit/text.h"
+
+namespace bluefern {
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+constexpr char kDelete = 127;
+
+constexpr Button kCloseButton = {{90, 270, 520, 300},
+                                 kWhite,
+                                 kLightGrey,
+                                 kBlack,
+                                 "Press <ANY-KEY> to Close Comm Port.",
+                                 145,
+                                 281,
+                                 9};
+
+void DrawDialingBox(Framebuffer& fb, const std::string& number) {
+  DrawPanel(fb, 70, 190, 540, 320, kLightRed, kDarkGrey, kBrown, kBlack, kBlack);
+  DrawPanel(fb, 80, 260, 530, 310, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
+  DrawButton(fb, kCloseButton, false);
+  int x = 170, y = 210;
+  TextStepTall(fb, "Dialing:", x, y, 10, 0, kDarkGrey);
+  x = 260;
+  y = 210;
+  TextStepTall(fb, number, x, y, 10, 0, kBlack);
+}
+
+// Until a key (dropped) or any pointer button is down.
+void WaitForKeyOrButton(Platform& platform) {
+  for (;;) {
+    bool key = !platform.PollKey().empty();
+    bool button = platform.MouseState().buttons != 0;
+    if (key || button) return;
+    platform.Idle();
+  }
+}
+
+}  // namespace
+
+std::string DialableNumber(const std::string& number) {
+  std::string sent;
+  for (char c : number) {
+    auto code = static_cast<unsigned char>(c);
+    if (code >= 32 && c != kDelete) sent += c;
+  }
+  return sent;
+}
+
+void DialNumber(Ui& ui, int& FailureFlag, std::string& number) {
+  Platform& platform = ui.platform;
+  number = TrimBlanks(number);
+  DrawDialingBox(ui.fb, number);
+  ModemParams params;
+  LoadModemParams(platform.FileSystem(), params);
+  platform.MouseShow();
+  FailureFlag = 0;
+  std::unique_ptr<SerialLine> line =
+      platform.Serial().OpenChannel("COM" + params.CommPort + ":" + params.BaudRate + ",N,8,1");
+  line->Write(params.DialPrefix + DialableNumber(number) + params.DialSuffix + kCarriageReturn);
+  WaitForKeyOrButton(platform);
+  WaitForRelease(platform);
+  line->Write(params.ResetCommand + kCarriageReturn);
+  line->Close();
+  platform.MouseHide();
+  DrawButton(ui.fb, kCloseButton, true);
+}
+
+}  // namespace bluefern

@@ -1,0 +1,27 @@
+// Dialing one telephone number: the dialing box, the dial command to the modem, the line
+// left to the user until a key or a pointer button, then the reset command.
+#pragma once
+
+#include "layers.h"
+BLUEFERN_LAYER_OF(kModem);
+
+#include <string>
+
+#include "toolkit/ui.h"
+
+namespace bluefern {
+
+// Trims the blanks off number (in the caller's variable), shows it in the dialing box, sends
+// DialPrefix + number + DialSuffix + CR on the port that VMODEM.DAT names (the defaults
+// without it), waits for a key (taken and dropped) or any pointer button and its release,
+// then sends ResetCommand + CR and closes the port. Control bytes (below 32, and 127) of the
+// number are left out of what is sent, so that a damaged phone book cannot slip its own
+// modem command in behind a CR. FailureFlag is cleared before the port is opened; a port
+// that cannot be opened or written throws PlatformFailure for the failure trap. Pre:
+// pointer hidden, files closed. Returns with the pointer hidden.
+void DialNumber(Ui& ui, int& FailureFlag, std::string& number);
+
+// The bytes of the number that go to the modem: all but the control bytes.
+std::string DialableNumber(const std::string& number);
+
+}  // namespace bluefern

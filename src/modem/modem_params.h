@@ -1,0 +1,47 @@
+// The modem's five settings (port, speed, dial prefix, dial suffix, reset command) and their
+// file VMODEM.DAT: five text lines in that order, the defaults while the file is missing.
+#pragma once
+
+#include "layers.h"
+BLUEFERN_LAYER_OF(kModem);
+
+#include <string>
+
+#include "platform/files.h"
+
+namespace bluefern {
+
+struct ModemParams {
+  std::string CommPort;
+  std::string BaudRate;
+  std::string DialPrefix;
+  std::string DialSuffix;
+  std::string ResetCommand;
+};
+
+inline constexpr const char* kModemParamsName = "VMODEM.DAT";
+inline constexpr const char* kModemScratchName = "temp.tmp";
+// The longest prefix, suffix or reset command: the dialog's 30-cell fields.
+inline constexpr std::size_t kModemCommandWidth = 30;
+
+// What every reader uses while VMODEM.DAT does not exist.
+ModemParams DefaultModemParams();
+
+// -1 when a file (not a directory) of that name exists, 0 when not. An empty name or one
+// longer than 64 characters gives 0; an error while testing gives 0 too.
+int FileExists(Files& files, const std::string& name);
+
+// The five values from VMODEM.DAT (lines ended by CR LF or LF, each line whole as one
+// value), or the defaults when there is no such file. Throws PlatformFailure when the file
+// has fewer than five lines, holds a prefix, suffix or reset command longer than 30
+// characters, or cannot be read.
+void LoadModemParams(Files& files, ModemParams& params);
+
+// Replaces VMODEM.DAT, crash-safe, with the five values, blanks trimmed at both ends, each
+// line ended by CR LF.
+void SaveModemParams(Files& files, const ModemParams& params);
+
+// The text with the blanks at both ends removed.
+std::string TrimBlanks(const std::string& text);
+
+}  // namespace bluefern

@@ -1,0 +1,185 @@
+#include "platform/serial_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include "platform/failure.h"
+
+namespace bluefern {
+namespace {
+
+struct Speed {
+  const char* text;
+  speed_t code;
+};
+
+// The line speeds termios offers; 0 (hang up) is not a speed.
+constexpr Speed kSpeeds[] = {
+    {"50", B50},           {"75", B75},           {"110", B110},         {"134", B134},
+    {"150", B150},         {"200", B200},         {"300", B300},         {"600", B600},
+    {"1200", B1200},       {"1800", B1800},       {"2400", B2400},       {"4800", B4800},
+    {"9600", B9600},       {"19200", B19200},     {"38400", B38400},     {"57600", B57600},
+    {"115200", B115200},   {"230400", B230400},   {"460800", B460800},   {"500000", B500000},
+    {"576000", B576000},   {"921600", B921600},   {"1000000", B1000000}, {"1152000", B1152000},
+    {"1500000", B1500000}, {"2000000", B2000000}, {"2500000", B2500000}, {"3000000", B3000000},
+    {"3500000", B3500000}, {"4000000", B4000000},
+};
+
+std::optional<speed_t> SpeedCode(std::string_view text) {
+  for (const Speed& speed : kSpeeds) {
+    if (text == speed.text) return speed.code;
+  }
+  return std::nullopt;
+}
+
+[[noreturn]] void Fail(const std::string& device, const std::string& why) {
+  throw PlatformFailure("serial port " + device + ": " + why);
+}
+
+[[noreturn]] void FailErrno(const std::string& device, const std::string& what) {
+  Fail(device, what + ": " + std::strerror(errno));
+}
+
+using Steady = std::chrono::steady_clock;
+
+int MsLeft(Steady::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// The settings that must read back as set: raw 8N1 at the speed, no handshake, no carrier
+// wait.
+bool SettingsTook(const termios& want, const termios& got) {
+  constexpr tcflag_t kControl = CSIZE | PARENB | CSTOPB | CRTSCTS | CLOCAL;
+  constexpr tcflag_t kInput = IXON | IXOFF | IXANY;
+  return (got.c_cflag & kControl) == (want.c_cflag & kControl) &&
+         (got.c_iflag & kInput) == (want.c_iflag & kInput) &&
+         (got.c_oflag & OPOST) == (want.c_oflag & OPOST) && cfgetospeed(&got) == cfgetospeed(&want);
+}
+
+}  // namespace
+
+SerialLine::SerialLine(std::string device, int fd) : device_(std::move(device)), fd_(fd) {}
+
+SerialLine::~SerialLine() {
+  if (fd_ < 0) return;
+  ::tcflush(fd_, TCOFLUSH);
+  ::ioctl(fd_, TIOCNXCL);
+  ::close(fd_);
+}
+
+void SerialLine::Write(std::string_view bytes) {
+  if (fd_ < 0) Fail(device_, "written after it was closed");
+  const Steady::time_point deadline =
+      Steady::now() + std::chrono::milliseconds(kSerialWriteLimitMs);
+  while (!bytes.empty()) {
+    ssize_t sent = ::write(fd_, bytes.data(), bytes.size());
+    if (sent > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(sent));
+      continue;
+    }
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) FailErrno(device_, "cannot write");
+    int left = MsLeft(deadline);
+    pollfd room{fd_, POLLOUT, 0};
+    int ready = left > 0 ? ::poll(&room, 1, left) : 0;
+    if (ready < 0 && errno != EINTR) FailErrno(device_, "cannot wait to write");
+    if (ready == 0) {
+      Fail(device_, "stalled: output not taken within " +
+                        std::to_string(kSerialWriteLimitMs / 1000) + " seconds");
+    }
+    if (room.revents & (POLLERR | POLLHUP | POLLNVAL)) Fail(device_, "hung up or went away");
+  }
+}
+
+void SerialLine::Close() {
+  if (fd_ < 0) return;
+  const Steady::time_point deadline =
+      Steady::now() + std::chrono::milliseconds(kSerialDrainLimitMs);
+  int queued = 0;
+  while (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && MsLeft(deadline) > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // Whatever did not drain in time would make close() wait without a limit on some drivers.
+  // Only then: a flush also throws away what a pseudo-terminal's other side has not read.
+  if (queued > 0) ::tcflush(fd_, TCOFLUSH);
+  ::ioctl(fd_, TIOCNXCL);
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) FailErrno(device_, "cannot close");
+}
+
+void SerialPorts::SetDevice(int port, std::string path) {
+  if (port != 1 && port != 2)
+    throw PlatformFailure("there is no serial port " + std::to_string(port));
+  devices_[port - 1] = std::move(path);
+}
+
+const std::string& SerialPorts::Device(int port) const {
+  if (port != 1 && port != 2)
+    throw PlatformFailure("there is no serial port " + std::to_string(port));
+  return devices_[port - 1];
+}
+
+std::unique_ptr<SerialLine> SerialPorts::OpenChannel(const std::string& channel) {
+  // "COM" port ":" speed ",N,8,1", nothing else.
+  const std::string_view text = channel;
+  const std::size_t colon = text.find(':');
+  const std::size_t comma = text.find(',');
+  if (!text.starts_with("COM") || colon == std::string_view::npos ||
+      comma == std::string_view::npos || comma < colon || text.substr(comma) != ",N,8,1") {
+    throw PlatformFailure("serial channel \"" + channel + "\" is not COMn:speed,N,8,1");
+  }
+  const std::string_view port = text.substr(3, colon - 3);
+  const std::string_view speedText = text.substr(colon + 1, comma - colon - 1);
+  if (port != "1" && port != "2") {
+    throw PlatformFailure("serial channel \"" + channel + "\": there is no port " +
+                          std::string(port) + ", only 1 and 2");
+  }
+  const std::string& device = devices_[port == "1" ? 0 : 1];
+  std::optional<speed_t> speed = SpeedCode(speedText);
+  if (!speed) Fail(device, "\"" + std::string(speedText) + "\" is not a line speed it offers");
+
+  // Without O_NONBLOCK the open would wait for carrier unless CLOCAL happened to be set.
+  int fd = ::open(device.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) FailErrno(device, "cannot open");
+  auto line = std::make_unique<SerialLine>(device, fd);
+  if (!::isatty(fd)) Fail(device, "is not a serial device");
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) Fail(device, "is in use by another program");
+    FailErrno(device, "cannot lock");
+  }
+  if (::ioctl(fd, TIOCEXCL) != 0) FailErrno(device, "cannot take for this program alone");
+
+  termios settings{};
+  if (::tcgetattr(fd, &settings) != 0) FailErrno(device, "cannot read its settings");
+  ::cfmakeraw(&settings);
+  // cfmakeraw leaves the stop bits, the hardware handshake and the modem-control lines alone.
+  settings.c_cflag &= ~(CSTOPB | CRTSCTS | PARENB | CSIZE);
+  settings.c_cflag |= CS8 | CLOCAL;
+  settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+  if (::cfsetospeed(&settings, *speed) != 0 || ::cfsetispeed(&settings, *speed) != 0) {
+    FailErrno(device, "cannot take the speed " + std::string(speedText));
+  }
+  // TCSADRAIN and TCSAFLUSH would wait for output without any limit.
+  if (::tcsetattr(fd, TCSANOW, &settings) != 0) FailErrno(device, "cannot be set up");
+  termios back{};
+  if (::tcgetattr(fd, &back) != 0) FailErrno(device, "cannot read its settings back");
+  // tcsetattr succeeds when any one of the changes took.
+  if (!SettingsTook(settings, back)) {
+    Fail(device, "did not take " + std::string(speedText) + ",N,8,1 without handshake");
+  }
+  return line;
+}
+
+}  // namespace bluefern
