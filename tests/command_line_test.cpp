@@ -39,9 +39,9 @@ Outcome RunBinary(const std::string& args, const std::string& env = "") {
 TEST(CommandLineTest, HelpNamesEveryOptionOnALineOfItsOwn) {
   Outcome help = RunBinary("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* option :
-       {"--dir DIR", "--data-dir", "--scale N", "--fullscreen", "--headless", "--script FILE",
-        "--clock TIME", "--no-mouse", "--help", "--version"}) {
+  for (const char* option : {"--dir DIR", "--data-dir", "--scale N", "--fullscreen", "--headless",
+                             "--script FILE", "--clock TIME", "--no-mouse", "--com1 DEVICE",
+                             "--com2 DEVICE", "--dial NUMBER", "--help", "--version"}) {
     std::istringstream lines(help.output);
     std::string line;
     int found = 0;

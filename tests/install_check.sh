@@ -33,8 +33,8 @@ if command -v groff >/dev/null; then
   test -z "$warnings" || { echo "$warnings"; exit 1; }
   text=$(LC_ALL=C.UTF-8 MANWIDTH=100 groff -man -Tutf8 -P-cbou "$man_page")
   # Every option the program lists has its place in the manual page.
-  for option in $("$root/bin/bluefern" --help | grep -o '^  --[a-z-]*'); do
-    grep -q -- "^       $option" <<<"$text" || { echo "the manual page lacks $option"; exit 1; }
+  for option in $("$root/bin/bluefern" --help | grep -o '^  --[a-z0-9-]*'); do
+    grep -qE -- "^       (--[a-z0-9-]+( [A-Z]+)?, )?$option" <<<"$text" || { echo "the manual page lacks $option"; exit 1; }
   done
 else
   echo "groff not installed: manual page not rendered"
@@ -47,9 +47,16 @@ if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$des
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 read -r -a words <<<"$exec_line"
 test "${words[0]}" = bluefern
-# Field codes (%u and the like) expand to nothing when no file or link is given.
+grep -qx 'MimeType=x-scheme-handler/tel;' "$desktop"
+# Field codes (%u and the like) expand to nothing when no file or link is given, and to the
+# link when one is.
 args=()
-for word in "${words[@]:1}"; do [[ $word == %? ]] || args+=("$word"); done
+link_args=()
+for word in "${words[@]:1}"; do
+  if [[ $word == %u ]]; then link_args+=("tel:555-CALL"); continue; fi
+  [[ $word == %? ]] || { args+=("$word"); link_args+=("$word"); }
+done
+test ${#link_args[@]} -gt ${#args[@]} || { echo "the desktop entry takes no link"; exit 1; }
 
 home="$stage/home"
 mkdir -p "$home" "$stage/elsewhere"
@@ -65,4 +72,11 @@ printf 'key Esc\n' > "$stage/again.txt"
 (cd / && env XDG_DATA_HOME="$stage/xdg" HOME="$home" "$root/bin/bluefern" "${args[@]}" \
    --headless --script "$stage/again.txt")
 test -f "$stage/xdg/bluefern/VEDIROZ.DAT"
+# A tel: link that is no phone number is refused, by the desktop entry's command line too.
+set +e
+said=$(env XDG_DATA_HOME="$stage/xdg" HOME="$home" "$root/bin/bluefern" "${link_args[@]}" 2>&1)
+status=$?
+set -e
+test "$status" -eq 2 || { echo "a bad link gave status $status: $said"; exit 1; }
+grep -q 'is not a phone number' <<<"$said"
 echo "install passed"

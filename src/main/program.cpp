@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "main/application.h"
+#include "main/dial_only.h"
+#include "modem/dial_request.h"
 #include "platform/failure.h"
 #include "platform/script.h"
 #include "platform/work_directory.h"
@@ -16,7 +18,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: bluefern [--dir DIR | --data-dir] [--scale N] [--fullscreen] [--com1 DEVICE]\n"
     "                [--com2 DEVICE]\n"
-    "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n";
+    "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n"
+    "       bluefern [--dir DIR | --data-dir] [--com1 DEVICE] --dial NUMBER | tel:URI\n";
 
 // One line an option, for --help.
 constexpr const char* kOptions =
@@ -30,6 +33,7 @@ constexpr const char* kOptions =
     "  --no-mouse       run as if no pointing device were present\n"
     "  --com1 DEVICE    the serial device of COM1, the modem's port (default /dev/ttyS0)\n"
     "  --com2 DEVICE    the serial device of COM2 (default /dev/ttyS1)\n"
+    "  --dial NUMBER    dial NUMBER or a tel: URI (also given alone) and end; no phone book\n"
     "  --help, -h       print this list and exit\n"
     "  --version        print the version and exit\n";
 
@@ -49,6 +53,7 @@ struct Options {
   std::optional<std::int64_t> clockStart;
   WindowOptions window;
   std::optional<std::string> com[2];  // the devices of serial ports 1 and 2
+  std::optional<std::string> dial;    // the checked number of --dial or a tel: link
 };
 
 // A whole number from low to high, written with digits only.
@@ -117,6 +122,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
         std::cerr << "bluefern: " << arg << " needs a serial device such as /dev/ttyUSB0\n";
         return std::nullopt;
       }
+    } else if (arg == "--dial" || IsTelUri(arg)) {
+      // A tel: link arrives alone, as the desktop entry's %u.
+      std::optional<std::string> text = arg == "--dial" ? value() : arg;
+      DialRequest request = ParseDialRequest(text ? *text : "");
+      if (!text || !request.accepted) {
+        std::cerr << "bluefern: --dial: " << (text ? request.problem : "needs a number") << "\n";
+        return std::nullopt;
+      }
+      options.dial = request.number;
     } else if (arg == "--help" || arg == "-h") {
       std::cout << kUsage << kOptions;
       helpShown = true;
@@ -167,7 +181,7 @@ int RunProgram(const std::vector<std::string>& args) {
   try {
     if (options->dataDir) options->dir = UserDataDirectory();
     if (options->dir) EnterDirectory(*options->dir);
-    lock = LockPhoneBook(*files);
+    if (!options->dial) lock = LockPhoneBook(*files);
   } catch (const PlatformFailure& failure) {
     std::cerr << "bluefern: " << failure.what() << "\n";
     return 1;
@@ -196,6 +210,7 @@ int RunProgram(const std::vector<std::string>& args) {
   Platform::CatchStopSignals();
   Application application(platform);
   try {
+    if (options->dial) return DialOnly(platform, *options->dial);
     return application.Run();
   } catch (const ScriptError& error) {
     platform.FileSystem().CloseAll();
