@@ -245,8 +245,9 @@ def main():
     parser.add_argument("--quick", action="store_true", help="fewer runs, for a smoke test")
     parser.add_argument("--out", default=os.path.join(ROOT, "bench", "results.md"))
     args = parser.parse_args()
-    bench = os.path.join(args.build, "bluefern_bench")
-    binary = os.path.join(args.build, "bluefern")
+    build = os.path.abspath(args.build)
+    bench = os.path.join(build, "bluefern_bench")
+    binary = os.path.join(build, "bluefern")
     reps, runs, samples, seconds = (3, 5, 5, 0.5) if args.quick else (7, 21, 30, 2.0)
 
     rows = []  # (measure, figure, peer measure, peer figure, unit)

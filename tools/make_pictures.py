@@ -11,7 +11,8 @@ Two kinds:
 Every script runs in a fresh directory that first gets the sample phone book
 made by doc/screenshots/sample-book.txt (typed into the program like a user
 would), so the pictures show the same entries. Scripts name their shots
-without a directory. The clock is fixed, so a run is the same every time.
+without a directory. The clock is fixed, so a run is the same every time, and
+COM1 is a pseudo-terminal, so the modem's screens can be shown.
 
 Standard library only. Usage:
 
@@ -41,8 +42,14 @@ ICON_FILE = os.path.join(ROOT, "assets", "bluefern.png")
 
 
 def run(binary, script, workdir):
-    subprocess.run([binary, "--headless", "--clock", CLOCK, "--script", script],
-                   cwd=workdir, check=True)
+    # A pseudo-terminal stands in for the modem, so that the dialing box can be shown.
+    master, slave = os.openpty()
+    try:
+        subprocess.run([binary, "--headless", "--clock", CLOCK, "--script", script,
+                        "--com1", os.ttyname(slave)], cwd=workdir, check=True)
+    finally:
+        os.close(slave)
+        os.close(master)
 
 
 def fresh_directory(binary, top):
