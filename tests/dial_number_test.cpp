@@ -77,6 +77,16 @@ TEST(DialNumberTest, NumbersAreTrimmedAndControlBytesLeftOut) {
   }
 }
 
+// Closing the program while the line is held hangs up first.
+TEST(DialNumberTest, QuitDuringTheWaitSendsTheReset) {
+  ScratchDirectory dir;
+  PseudoTerminal pty;
+  WritePhone("555-123");
+  ASSERT_EQ(
+      RunHeadless("key Up\nkey D\nquit\n", "2024-03-05 21:41:07", {"--com1", pty.SlavePath()}), 0);
+  EXPECT_EQ(pty.Received(), "ATDT555-123;H2M0\rATZ\r");
+}
+
 TEST(DialNumberTest, TrimmedNumberIsShownInTheBox) {
   ScratchDirectory dir;
   PseudoTerminal pty;
@@ -89,6 +99,17 @@ TEST(DialNumberTest, TrimmedNumberIsShownInTheBox) {
     for (int x = 260; x < 268; ++x) black += dial.Pixel(x, y) == 0;
   EXPECT_GT(black, 0);
   EXPECT_EQ(dial.Pixel(170 + 10 * 8 + 5, 212), 6);  // nothing between "Dialing:" and the number
+}
+
+TEST(DialNumberTest, MainScreenComesBackOnTheLastPage) {
+  ScratchDirectory dir;
+  PseudoTerminal pty;
+  testing::WritePhoneBook(40);
+  ASSERT_EQ(RunHeadless("shot start.ppm\nkey PgUp\nkey Up\nkey D\nkey x\nshot after.ppm\nkey Esc\n",
+                        "2024-03-05 21:41:07", {"--com1", pty.SlavePath()}),
+            0);
+  EXPECT_TRUE(testing::ReadBytes("start.ppm") == testing::ReadBytes("after.ppm"));
+  EXPECT_EQ(pty.Received().substr(0, 4), "ATDT");
 }
 
 TEST(DialNumberTest, SecondPortAt9600) {
@@ -131,7 +152,7 @@ TEST(DialNumberTest, UnusablePortsRestartTheMainScreen) {
     WritePhone("555-123");
     if (!c.params.empty()) WriteText("VMODEM.DAT", c.params);
     std::string device = c.missingDevice ? dir.Path() + "/no-such-tty" : pty.SlavePath();
-    std::size_t filled = c.stalled ? pty.Fill() : 0;
+    if (c.stalled) pty.Stall();
     ::testing::internal::CaptureStderr();
     int status = RunHeadless("key Up\nkey D\nshot after.ppm\nkey Esc\n", "2024-03-05 21:41:07",
                              {"--com1", device});
@@ -144,10 +165,7 @@ TEST(DialNumberTest, UnusablePortsRestartTheMainScreen) {
     }
     Shot after("after.ppm");
     EXPECT_NE(after.Pixel(75, 200), 6);
-    // Nothing but what the test itself put in to stall the port.
-    std::string received = pty.Received();
-    EXPECT_LE(received.size(), filled);
-    EXPECT_EQ(received.find_first_not_of('x'), std::string::npos);
+    EXPECT_EQ(pty.Received(), "");
   }
 }
 

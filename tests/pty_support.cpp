@@ -1,6 +1,5 @@
 #include "pty_support.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
@@ -49,22 +48,11 @@ termios PseudoTerminal::Settings() const {
   return t;
 }
 
-std::size_t PseudoTerminal::Fill() {
-  // Raw, so that the bytes arrive at the master as they are.
-  termios t = Settings();
-  cfmakeraw(&t);
-  tcsetattr(slave_, TCSANOW, &t);
-  int flags = fcntl(slave_, F_GETFL);
-  fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
-  const std::string block(1024, 'x');
-  std::size_t total = 0;
-  for (;;) {
-    ssize_t put = write(slave_, block.data(), block.size());
-    if (put <= 0) break;
-    total += static_cast<std::size_t>(put);
-  }
-  fcntl(slave_, F_SETFL, flags);
-  return total;
+void PseudoTerminal::Stall() {
+  // A stopped terminal takes no output (as after XOFF), so writes to it wait for room that
+  // never comes. Filling the buffers instead is not dependable: the kernel keeps making room
+  // as it moves bytes on to the master's side.
+  tcflow(slave_, TCOOFF);
 }
 
 }  // namespace bluefern::testing

@@ -23,9 +23,8 @@ class PseudoTerminal {
   std::string Received(int waitMs = 200);
   // The slave's line settings now.
   termios Settings() const;
-  // Fills the pty's buffers from the slave side until it takes no more, so that a later
-  // writer stalls while nobody reads the master. Returns the number of bytes put in.
-  std::size_t Fill();
+  // Stops the line, so that a later writer stalls.
+  void Stall();
 
  private:
   int master_ = -1;

@@ -3,6 +3,7 @@
 #include "main/erase_entry.h"
 #include "main/record_commands.h"
 #include "modem/dial_number.h"
+#include "modem/modem_dialog.h"
 #include "platform/keys.h"
 #include "toolkit/choice_wait.h"
 
@@ -54,8 +55,15 @@ bool CommandLoop::Dispatch(const std::string& key, BrowseState& state, int& Exit
   switch (*command) {
     case Command::kQuery:
     case Command::kSort:
+      // Recognised; these commands are wired in with the query and sort work.
+      return false;
     case Command::kParms:
-      // Recognised; these commands are wired in with the query, sort and modem work.
+      Pressed(*command);
+      ws_.ui.platform.FileSystem().CloseAll();
+      EditModemParms(ws_.ui);
+      ws_.ReopenPhoneBook(state);
+      ws_.RepaintMainScreen(state);
+      ws_.ui.platform.MouseShow();
       return false;
     case Command::kDial: {
       Pressed(*command);

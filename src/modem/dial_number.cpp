@@ -1,6 +1,7 @@
 #include "modem/dial_number.h"
 
 #include "modem/modem_params.h"
+#include "platform/failure.h"
 #include "platform/palette.h"
 #include "toolkit/button.h"
 #include "toolkit/choice_wait.h"
@@ -43,8 +44,7 @@ void WaitForKeyOrButton(Platform& platform) {
   }
 }
 
-}  // namespace
-
+// The bytes of the number that go to the modem: all but the control bytes.
 std::string DialableNumber(const std::string& number) {
   std::string sent;
   for (char c : number) {
@@ -53,6 +53,8 @@ std::string DialableNumber(const std::string& number) {
   }
   return sent;
 }
+
+}  // namespace
 
 void DialNumber(Ui& ui, int& FailureFlag, std::string& number) {
   Platform& platform = ui.platform;
@@ -65,8 +67,20 @@ void DialNumber(Ui& ui, int& FailureFlag, std::string& number) {
   std::unique_ptr<SerialLine> line =
       platform.Serial().OpenChannel("COM" + params.CommPort + ":" + params.BaudRate + ",N,8,1");
   line->Write(params.DialPrefix + DialableNumber(number) + params.DialSuffix + kCarriageReturn);
-  WaitForKeyOrButton(platform);
-  WaitForRelease(platform);
+  try {
+    WaitForKeyOrButton(platform);
+    WaitForRelease(platform);
+  } catch (const QuitRequested&) {
+    // The program is closing (window closed, a stop signal): hang up rather than leave the
+    // line held. A port failing now must not turn the quit into a restart.
+    try {
+      line->Write(params.ResetCommand + kCarriageReturn);
+      line->Close();
+    } catch (const PlatformFailure& failure) {
+      std::cerr << "bluefern: " << failure.what() << " (while hanging up to quit)\n";
+    }
+    throw;
+  }
   line->Write(params.ResetCommand + kCarriageReturn);
   line->Close();
   platform.MouseHide();

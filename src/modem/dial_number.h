@@ -18,10 +18,8 @@ namespace bluefern {
 // number are left out of what is sent, so that a damaged phone book cannot slip its own
 // modem command in behind a CR. FailureFlag is cleared before the port is opened; a port
 // that cannot be opened or written throws PlatformFailure for the failure trap. Pre:
-// pointer hidden, files closed. Returns with the pointer hidden.
+// pointer hidden, files closed. Returns with the pointer hidden. When the program is asked
+// to quit during the wait, the reset is sent before QuitRequested passes on.
 void DialNumber(Ui& ui, int& FailureFlag, std::string& number);
-
-// The bytes of the number that go to the modem: all but the control bytes.
-std::string DialableNumber(const std::string& number);
 
 }  // namespace bluefern

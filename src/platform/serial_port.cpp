@@ -42,6 +42,15 @@ std::optional<speed_t> SpeedCode(std::string_view text) {
   return std::nullopt;
 }
 
+// A text from outside, fit to be shown in a message: control bytes as '?'.
+std::string Shown(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  }
+  return shown;
+}
+
 [[noreturn]] void Fail(const std::string& device, const std::string& why) {
   throw PlatformFailure("serial port " + device + ": " + why);
 }
@@ -138,17 +147,17 @@ std::unique_ptr<SerialLine> SerialPorts::OpenChannel(const std::string& channel)
   const std::size_t comma = text.find(',');
   if (!text.starts_with("COM") || colon == std::string_view::npos ||
       comma == std::string_view::npos || comma < colon || text.substr(comma) != ",N,8,1") {
-    throw PlatformFailure("serial channel \"" + channel + "\" is not COMn:speed,N,8,1");
+    throw PlatformFailure("serial channel \"" + Shown(channel) + "\" is not COMn:speed,N,8,1");
   }
   const std::string_view port = text.substr(3, colon - 3);
   const std::string_view speedText = text.substr(colon + 1, comma - colon - 1);
   if (port != "1" && port != "2") {
-    throw PlatformFailure("serial channel \"" + channel + "\": there is no port " +
-                          std::string(port) + ", only 1 and 2");
+    throw PlatformFailure("serial channel \"" + Shown(channel) + "\": there is no port " +
+                          Shown(port) + ", only 1 and 2");
   }
   const std::string& device = devices_[port == "1" ? 0 : 1];
   std::optional<speed_t> speed = SpeedCode(speedText);
-  if (!speed) Fail(device, "\"" + std::string(speedText) + "\" is not a line speed it offers");
+  if (!speed) Fail(device, "\"" + Shown(speedText) + "\" is not a line speed it offers");
 
   // Without O_NONBLOCK the open would wait for carrier unless CLOCAL happened to be set.
   int fd = ::open(device.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
