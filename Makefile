@@ -2,11 +2,14 @@
 # make test: installs what is missing, builds, runs every test.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# make install PREFIX=/usr/local DESTDIR=/tmp/stage
+PREFIX ?= /usr/local
+DESTDIR ?=
 PACKAGES := cmake make g++ coreutils pkg-config libsdl2-dev zlib1g-dev libpng-dev googletest \
             libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps openbox \
             libcsv-dev python3 python3-vobject
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench install screenshots icon clean
 
 all: build
 
@@ -33,7 +36,18 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	./$(BUILD)/bluefern_bench
+	python3 bench/run_bench.py --build $(BUILD)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The README's pictures and the icon, drawn by the program itself from the scripts in
+# doc/screenshots/ and assets/icon.txt.
+screenshots: build
+	python3 tools/make_pictures.py $(BUILD)/bluefern screenshots
+
+icon: build
+	python3 tools/make_pictures.py $(BUILD)/bluefern icon
 
 clean:
 	rm -rf $(BUILD)

@@ -1,6 +1,6 @@
 // Headless start-up and shut-down of the whole program: open the phone book, draw the main
-// screen and its last page, shorten and close the file. A script-less headless run ends at
-// its first wait, which is the moment a user would see the screen.
+// screen and its last page, shorten and close the file. A headless run with an empty script
+// ends at its first wait, which is the moment a user would see the screen.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -27,9 +27,11 @@ void StartUp(benchmark::State& state) {
   {
     std::vector<char> bytes(static_cast<std::size_t>(entries) * bluefern::kRecordBytes, 'x');
     std::ofstream("VEDIROZ.DAT", std::ios::binary).write(bytes.data(), bytes.size());
+    std::ofstream("empty-script.txt");
   }
   for (auto _ : state) {
-    int status = bluefern::RunProgram({"--headless", "--clock", "2024-03-05 21:41:07"});
+    int status = bluefern::RunProgram(
+        {"--headless", "--script", "empty-script.txt", "--clock", "2024-03-05 21:41:07"});
     if (status != 0) state.SkipWithError("the program failed");
   }
   std::filesystem::current_path(previous);

@@ -5,26 +5,47 @@
 #include <optional>
 
 #include "main/application.h"
+#include "main/dial_only.h"
 #include "main/exchange_command.h"
+#include "modem/dial_request.h"
 #include "modem/modem_params.h"
 #include "platform/failure.h"
 #include "platform/line_printer.h"
 #include "platform/script.h"
+#include "platform/work_directory.h"
 #include "store/phone_book.h"
 
 namespace bluefern {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: bluefern [--scale N] [--fullscreen] [--com1 DEVICE] [--com2 DEVICE]\n"
-    "                [--lpt1 TARGET] [--lpt1-status 0xNN]\n"
+    "usage: bluefern [--dir DIR | --data-dir] [--scale N] [--fullscreen] [--com1 DEVICE]\n"
+    "                [--com2 DEVICE] [--lpt1 TARGET] [--lpt1-status 0xNN]\n"
     "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n"
-    "       bluefern --export FILE.vcf|FILE.csv|- [--vcard-version 4.0|3.0]\n"
-    "       bluefern --import FILE.vcf|FILE.csv...\n"
-    "--com1 and --com2 name the modem's serial devices (default /dev/ttyS0 and /dev/ttyS1)\n"
-    "--lpt1 TARGET: line printer 1, a device (/dev/usb/lp0, /dev/lp0), a file (appended to;\n"
-    "  default LPT1.TXT) or '|COMMAND' (given the printed text on its input, e.g. '|lp')\n"
-    "--lpt1-status 0xNN: the printer reports that status byte instead of its own\n";
+    "       bluefern [--dir DIR | --data-dir] [--com1 DEVICE] --dial NUMBER | tel:URI\n"
+    "       bluefern [--dir DIR | --data-dir] --export FILE.vcf|FILE.csv|- [--vcard-version V]\n"
+    "       bluefern [--dir DIR | --data-dir] --import FILE.vcf|FILE.csv...\n";
+
+// One line an option, for --help.
+constexpr const char* kOptions =
+    "  --dir DIR        work in DIR (created when missing) instead of the current directory\n"
+    "  --data-dir       work in $XDG_DATA_HOME/bluefern (default ~/.local/share/bluefern)\n"
+    "  --scale N        show the screen N times enlarged in the window (1 to 16)\n"
+    "  --fullscreen     start in full screen (Alt+Enter toggles)\n"
+    "  --headless       no window: the screen is kept in memory; needs --script\n"
+    "  --script FILE    take keys and clicks from FILE, one command a line\n"
+    "  --clock TIME     with --headless, a virtual clock from TIME 'YYYY-MM-DD HH:MM:SS'\n"
+    "  --no-mouse       run as if no pointing device were present\n"
+    "  --com1 DEVICE    the serial device of COM1, the modem's port (default /dev/ttyS0)\n"
+    "  --com2 DEVICE    the serial device of COM2 (default /dev/ttyS1)\n"
+    "  --lpt1 TARGET    line printer 1: a device, a file (appended; default LPT1.TXT) or '|CMD'\n"
+    "  --lpt1-status B  the printer reports status byte B (e.g. 0x30, out of paper)\n"
+    "  --export FILE    write every entry to FILE: .vcf (vCard) or .csv, - for CSV on stdout\n"
+    "  --vcard-version V  with --export to .vcf: 4.0 (default) or 3.0\n"
+    "  --import FILE... append the entries of .vcf or .csv files to the phone book\n"
+    "  --dial NUMBER    dial NUMBER or a tel: URI (also given alone) and end; no phone book\n"
+    "  --help, -h       print this list and exit\n"
+    "  --version        print the version and exit\n";
 
 constexpr const char* kHeadlessHint =
     "--headless runs without a window, for scripted runs and screenshots, e.g.\n"
@@ -35,15 +56,18 @@ constexpr int kFirstYear = 1980, kLastYear = 2099;
 
 struct Options {
   bool headless = false;
+  bool dataDir = false;
+  std::optional<std::string> dir;
   bool noMouse = false;
   std::optional<std::string> script;
   std::optional<std::int64_t> clockStart;
   WindowOptions window;
+  std::optional<std::string> com[2];  // the devices of serial ports 1 and 2
+  std::optional<std::string> dial;    // the checked number of --dial or a tel: link
   ExchangeRequest exchange;
   bool vcardVersionGiven = false;
   std::string printer = kDefaultPrinterTarget;
   std::optional<int> printerStatus;
-  std::optional<std::string> com[2];  // the devices of serial ports 1 and 2
 };
 
 // A whole number from low to high, written with digits only.
@@ -97,6 +121,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
         return std::nullopt;
       }
       options.window.scale = *scale;
+    } else if (arg == "--dir") {
+      options.dir = value();
+      if (!options.dir || options.dir->empty()) {
+        std::cerr << "bluefern: --dir needs a directory\n";
+        return std::nullopt;
+      }
+    } else if (arg == "--data-dir") {
+      options.dataDir = true;
     } else if (arg == "--export") {
       options.exchange.exportPath = value();
       if (!options.exchange.exportPath) {
@@ -141,8 +173,21 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
         std::cerr << "bluefern: " << arg << " needs a serial device such as /dev/ttyUSB0\n";
         return std::nullopt;
       }
+    } else if (arg == "--dial" || IsTelUri(arg)) {
+      // A tel: link arrives alone, as the desktop entry's %u.
+      std::optional<std::string> text = arg == "--dial" ? value() : arg;
+      DialRequest request = ParseDialRequest(text ? *text : "");
+      if (!text || !request.accepted) {
+        std::cerr << "bluefern: --dial: " << (text ? request.problem : "needs a number") << "\n";
+        return std::nullopt;
+      }
+      options.dial = request.number;
     } else if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
+      std::cout << kUsage << kOptions;
+      helpShown = true;
+      return std::nullopt;
+    } else if (arg == "--version") {
+      std::cout << "bluefern " << BLUEFERN_VERSION << "\n";
       helpShown = true;
       return std::nullopt;
     } else {
@@ -164,6 +209,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
     std::cerr << "bluefern: --clock works only with --headless\n";
     return std::nullopt;
   }
+  if (options.dir && options.dataDir) {
+    std::cerr << "bluefern: --dir and --data-dir name two places; give one\n";
+    return std::nullopt;
+  }
   if (options.headless && !options.script) {
     std::cerr << "bluefern: --headless needs --script FILE; " << kHeadlessHint << "\n";
     return std::nullopt;
@@ -177,9 +226,6 @@ int RunProgram(const std::vector<std::string>& args) {
   bool helpShown = false;
   std::optional<Options> options = ParseOptions(args, helpShown);
   if (!options) return helpShown ? 0 : 2;
-  if (options->exchange.exportPath || !options->exchange.importPaths.empty()) {
-    return RunExchange(options->exchange, std::cout, std::cerr);
-  }
 
   std::unique_ptr<Script> script;
   try {
@@ -199,11 +245,23 @@ int RunProgram(const std::vector<std::string>& args) {
     }
   }
 
-  // Before anything is drawn or written: one program at a time on a phone book.
+  // Before anything is drawn or written: the place of the files, then one program at a time
+  // on a phone book. The script was read first, so its name is taken from where we started;
+  // so are the names of files to import or export.
+  bool exchanging = options->exchange.exportPath || !options->exchange.importPaths.empty();
   auto files = std::make_unique<Files>();
   std::unique_ptr<FileLock> lock;
   try {
-    lock = LockPhoneBook(*files);
+    if (options->dataDir) options->dir = UserDataDirectory();
+    if (options->dir) {
+      if (options->exchange.exportPath && *options->exchange.exportPath != "-") {
+        options->exchange.exportPath = AbsolutePath(*options->exchange.exportPath);
+      }
+      for (std::string& path : options->exchange.importPaths) path = AbsolutePath(path);
+      EnterDirectory(*options->dir);
+    }
+    if (exchanging) return RunExchange(options->exchange, std::cout, std::cerr);
+    if (!options->dial) lock = LockPhoneBook(*files);
   } catch (const PlatformFailure& failure) {
     std::cerr << "bluefern: " << failure.what() << "\n";
     return 1;
@@ -233,6 +291,7 @@ int RunProgram(const std::vector<std::string>& args) {
   Platform::CatchStopSignals();
   Application application(platform);
   try {
+    if (options->dial) return DialOnly(platform, *options->dial);
     return application.Run();
   } catch (const ScriptError& error) {
     platform.FileSystem().CloseAll();

@@ -1,0 +1,30 @@
+// A number to dial handed in from outside, on the command line or as a tel: link from a web
+// page, a mail or a contacts program: turned into what the Phone field would hold, or
+// refused with the reason, before anything reaches the modem.
+#pragma once
+
+#include "layers.h"
+BLUEFERN_LAYER_OF(kModem);
+
+#include <string>
+
+namespace bluefern {
+
+struct DialRequest {
+  bool accepted = false;
+  std::string number;   // when accepted: at most 14 characters, as a Phone field holds them
+  std::string problem;  // when refused: why, in words for the user
+};
+
+// A plain number is taken as it is written, without its outer blanks. A tel: URI (any case,
+// "tel://" too) has its %XX escapes decoded and its visual separators - . ( ) dropped;
+// of its ;parameters, ext= is dialled after a pause (",") and the others (phone-context,
+// isub, ...) are left out. Refused: an empty number, any character but digits, blanks,
+// + - . ( ) * # and the dial modifiers , W P T (w p t are taken as W P T), and a number
+// longer than 14 characters.
+DialRequest ParseDialRequest(const std::string& text);
+
+// Whether text is written as a tel: URI (the scheme in any case).
+bool IsTelUri(const std::string& text);
+
+}  // namespace bluefern

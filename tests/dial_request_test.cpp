@@ -1,0 +1,150 @@
+// Numbers handed in from outside: plain numbers and tel: links turned into what the modem
+// dials, or refused; and --dial end to end on a pseudo-terminal, without the phone book.
+#include "modem/dial_request.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "pty_support.h"
+#include "test_support.h"
+
+namespace bluefern {
+namespace {
+
+using testing::PseudoTerminal;
+using testing::RunHeadless;
+using testing::ScratchDirectory;
+using testing::Shot;
+using testing::WritePhoneBook;
+using testing::WriteText;
+
+TEST(DialRequestTest, AcceptedNumbersAndLinks) {
+  struct Case {
+    std::string text;
+    std::string number;
+  };
+  const Case cases[] = {
+      {"555-0123", "555-0123"},
+      {"  555 0123  ", "555 0123"},
+      {"(201) 555-0123", "(201) 555-0123"},
+      {"9,555-0123w12", "9,555-0123W12"},
+      {"*67 555.0123#", "*67 555.0123#"},
+      {"t5550123p9", "T5550123P9"},
+      {"12345678901234", "12345678901234"},
+      {"tel:+1-201-555-0123", "+12015550123"},
+      {"TEL:+1.201.555.0123", "+12015550123"},
+      {"Tel://555-0123", "5550123"},
+      {"tel:(201)555-0123;phone-context=+1", "2015550123"},
+      {"tel:7042;phone-context=example.com", "7042"},
+      {"tel:+12015550123;isub=123", "+12015550123"},
+      {"tel:555-0123;ext=12", "5550123,12"},
+      {"tel:555-0123;EXT=12;phone-context=+1", "5550123,12"},
+      {"tel:+49%2030%20123", "+49 30 123"},
+      {"tel:+1-201-555-0123-45", "+1201555012345"},
+  };
+  for (const Case& c : cases) {
+    DialRequest request = ParseDialRequest(c.text);
+    EXPECT_TRUE(request.accepted) << c.text << ": " << request.problem;
+    EXPECT_EQ(request.number, c.number) << c.text;
+  }
+}
+
+TEST(DialRequestTest, RefusedNumbersSayWhy) {
+  struct Case {
+    std::string text;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"", "no number"},
+      {"   ", "no number"},
+      {"tel:", "no number"},
+      {"tel:;ext=12", "no number"},
+      {"555-CALL", "only digits, blanks, + - . ( ) * # and the dial modifiers , W P T"},
+      {"555;ATH", "not a phone number"},
+      {"555\rATZ", "not a phone number"},
+      {"tel:555%0DATH", "not a phone number"},
+      {"tel:555%2", "broken %-escape"},
+      {"tel:555%zz1", "broken %-escape"},
+      {"123456789012345", "longer than the 14 characters"},
+      {"tel:+1-201-555-0123;ext=1234", "longer than the 14 characters"},
+      {"mailto:ada@example.com", "not a phone number"},
+  };
+  for (const Case& c : cases) {
+    DialRequest request = ParseDialRequest(c.text);
+    EXPECT_FALSE(request.accepted) << c.text << " gave " << request.number;
+    EXPECT_NE(request.problem.find(c.says), std::string::npos) << c.text << ": " << request.problem;
+  }
+}
+
+TEST(DialRequestTest, DialsOverTheScreenWithoutThePhoneBook) {
+  for (const std::vector<std::string>& how :
+       {std::vector<std::string>{"--dial", "tel:+1-555-0123;ext=7"},
+        std::vector<std::string>{"tel:+1-555-0123;ext=7"}}) {
+    SCOPED_TRACE(how.front());
+    ScratchDirectory dir;
+    PseudoTerminal pty;
+    std::vector<std::string> args = how;
+    args.insert(args.end(), {"--com1", pty.SlavePath()});
+    ASSERT_EQ(RunHeadless("shot dial.ppm\nkey x\n", "2024-03-05 21:41:07", args), 0);
+    EXPECT_EQ(pty.Received(), "ATDT+15550123,7;H2M0\rATZ\r");
+    Shot dial("dial.ppm");
+    EXPECT_EQ(dial.Pixel(75, 200), 6);                 // the dialing box
+    EXPECT_EQ(dial.TextAt(235, 24, 6, 15), "Date: ");  // over the usual screen
+    for (const char* file : {"VEDIROZ.DAT", "VEDIROZ.DAT.lock", "temp.tmp"}) {
+      EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    }
+  }
+}
+
+// The phone book of the working directory stays as it is and is not shown; the modem
+// parameters are that directory's.
+TEST(DialRequestTest, UsesTheDirectorysModemParametersAndLeavesItsPhoneBook) {
+  ScratchDirectory dir;
+  PseudoTerminal one, two;
+  std::filesystem::create_directory("place");
+  WritePhoneBook(3, "place/VEDIROZ.DAT");
+  const std::vector<std::uint8_t> before = testing::ReadBytes("place/VEDIROZ.DAT");
+  WriteText("place/VMODEM.DAT", "2\r\n9600\r\nATD\r\n;\r\nATH\r\n");
+  const std::string shot = dir.Path() + "/dial.ppm";
+  ASSERT_EQ(RunHeadless("shot " + shot + "\nclick 300 300\n", "2024-03-05 21:41:07",
+                        {"--dir", dir.Path() + "/place", "--dial", "555 0123", "--com1",
+                         one.SlavePath(), "--com2", two.SlavePath()}),
+            0);
+  EXPECT_EQ(one.Received(), "");
+  EXPECT_EQ(two.Received(), "ATD555 0123;\rATH\r");
+  EXPECT_EQ(testing::ReadBytes(dir.Path() + "/place/VEDIROZ.DAT"), before);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/place/VEDIROZ.DAT.lock"));
+  Shot screen(shot);
+  for (int row = 7; row <= 9; ++row) {
+    EXPECT_NE(screen.TextAtCell(row, 6, 6, 7).substr(0, 5), "First") << "row " << row;
+  }
+}
+
+TEST(DialRequestTest, RefusalEndsWithStatusTwoBeforeAnythingIsDrawn) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--dial", "555-CALL"}, "bluefern: --dial: \"555-CALL\" is not a phone number"},
+      {{"tel:123456789012345"}, "longer than the 14 characters"},
+      {{"--dial"}, "bluefern: --dial: needs a number"},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    PseudoTerminal pty;
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--com1", pty.SlavePath()});
+    ::testing::internal::CaptureStderr();
+    int status = RunHeadless("shot dial.ppm\nkey x\n", "2024-03-05 21:41:07", args);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2) << c.args.back();
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_EQ(pty.Received(50), "");
+    EXPECT_FALSE(std::filesystem::exists("dial.ppm"));
+  }
+}
+
+}  // namespace
+}  // namespace bluefern

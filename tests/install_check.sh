@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Installs the build into a staging directory as a packager would (DESTDIR and a prefix),
+# checks that every listed file is there, that the manual page renders without warnings,
+# that the icon is a 64 x 64 PNG, and that the installed program runs the desktop entry's
+# command line (headless), keeping its phone book in the user's data directory.
+# Usage: install_check.sh BUILD_DIR
+set -euo pipefail
+build=$1
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+prefix=/opt/bluefern-check
+DESTDIR="$stage/root" cmake --install "$build" --prefix "$prefix" >/dev/null
+root="$stage/root$prefix"
+
+for file in bin/bluefern share/man/man1/bluefern.1 share/applications/bluefern.desktop \
+            share/icons/hicolor/64x64/apps/bluefern.png share/doc/bluefern/README.md; do
+  test -f "$root/$file" || { echo "not installed: $file"; exit 1; }
+done
+test -x "$root/bin/bluefern"
+# Nothing lands outside the staging directory's prefix.
+test "$(find "$stage/root" -mindepth 1 -maxdepth 2 | sort | tr '\n' ' ')" = \
+     "$stage/root/opt $stage/root/opt/bluefern-check "
+
+"$root/bin/bluefern" --version | grep -qx 'bluefern [0-9]*\.[0-9]*\.[0-9]*'
+
+# PNG signature, then IHDR with width and height 64.
+test "$(od -An -tx1 -N24 "$root/share/icons/hicolor/64x64/apps/bluefern.png" | tr -d ' \n')" = \
+     "89504e470d0a1a0a0000000d4948445200000040""00000040"
+
+man_page="$root/share/man/man1/bluefern.1"
+if command -v groff >/dev/null; then
+  warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$man_page" 2>&1)
+  test -z "$warnings" || { echo "$warnings"; exit 1; }
+  text=$(LC_ALL=C.UTF-8 MANWIDTH=100 groff -man -Tutf8 -P-cbou "$man_page")
+  # Every option the program lists has its place in the manual page.
+  for option in $("$root/bin/bluefern" --help | grep -o '^  --[a-z0-9-]*'); do
+    grep -qE -- "^       (--[a-z0-9-]+( [A-Z]+)?, )?$option" <<<"$text" || { echo "the manual page lacks $option"; exit 1; }
+  done
+else
+  echo "groff not installed: manual page not rendered"
+fi
+
+desktop="$root/share/applications/bluefern.desktop"
+grep -qx 'Type=Application' "$desktop"
+grep -qx 'Icon=bluefern' "$desktop"
+if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop"; fi
+exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+read -r -a words <<<"$exec_line"
+test "${words[0]}" = bluefern
+grep -qx 'MimeType=x-scheme-handler/tel;' "$desktop"
+# Field codes (%u and the like) expand to nothing when no file or link is given, and to the
+# link when one is.
+args=()
+link_args=()
+for word in "${words[@]:1}"; do
+  if [[ $word == %u ]]; then link_args+=("tel:555-CALL"); continue; fi
+  [[ $word == %? ]] || { args+=("$word"); link_args+=("$word"); }
+done
+test ${#link_args[@]} -gt ${#args[@]} || { echo "the desktop entry takes no link"; exit 1; }
+
+home="$stage/home"
+mkdir -p "$home" "$stage/elsewhere"
+printf 'shot %s/menu.ppm\nkey Esc\n' "$stage" > "$stage/script.txt"
+(cd "$stage/elsewhere" &&
+   env -u XDG_DATA_HOME HOME="$home" "$root/bin/bluefern" "${args[@]}" --headless \
+     --script "$stage/script.txt")
+test "$(stat -c %s "$home/.local/share/bluefern/VEDIROZ.DAT")" -eq 272
+test -s "$stage/menu.ppm"
+test -z "$(ls -A "$stage/elsewhere")"
+# With XDG_DATA_HOME set the phone book lives under it, wherever the program is started.
+printf 'key Esc\n' > "$stage/again.txt"
+(cd / && env XDG_DATA_HOME="$stage/xdg" HOME="$home" "$root/bin/bluefern" "${args[@]}" \
+   --headless --script "$stage/again.txt")
+test -f "$stage/xdg/bluefern/VEDIROZ.DAT"
+# A tel: link that is no phone number is refused, by the desktop entry's command line too.
+set +e
+said=$(env XDG_DATA_HOME="$stage/xdg" HOME="$home" "$root/bin/bluefern" "${link_args[@]}" 2>&1)
+status=$?
+set -e
+test "$status" -eq 2 || { echo "a bad link gave status $status: $said"; exit 1; }
+grep -q 'is not a phone number' <<<"$said"
+echo "install passed"

@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""Make bluefern's pictures from its own screen with the headless driver.
+
+Two kinds:
+
+  icon         assets/icon.txt is run headless; the PPM screenshot it takes is
+               cropped (ICON_CROP) and scaled down 2:1 to assets/bluefern.png.
+  screenshots  every doc/screenshots/NAME.txt is run headless; the NAME.png it
+               takes is copied to doc/screenshots/NAME.png.
+
+Every script runs in a fresh directory that first gets the sample phone book
+made by doc/screenshots/sample-book.txt (typed into the program like a user
+would), so the pictures show the same entries. Scripts name their shots
+without a directory. The clock is fixed, so a run is the same every time, and
+COM1 is a pseudo-terminal, so the modem's screens can be shown.
+
+Standard library only. Usage:
+
+  python3 tools/make_pictures.py BINARY icon [--check]
+  python3 tools/make_pictures.py BINARY screenshots [--check]
+
+With --check nothing is written; the exit status is 1 when a committed picture
+differs (pixel by pixel) from what the program draws now.
+"""
+
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CLOCK = "2024-03-05 21:41:07"
+SAMPLE_BOOK = os.path.join(ROOT, "doc", "screenshots", "sample-book.txt")
+# The top of the button column (Esc, Up, Dn, PgUp, PgDn) with the list's edge: 128 x 128.
+ICON_CROP = (488, 62, 128, 128)
+ICON_SCRIPT = os.path.join(ROOT, "assets", "icon.txt")
+ICON_FILE = os.path.join(ROOT, "assets", "bluefern.png")
+
+
+def run(binary, script, workdir):
+    # A pseudo-terminal stands in for the modem, so that the dialing box can be shown.
+    master, slave = os.openpty()
+    try:
+        subprocess.run([binary, "--headless", "--clock", CLOCK, "--script", script,
+                        "--com1", os.ttyname(slave)], cwd=workdir, check=True)
+    finally:
+        os.close(slave)
+        os.close(master)
+
+
+def fresh_directory(binary, top):
+    work = tempfile.mkdtemp(dir=top)
+    run(binary, SAMPLE_BOOK, work)
+    return work
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    header = b"P6\n640 480\n255\n"
+    if not data.startswith(header):
+        raise SystemExit(path + ": not a 640x480 screenshot")
+    return 640, 480, data[len(header):]
+
+
+def png_chunk(kind, body):
+    return (struct.pack(">I", len(body)) + kind + body +
+            struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff))
+
+
+def write_png(path, width, height, rgb):
+    rows = b"".join(b"\0" + rgb[y * width * 3:(y + 1) * width * 3] for y in range(height))
+    data = (b"\x89PNG\r\n\x1a\n" +
+            png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            png_chunk(b"IDAT", zlib.compress(rows, 9)) + png_chunk(b"IEND", b""))
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def png_pixels(path):
+    """The pixels of a PNG as (width, height, RGB bytes): 8-bit RGB or palette, no interlace."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(path + ": not a PNG")
+    at, idat, palette = 8, b"", None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or colour not in (2, 3) or interlace:
+                raise ValueError(path + ": only 8-bit RGB or palette PNGs are read")
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    step = 3 if colour == 2 else 1
+    stride = width * step
+    out, previous = bytearray(), bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - step] if i >= step else 0
+            b = previous[i]
+            c = previous[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        out += line
+        previous = line
+    if colour == 3:
+        out = b"".join(palette[3 * i:3 * i + 3] for i in out)
+    return width, height, bytes(out)
+
+
+def icon_pixels(binary, top):
+    work = fresh_directory(binary, top)
+    run(binary, ICON_SCRIPT, work)
+    width, _, rgb = read_ppm(os.path.join(work, "icon.ppm"))
+    x0, y0, size, _ = ICON_CROP
+    half = size // 2
+    out = bytearray()
+    for y in range(half):
+        for x in range(half):
+            for channel in range(3):
+                total = 0
+                for dy in (0, 1):
+                    for dx in (0, 1):
+                        total += rgb[((y0 + 2 * y + dy) * width + x0 + 2 * x + dx) * 3 + channel]
+                out.append((total + 2) // 4)
+    return half, half, bytes(out)
+
+
+def same(path, picture):
+    try:
+        return png_pixels(path) == picture
+    except (OSError, ValueError):
+        return False
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("binary")
+    parser.add_argument("kind", choices=["icon", "screenshots"])
+    parser.add_argument("--check", action="store_true")
+    args = parser.parse_args()
+    binary = os.path.abspath(args.binary)
+    stale = []
+    top = tempfile.mkdtemp(prefix="bluefern-pictures-")
+    try:
+        if args.kind == "icon":
+            picture = icon_pixels(binary, top)
+            if args.check:
+                if not same(ICON_FILE, picture):
+                    stale.append(ICON_FILE)
+            else:
+                write_png(ICON_FILE, *picture)
+        else:
+            folder = os.path.dirname(SAMPLE_BOOK)
+            for name in sorted(os.listdir(folder)):
+                script = os.path.join(folder, name)
+                if not name.endswith(".txt") or script == SAMPLE_BOOK:
+                    continue
+                work = fresh_directory(binary, top)
+                run(binary, script, work)
+                shot = os.path.join(work, name[:-4] + ".png")
+                if not os.path.exists(shot):
+                    raise SystemExit(script + " took no shot named " + os.path.basename(shot))
+                target = os.path.join(folder, os.path.basename(shot))
+                if args.check:
+                    if not same(target, png_pixels(shot)):
+                        stale.append(target)
+                else:
+                    shutil.copyfile(shot, target)
+    finally:
+        shutil.rmtree(top)
+    for path in stale:
+        print("%s is out of date: run make %s" % (os.path.relpath(path, ROOT), args.kind),
+              file=sys.stderr)
+    return 1 if stale else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
