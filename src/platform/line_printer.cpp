@@ -16,14 +16,13 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/bounded_write.h"
 #include "platform/failure.h"
 
 extern char** environ;
 
 namespace bluefern {
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 // File and command output is handed over in blocks of this size (and at the end of the run).
 constexpr std::size_t kFlushBytes = 64 * 1024;
@@ -47,11 +46,6 @@ LinePrinter::Kind KindOf(const std::string& target) {
   bool characterDevice = ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
   if (characterDevice || StartsWith(path, "/dev/")) return LinePrinter::Kind::kParallelDevice;
   return LinePrinter::Kind::kFile;
-}
-
-int RemainingMs(SteadyClock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 // A command that stops reading must show as a failed write (EPIPE), not end the program.
@@ -157,26 +151,19 @@ bool LinePrinter::Start() {
 }
 
 bool LinePrinter::WriteAll(std::string_view data) {
-  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(writeDeadlineMs_);
-  while (!data.empty()) {
-    ssize_t put = ::write(fd_, data.data(), data.size());
-    if (put > 0) {
-      data.remove_prefix(static_cast<std::size_t>(put));
-      continue;
-    }
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    int left = RemainingMs(deadline);
-    if (left == 0) {
+  switch (WriteWithin(fd_, data, writeDeadlineMs_)) {
+    case WriteOutcome::kDone:
+      return true;
+    case WriteOutcome::kTimedOut:
       errno = ETIMEDOUT;
       return false;
-    }
-    struct pollfd waitFor {
-      fd_, POLLOUT, 0
-    };
-    if (::poll(&waitFor, 1, left) < 0 && errno != EINTR) return false;
+    case WriteOutcome::kHungUp:
+      errno = EPIPE;
+      return false;
+    case WriteOutcome::kFailed:
+      return false;
   }
-  return true;
+  return false;
 }
 
 bool LinePrinter::Flush() {
@@ -254,9 +241,9 @@ void LinePrinter::WriteLine(std::string_view text) {
 }
 
 int LinePrinter::FinishCommand() {
-  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(writeDeadlineMs_);
+  const SteadyClock::time_point deadline = DeadlineIn(writeDeadlineMs_);
   while (!CommandEnded()) {
-    if (RemainingMs(deadline) == 0) {
+    if (MsLeft(deadline) == 0) {
       // A command that neither reads nor ends would hold the program for ever.
       ::kill(child_, SIGKILL);
       int status = 0;
@@ -282,7 +269,7 @@ void LinePrinter::Close() {
   if (kind_ == Kind::kCommand && fd_ >= 0 && failure.empty()) {
     // The command must take everything before it ends; what is left in the pipe when it
     // ends was never printed.
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(writeDeadlineMs_);
+    const SteadyClock::time_point deadline = DeadlineIn(writeDeadlineMs_);
     int unread = 0;
     while (::ioctl(fd_, FIONREAD, &unread) == 0 && unread > 0) {
       if (CommandEnded()) {
@@ -292,7 +279,7 @@ void LinePrinter::Close() {
         failure = "output not taken by";
         break;
       }
-      if (RemainingMs(deadline) == 0) {
+      if (MsLeft(deadline) == 0) {
         error = ETIMEDOUT;
         failure = "output not taken by";
         break;

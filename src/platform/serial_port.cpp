@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/bounded_write.h"
 #include "platform/failure.h"
 
 namespace bluefern {
@@ -59,13 +60,6 @@ std::string Shown(std::string_view text) {
   Fail(device, what + ": " + std::strerror(errno));
 }
 
-using Steady = std::chrono::steady_clock;
-
-int MsLeft(Steady::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
 // The settings that must read back as set: raw 8N1 at the speed, no handshake, no carrier
 // wait.
 bool SettingsTook(const termios& want, const termios& got) {
@@ -89,32 +83,22 @@ SerialLine::~SerialLine() {
 
 void SerialLine::Write(std::string_view bytes) {
   if (fd_ < 0) Fail(device_, "written after it was closed");
-  const Steady::time_point deadline =
-      Steady::now() + std::chrono::milliseconds(kSerialWriteLimitMs);
-  while (!bytes.empty()) {
-    ssize_t sent = ::write(fd_, bytes.data(), bytes.size());
-    if (sent > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(sent));
-      continue;
-    }
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) FailErrno(device_, "cannot write");
-    int left = MsLeft(deadline);
-    pollfd room{fd_, POLLOUT, 0};
-    int ready = left > 0 ? ::poll(&room, 1, left) : 0;
-    if (ready < 0 && errno != EINTR) FailErrno(device_, "cannot wait to write");
-    if (ready == 0) {
+  switch (WriteWithin(fd_, bytes, kSerialWriteLimitMs)) {
+    case WriteOutcome::kDone:
+      return;
+    case WriteOutcome::kTimedOut:
       Fail(device_, "stalled: output not taken within " +
                         std::to_string(kSerialWriteLimitMs / 1000) + " seconds");
-    }
-    if (room.revents & (POLLERR | POLLHUP | POLLNVAL)) Fail(device_, "hung up or went away");
+    case WriteOutcome::kHungUp:
+      Fail(device_, "hung up or went away");
+    case WriteOutcome::kFailed:
+      FailErrno(device_, "cannot write");
   }
 }
 
 void SerialLine::Close() {
   if (fd_ < 0) return;
-  const Steady::time_point deadline =
-      Steady::now() + std::chrono::milliseconds(kSerialDrainLimitMs);
+  const SteadyClock::time_point deadline = DeadlineIn(kSerialDrainLimitMs);
   int queued = 0;
   while (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && MsLeft(deadline) > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
