@@ -104,7 +104,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& args) {
+int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   bool helpShown = false;
   std::optional<Options> options = ParseOptions(args, helpShown);
   if (!options) return helpShown ? 0 : 2;
@@ -119,12 +119,18 @@ int RunProgram(const std::vector<std::string>& args) {
 
   // Before anything is drawn or written: one program at a time on a phone book.
   auto files = std::make_unique<Files>();
+  Files* gate = files.get();  // outlives every return below: the platform takes it over
+  if (probe) gate->InjectFault(probe->fault);
+  auto finish = [&](int status) {
+    if (probe) probe->operations = gate->Operations();
+    return status;
+  };
   std::unique_ptr<FileLock> lock;
   try {
     lock = LockPhoneBook(*files);
   } catch (const PlatformFailure& failure) {
     std::cerr << "bluefern: " << failure.what() << "\n";
-    return 1;
+    return finish(1);
   }
 
   std::unique_ptr<Device> device;
@@ -138,7 +144,7 @@ int RunProgram(const std::vector<std::string>& args) {
       device = MakeSdlDevice(options->window);
     } catch (const PlatformFailure& failure) {
       std::cerr << "bluefern: " << failure.what() << "\n" << kHeadlessHint << "\n";
-      return 1;
+      return finish(1);
     }
     clock = MakeSystemClock();
   }
@@ -147,11 +153,11 @@ int RunProgram(const std::vector<std::string>& args) {
   Platform::CatchStopSignals();
   Application application(platform);
   try {
-    return application.Run();
+    return finish(application.Run());
   } catch (const ScriptError& error) {
     platform.FileSystem().CloseAll();
     std::cerr << "bluefern: " << error.what() << "\n";
-    return 2;
+    return finish(2);
   }
 }
 

@@ -57,9 +57,13 @@ void PhoneBook::OpenPhoneBook(RecordNumber& topRecord, RecordNumber& recordCount
   try {
     recordCount = CountRecords(file_->LengthBytes());
     if (recordCount == 0) {
-      // An empty phone book would leave the list with nothing to show or edit.
-      PhoneRecord sample = SampleEntry();
-      file_->Write(1, sample.Bytes());
+      // An empty phone book would leave the list with nothing to show or edit. The sample
+      // goes in as a whole new file: written in place, a failed or killed write could leave
+      // half an entry that later starts count as one.
+      const PhoneRecord sample = SampleEntry();
+      const RecordRun only[] = {RecordRun::New({&sample, 1})};
+      Rewrite(only);
+      file_ = files_.OpenRecords(path_, kRecordBytes);
       recordCount = 1;
     }
   } catch (...) {

@@ -1,0 +1,35 @@
+// Helpers for the reliability tests (faults, kills, bad input): phone-book images as bytes,
+// put down before a run and taken up after it, and the check that a run ended on the main
+// screen.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bluefern::testing {
+
+// The bytes of VEDIROZ.DAT, or nothing when there is no such file.
+using Image = std::optional<std::string>;
+
+// Entries 1..count as NumberedEntry makes them.
+std::string Book(int count);
+// The same with BlankRecord at entry p, the later entries one place on: Insert's first step.
+std::string BookWithGap(int count, int p);
+// The first name of the sample entry, trimmed.
+std::string SampleName();
+
+// Makes the current directory hold exactly this phone book and no temp.tmp.
+void PutImage(const Image& image);
+Image TakeImage();
+bool OneOf(const Image& image, const std::vector<Image>& allowed);
+// The trimmed first names of the entries (a partial record at the end counts as one).
+std::vector<std::string> FirstNames(const std::string& bytes);
+// For failure messages: the size and the first names.
+std::string Describe(const Image& image);
+
+// Whether the screenshot shows the main screen with its list: the title, and the
+// bottom-of-file row on one of the sixteen rows.
+bool ShowsMainScreen(const std::string& shotPath);
+
+}  // namespace bluefern::testing
