@@ -1,5 +1,12 @@
 #include "reliability_support.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 
 #include "store/phone_record.h"
@@ -80,6 +87,37 @@ bool ShowsMainScreen(const std::string& shotPath) {
     }
   }
   return false;
+}
+
+int SpawnProgram(const std::string& script, long fileSizeLimit) {
+  WriteText("spawned-script.txt", script);
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  int errors = ::open("spawned-errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int null = ::open("/dev/null", O_WRONLY);
+  if (errors < 0 || null < 0) ::_exit(125);
+  ::dup2(null, 1);
+  ::dup2(errors, 2);
+  if (fileSizeLimit > 0) {
+    struct rlimit limit {
+      static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)
+    };
+    // Ignored, the signal leaves the write to fail with EFBIG, as a full disk fails it.
+    ::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+  }
+  ::execl(BLUEFERN_BINARY, BLUEFERN_BINARY, "--headless", "--script", "spawned-script.txt",
+          "--clock", "2024-03-05 21:41:07", static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+int WaitForProgram(int pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
 }
 
 }  // namespace bluefern::testing

@@ -32,4 +32,11 @@ std::string Describe(const Image& image);
 // bottom-of-file row on one of the sixteen rows.
 bool ShowsMainScreen(const std::string& shotPath);
 
+// Starts the real program headless in the current directory on script text (written to
+// spawned-script.txt), its standard error going to spawned-errors.txt. fileSizeLimit > 0
+// caps the size of every file it writes (writes past it fail with EFBIG).
+int SpawnProgram(const std::string& script, long fileSizeLimit = 0);
+// Waits for the child: its exit status, or 128 + the signal that ended it.
+int WaitForProgram(int pid);
+
 }  // namespace bluefern::testing
