@@ -41,7 +41,9 @@ std::string BookWithGap(int count, int p) {
   return bytes;
 }
 
-std::string SampleName() { return FirstNames(Bytes(SampleEntry())).front(); }
+std::string SampleImage() { return Bytes(SampleEntry()); }
+
+std::string SampleName() { return FirstNames(SampleImage()).front(); }
 
 void PutImage(const Image& image) {
   fs::remove("VEDIROZ.DAT");

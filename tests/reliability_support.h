@@ -16,7 +16,8 @@ using Image = std::optional<std::string>;
 std::string Book(int count);
 // The same with BlankRecord at entry p, the later entries one place on: Insert's first step.
 std::string BookWithGap(int count, int p);
-// The first name of the sample entry, trimmed.
+// The phone book holding only the sample entry, and its first name, trimmed.
+std::string SampleImage();
 std::string SampleName();
 
 // Makes the current directory hold exactly this phone book and no temp.tmp.
