@@ -42,6 +42,12 @@ std::string Ups(int n) {
   return keys;
 }
 
+std::string Downs(int n) {
+  std::string keys;
+  for (int i = 0; i < n; ++i) keys += "key Down\n";
+  return keys;
+}
+
 const std::string kSample = testing::SampleName();
 
 std::vector<Scenario> Scenarios() {
@@ -52,9 +58,10 @@ std::vector<Scenario> Scenarios() {
       // as the sample entry.
       {"StartWithoutPhoneBook", std::nullopt, kEnd, {kSample}, {std::string()}},
       {"StartWithEmptyPhoneBook", std::string(), kEnd, {kSample}},
+      // Both ends of the entry change, so that half of it written would show.
       {"Change",
        Book(5),
-       Ups(1) + "key c\nkey #25\ntype Hal\nkey Tab\n" + kEnd,
+       Ups(1) + "key c\nkey #25\ntype Hal\n" + Downs(9) + "key #25\ntype Note\nkey Tab\n" + kEnd,
        {"First1", "First2", "First3", "First4", "Hal"}},
       {"InsertAtRowOne",
        Book(5),

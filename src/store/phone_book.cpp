@@ -107,7 +107,13 @@ void PhoneBook::ReadRecords(RecordNumber first, std::span<PhoneRecord> records) 
 }
 
 void PhoneBook::WriteRecord(RecordNumber n, const PhoneRecord& record) {
-  Book().Write(n, record.Bytes());
+  // Written in place, a write that fails or is cut off halfway leaves an entry half old and
+  // half new; a whole new file is either all old or all new.
+  const RecordNumber count = std::max(n, CountRecords(Book().LengthBytes()));
+  const RecordRun runs[] = {RecordRun::Old(1, n - 1), RecordRun::New({&record, 1}),
+                            RecordRun::Old(n + 1, count)};
+  Rewrite(runs);
+  file_ = files_.OpenRecords(path_, kRecordBytes);
 }
 
 void PhoneBook::TruncatePhoneBook(RecordNumber n) {
