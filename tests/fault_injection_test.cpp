@@ -24,12 +24,15 @@ using testing::ScratchDirectory;
 
 struct Scenario {
   const char* name;
-  std::optional<std::string> before;    // nothing: no phone book at the start
-  std::string script;                   // ends on the main screen; "shot end.ppm" then Esc
-  std::vector<std::string> afterNames;  // the first names of the finished command's phone book
+  std::optional<std::string> before;  // nothing: no phone book at the start
+  std::string script;                 // ends on the main screen; "shot end.ppm" then Esc
+  // The finished command's file: the first names of a phone book, the lines of a text file.
+  std::vector<std::string> afterSummary;
   // Images the command commits on its way (Insert's blank entry before the form), or that
   // stand for its result (no file at all opens as the sample entry).
   std::vector<std::optional<std::string>> steps = {};
+  // The file the command writes, and the scratch name its replacement is built under.
+  testing::WatchedFile watched = testing::kPhoneBookFile;
 };
 
 // Keys that come after a failed command land on the main screen again; the typed names avoid
@@ -113,12 +116,12 @@ TEST_P(FaultInjectionTest, EveryFailingOperationLeavesBeforeOrAfter) {
   ScratchDirectory dir;
 
   // A clean run: its result is the after image, and its operations are the ones to fail.
-  testing::PutImage(scenario.before);
+  testing::PutImage(scenario.before, scenario.watched);
   RunProbe clean;
   ASSERT_EQ(RunHeadless(scenario.script, "2024-03-05 21:41:07", {}, &clean), 0);
-  const Image after = testing::TakeImage();
+  const Image after = testing::TakeImage(scenario.watched);
   ASSERT_TRUE(after.has_value());
-  ASSERT_EQ(testing::FirstNames(*after), scenario.afterNames);
+  ASSERT_EQ(testing::Summary(*after, scenario.watched), scenario.afterSummary);
   ASSERT_TRUE(testing::ShowsMainScreen("end.ppm"));
   ASSERT_GT(clean.operations, 0);
 
@@ -132,7 +135,7 @@ TEST_P(FaultInjectionTest, EveryFailingOperationLeavesBeforeOrAfter) {
         SCOPED_TRACE(::testing::Message()
                      << scenario.name << ": operation " << k << " fails with " << fault.name
                      << (persistent ? " and so does every one after it" : " once"));
-        testing::PutImage(scenario.before);
+        testing::PutImage(scenario.before, scenario.watched);
         fs::remove("end.ppm");
         RunProbe probe{{k, fault.error, persistent, fault.shortWrite}};
         ::testing::internal::CaptureStderr();
@@ -140,8 +143,9 @@ TEST_P(FaultInjectionTest, EveryFailingOperationLeavesBeforeOrAfter) {
         std::string errors = ::testing::internal::GetCapturedStderr();
         ++runs;
 
-        EXPECT_TRUE(testing::OneOf(testing::TakeImage(), allowed))
-            << "phone book: " << testing::Describe(testing::TakeImage());
+        EXPECT_TRUE(testing::OneOf(testing::TakeImage(scenario.watched), allowed))
+            << scenario.watched.file << ": "
+            << testing::Describe(testing::TakeImage(scenario.watched), scenario.watched);
         if (persistent) {
           ASSERT_TRUE(status == 0 || status == 1) << status;
           if (status == 1) {
@@ -153,15 +157,15 @@ TEST_P(FaultInjectionTest, EveryFailingOperationLeavesBeforeOrAfter) {
         } else {
           EXPECT_EQ(status, 0) << errors;
           EXPECT_TRUE(testing::ShowsMainScreen("end.ppm")) << errors;
-          EXPECT_FALSE(fs::exists("temp.tmp")) << errors;
+          EXPECT_FALSE(fs::exists(scenario.watched.scratch)) << errors;
         }
-        if (fs::exists("temp.tmp")) {
+        if (fs::exists(scenario.watched.scratch)) {
           // Left where a lasting fault kept it from being removed: the next start removes it
           // and goes on with the phone book as it is.
           ASSERT_EQ(RunHeadless("shot end.ppm\n"), 0);
-          EXPECT_FALSE(fs::exists("temp.tmp"));
+          EXPECT_FALSE(fs::exists(scenario.watched.scratch));
           EXPECT_TRUE(testing::ShowsMainScreen("end.ppm"));
-          EXPECT_TRUE(testing::OneOf(testing::TakeImage(), allowed));
+          EXPECT_TRUE(testing::OneOf(testing::TakeImage(scenario.watched), allowed));
         }
       }
     }

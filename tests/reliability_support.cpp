@@ -45,15 +45,15 @@ std::string SampleImage() { return Bytes(SampleEntry()); }
 
 std::string SampleName() { return FirstNames(SampleImage()).front(); }
 
-void PutImage(const Image& image) {
-  fs::remove("VEDIROZ.DAT");
-  fs::remove("temp.tmp");
-  if (image) WriteText("VEDIROZ.DAT", *image);
+void PutImage(const Image& image, const WatchedFile& watched) {
+  fs::remove(watched.file);
+  fs::remove(watched.scratch);
+  if (image) WriteText(watched.file, *image);
 }
 
-Image TakeImage() {
-  if (!fs::is_regular_file("VEDIROZ.DAT")) return std::nullopt;
-  std::vector<std::uint8_t> bytes = ReadBytes("VEDIROZ.DAT");
+Image TakeImage(const WatchedFile& watched) {
+  if (!fs::is_regular_file(watched.file)) return std::nullopt;
+  std::vector<std::uint8_t> bytes = ReadBytes(watched.file);
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -72,10 +72,22 @@ std::vector<std::string> FirstNames(const std::string& bytes) {
   return names;
 }
 
-std::string Describe(const Image& image) {
+std::vector<std::string> Summary(const std::string& bytes, const WatchedFile& watched) {
+  if (std::string(watched.file) == kPhoneBookFile.file) return FirstNames(bytes);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+std::string Describe(const Image& image, const WatchedFile& watched) {
   if (!image) return "none";
   std::string text = std::to_string(image->size()) + " bytes:";
-  for (const std::string& name : FirstNames(*image)) text += " '" + name + "'";
+  for (const std::string& part : Summary(*image, watched)) text += " '" + part + "'";
   return text;
 }
 

@@ -20,14 +20,24 @@ std::string BookWithGap(int count, int p);
 std::string SampleImage();
 std::string SampleName();
 
-// Makes the current directory hold exactly this phone book and no temp.tmp.
-void PutImage(const Image& image);
-Image TakeImage();
+// A file a command replaces, and the scratch file it builds the new one in.
+struct WatchedFile {
+  const char* file;
+  const char* scratch;
+};
+inline constexpr WatchedFile kPhoneBookFile{"VEDIROZ.DAT", "temp.tmp"};
+
+// Makes the current directory hold exactly this image of the file and no scratch file.
+void PutImage(const Image& image, const WatchedFile& watched = kPhoneBookFile);
+Image TakeImage(const WatchedFile& watched = kPhoneBookFile);
 bool OneOf(const Image& image, const std::vector<Image>& allowed);
 // The trimmed first names of the entries (a partial record at the end counts as one).
 std::vector<std::string> FirstNames(const std::string& bytes);
-// For failure messages: the size and the first names.
-std::string Describe(const Image& image);
+// What a file holds in brief: a phone book's first names, a text file's lines.
+std::vector<std::string> Summary(const std::string& bytes,
+                                 const WatchedFile& watched = kPhoneBookFile);
+// For failure messages: the size and the summary.
+std::string Describe(const Image& image, const WatchedFile& watched = kPhoneBookFile);
 
 // Whether the screenshot shows the main screen with its list: the title, and the
 // bottom-of-file row on one of the sixteen rows.

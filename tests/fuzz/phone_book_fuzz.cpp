@@ -34,6 +34,18 @@ const std::string& Scratch() {
     Check(::mkdtemp(pattern) != nullptr, "no scratch folder");
     return std::string(pattern);
   }();
+  static const bool tidied = [] {
+    // libFuzzer ends with exit(), which runs this: the folder goes with the run.
+    std::atexit([] {
+      const std::string& at = Scratch();
+      ::unlink((at + "/" + bluefern::kPhoneBookName).c_str());
+      ::unlink((at + "/" + bluefern::kScratchName).c_str());
+      ::unlink((at + "/" + bluefern::kPhoneBookName + ".lock").c_str());
+      ::rmdir(at.c_str());
+    });
+    return true;
+  }();
+  (void)tidied;
   return folder;
 }
 
