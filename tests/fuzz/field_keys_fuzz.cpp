@@ -37,8 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!HasInputCell(mask)) return 0;
   std::string start;
   while (at < size && data[at] != '\n' && start.size() < 90) start += static_cast<char>(data[at++]);
-  ExitKeys exits{flags & 1, (flags >> 1) & 1, (flags >> 2) & 1, (flags >> 3) & 1,
-                 (flags >> 4) & 1, (flags >> 5) & 1, 1};
+  ExitKeys exits{flags & 1,
+                 (flags >> 1) & 1,
+                 (flags >> 2) & 1,
+                 (flags >> 3) & 1,
+                 (flags >> 4) & 1,
+                 (flags >> 5) & 1,
+                 1};
 
   FieldState state{FitToMask(start, mask), SettleCursor(mask, 1)};
   auto holds = [&] {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -64,7 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PhoneBook book(files, path);
   RecordNumber top = 0, count = 0;
   book.OpenPhoneBook(top, count);
-  const RecordNumber counted = CountRecords(static_cast<std::int64_t>(size));
+  // The length over 272, to the nearest whole number, halves to even: the floating-point
+  // rounding of the default mode, worked out apart from the program's own counting.
+  const auto counted =
+      static_cast<RecordNumber>(std::nearbyint(static_cast<double>(size) / kRecordBytes));
   Check(count == (counted == 0 ? 1 : counted), "count is not the rounded length");
   Check(top == (count > 14 ? count - 14 : 1), "top is not the last page");
   for (RecordNumber first = 1; first <= count; first += kPageRows) {

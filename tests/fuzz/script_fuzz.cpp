@@ -31,15 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const ScriptCommand& command : commands) {
     Check(command.line > lastLine, "lines out of order");
     lastLine = command.line;
-    Check(command.x >= 0 && command.x < kScreenWidth && command.y >= 0 &&
-              command.y < kScreenHeight,
+    Check(command.x >= 0 && command.x < kScreenWidth && command.y >= 0 && command.y < kScreenHeight,
           "pointer off the screen");
     Check(command.buttons >= 0 && command.buttons <= 7, "button bits");
     Check(command.ms >= 0, "negative wait");
     for (const std::string& key : command.keys) {
       Check(key.size() == 1 || (key.size() == 2 && key[0] == '\0'), "not a key string");
     }
-    if (command.kind == ScriptCommand::Kind::kKeys || command.kind == ScriptCommand::Kind::kJobKey) {
+    if (command.kind == ScriptCommand::Kind::kKeys ||
+        command.kind == ScriptCommand::Kind::kJobKey) {
       Check(!command.keys.empty(), "key command without keys");
     }
   }
