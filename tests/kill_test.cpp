@@ -52,6 +52,7 @@ std::vector<KillScenario> KillScenarios() {
        "key Up\nkey Up\nkey e\nkey y\nkey Esc\n",
        {Without(book, kEntries - 1)}},
       {"ShortenAtEsc", book + std::string(100, 'x'), "key Esc\n", {book}},
+      {"ChangeLast", book, "key Up\nkey c\nkey #25\ntype Hal\nkey Tab\nkey Esc\n", {}},
   };
 }
 
