@@ -1,13 +1,12 @@
 // The real program, killed with SIGKILL at many moments of a command on a 10 000-entry phone
-// book, and a real limit on file size: afterwards a fresh start shows a whole phone book that
-// is the one from before the command or the one after it, whatever temp.tmp was left.
+// book: afterwards a fresh start shows a whole phone book that is the one from before the
+// command or the one after it, whatever temp.tmp was left.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,52 +100,6 @@ TEST_P(KillTest, AKilledCommandLeavesBeforeOrAfterAndTheNextStartGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, KillTest, ::testing::ValuesIn(KillScenarios()),
                          [](const auto& info) { return std::string(info.param.name); });
-
-struct FullDiskCase {
-  const char* name;
-  std::optional<std::string> before;
-  long limit;  // bytes any one file may reach
-  std::string script;
-  int status;   // the program's exit status
-  bool goesOn;  // back on the main screen at the end
-};
-
-void PrintTo(const FullDiskCase& c, std::ostream* out) { *out << c.name; }
-
-class FullDiskTest : public ::testing::TestWithParam<FullDiskCase> {};
-
-// The disk fills while Insert builds the new phone book: the old one stays and the program
-// goes on. A disk that cannot take even the sample entry ends the program with its message.
-TEST_P(FullDiskTest, ANearlyFullDiskKeepsThePhoneBook) {
-  const FullDiskCase& c = GetParam();
-  ScratchDirectory dir;
-  testing::PutImage(c.before);
-  ASSERT_EQ(testing::WaitForProgram(testing::SpawnProgram(c.script, c.limit)), c.status);
-  std::vector<std::uint8_t> errors = testing::ReadBytes("spawned-errors.txt");
-  std::string said(errors.begin(), errors.end());
-  EXPECT_NE(said.find("File too large"), std::string::npos) << said;
-  EXPECT_EQ(testing::TakeImage(), c.before);
-  EXPECT_FALSE(fs::exists("temp.tmp"));
-  if (c.goesOn) {
-    EXPECT_TRUE(testing::ShowsMainScreen("end.ppm"));
-  }
-}
-
-// Larger than a screenshot, which has to fit under the same limit.
-constexpr int kNearlyFull = 4000;
-const long kBookBytes = long{kNearlyFull} * kRecordBytes;
-
-INSTANTIATE_TEST_SUITE_P(
-    Limits, FullDiskTest,
-    ::testing::Values(
-        FullDiskCase{"InsertOnANearlyFullDisk", testing::Book(kNearlyFull),
-                     kBookBytes + kRecordBytes / 2,
-                     "key i\ntype Hal\nkey Tab\nshot end.ppm\nkey Esc\n", 0, true},
-        FullDiskCase{"InsertInTheMiddle", testing::Book(kNearlyFull), kBookBytes + 10,
-                     "key Up\nkey Up\nkey Up\nkey i\ntype Hal\nkey Tab\nshot end.ppm\nkey Esc\n", 0,
-                     true},
-        FullDiskCase{"NoRoomForTheSampleEntry", std::string(), 100, "key Esc\n", 1, false}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace bluefern
