@@ -53,6 +53,9 @@ std::string Downs(int n) {
 
 const std::string kSample = testing::SampleName();
 
+// One row a scenario: its name, the file before (nothing: none), a script that runs the
+// command and ends with kEnd, the summary of the file it leaves, the images it commits on the
+// way, and, for a file other than the phone book, that file and its scratch name.
 std::vector<Scenario> Scenarios() {
   using testing::Book;
   using testing::BookWithGap;
