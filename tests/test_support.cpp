@@ -64,11 +64,11 @@ void WriteText(const std::string& path, const std::string& text) {
 }
 
 int RunHeadless(const std::string& script, const std::string& clock,
-                const std::vector<std::string>& extraArgs) {
+                const std::vector<std::string>& extraArgs, RunProbe* probe) {
   WriteText("test-script.txt", script);
   std::vector<std::string> args = {"--headless", "--script", "test-script.txt", "--clock", clock};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-  return RunProgram(args);
+  return RunProgram(args, probe);
 }
 
 Shot::Shot(const std::string& ppmPath) {

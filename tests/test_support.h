@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "main/program.h"
 #include "platform/framebuffer.h"
 #include "store/phone_record.h"
 
@@ -31,9 +32,10 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
 
 // Runs the program headless in the current directory with the script text and returns its
-// exit status. The clock starts at clock.
+// exit status. The clock starts at clock. probe, when given, arms a file fault for the run and
+// receives its count of file operations.
 int RunHeadless(const std::string& script, const std::string& clock = "2024-03-05 21:41:07",
-                const std::vector<std::string>& extraArgs = {});
+                const std::vector<std::string>& extraArgs = {}, RunProbe* probe = nullptr);
 
 // A screenshot written by a "shot FILE.ppm" line, as palette indices.
 class Shot {

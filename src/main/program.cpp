@@ -222,7 +222,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& args) {
+int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   bool helpShown = false;
   std::optional<Options> options = ParseOptions(args, helpShown);
   if (!options) return helpShown ? 0 : 2;
@@ -250,6 +250,12 @@ int RunProgram(const std::vector<std::string>& args) {
   // so are the names of files to import or export.
   bool exchanging = options->exchange.exportPath || !options->exchange.importPaths.empty();
   auto files = std::make_unique<Files>();
+  Files* gate = files.get();  // outlives every return below: the platform takes it over
+  if (probe) gate->InjectFault(probe->fault);
+  auto finish = [&](int status) {
+    if (probe) probe->operations = gate->Operations();
+    return status;
+  };
   std::unique_ptr<FileLock> lock;
   try {
     if (options->dataDir) options->dir = UserDataDirectory();
@@ -264,7 +270,7 @@ int RunProgram(const std::vector<std::string>& args) {
     if (!options->dial) lock = LockPhoneBook(*files);
   } catch (const PlatformFailure& failure) {
     std::cerr << "bluefern: " << failure.what() << "\n";
-    return 1;
+    return finish(1);
   }
 
   std::unique_ptr<Device> device;
@@ -278,7 +284,7 @@ int RunProgram(const std::vector<std::string>& args) {
       device = MakeSdlDevice(options->window);
     } catch (const PlatformFailure& failure) {
       std::cerr << "bluefern: " << failure.what() << "\n" << kHeadlessHint << "\n";
-      return 1;
+      return finish(1);
     }
     clock = MakeSystemClock();
   }
@@ -291,12 +297,12 @@ int RunProgram(const std::vector<std::string>& args) {
   Platform::CatchStopSignals();
   Application application(platform);
   try {
-    if (options->dial) return DialOnly(platform, *options->dial);
-    return application.Run();
+    if (options->dial) return finish(DialOnly(platform, *options->dial));
+    return finish(application.Run());
   } catch (const ScriptError& error) {
     platform.FileSystem().CloseAll();
     std::cerr << "bluefern: " << error.what() << "\n";
-    return 2;
+    return finish(2);
   }
 }
 

@@ -5,14 +5,24 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kMain);
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace bluefern {
 
 // Exit status: 0 after Esc, a quit or the end of the script; 1 when the program cannot run
 // (no display, a failure that recurs at every restart); 2 for a bad option or script line.
 // --export and --import end as RunExchange (main/exchange_command.h) says.
-int RunProgram(const std::vector<std::string>& args);
+//
+// probe is for tests: its fault is armed on the file gate before the first file operation,
+// and the number of file operations the run made is handed back in it. Null costs nothing.
+struct RunProbe {
+  FileFault fault;
+  std::int64_t operations = 0;
+};
+int RunProgram(const std::vector<std::string>& args, RunProbe* probe = nullptr);
 
 }  // namespace bluefern

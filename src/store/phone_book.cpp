@@ -57,9 +57,13 @@ void PhoneBook::OpenPhoneBook(RecordNumber& topRecord, RecordNumber& recordCount
   try {
     recordCount = CountRecords(file_->LengthBytes());
     if (recordCount == 0) {
-      // An empty phone book would leave the list with nothing to show or edit.
-      PhoneRecord sample = SampleEntry();
-      file_->Write(1, sample.Bytes());
+      // An empty phone book would leave the list with nothing to show or edit. The sample
+      // goes in as a whole new file: written in place, a failed or killed write could leave
+      // half an entry that later starts count as one.
+      const PhoneRecord sample = SampleEntry();
+      const RecordRun only[] = {RecordRun::New({&sample, 1})};
+      Rewrite(only);
+      file_ = files_.OpenRecords(path_, kRecordBytes);
       recordCount = 1;
     }
   } catch (...) {
@@ -103,7 +107,13 @@ void PhoneBook::ReadRecords(RecordNumber first, std::span<PhoneRecord> records) 
 }
 
 void PhoneBook::WriteRecord(RecordNumber n, const PhoneRecord& record) {
-  Book().Write(n, record.Bytes());
+  // Written in place, a write that fails or is cut off halfway leaves an entry half old and
+  // half new; a whole new file is either all old or all new.
+  const RecordNumber count = std::max(n, CountRecords(Book().LengthBytes()));
+  const RecordRun runs[] = {RecordRun::Old(1, n - 1), RecordRun::New({&record, 1}),
+                            RecordRun::Old(n + 1, count)};
+  Rewrite(runs);
+  file_ = files_.OpenRecords(path_, kRecordBytes);
 }
 
 void PhoneBook::TruncatePhoneBook(RecordNumber n) {

@@ -1,7 +1,7 @@
 // The phone book VEDIROZ.DAT: a headerless run of 272-byte records in entry order, and the
 // page of up to sixteen entries that the list shows.
 //
-// Every change that moves entries (shortening, opening a gap, erasing, sorting, importing)
+// Every change (writing an entry, shortening, opening a gap, erasing, sorting, importing)
 // is one Rewrite: the new file is built in temp.tmp next to the phone book, forced to disk and
 // renamed over it in one atomic step, so at every moment the file on disk is either the phone
 // book from before the change or the one after it. Record numbers and counts are 32-bit: the
@@ -72,6 +72,7 @@ class PhoneBook {
   void ReadRecord(RecordNumber n, PhoneRecord& record) const;
   // Reads count entries from first on. Pre: the phone book is open.
   void ReadRecords(RecordNumber first, std::span<PhoneRecord> records) const;
+  // Replaces entry n, crash-safely as Rewrite does; the phone book stays open.
   void WriteRecord(RecordNumber n, const PhoneRecord& record);
 
   // Leaves exactly the first n records when the file is longer, and closes the phone book in

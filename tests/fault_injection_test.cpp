@@ -1,0 +1,183 @@
+// Whole scripted runs with the k-th file operation failing, once and from k on, for every k
+// the run reaches. After each run the phone book must be exactly one of the images the
+// command may leave (before, after, or a step it commits on the way), and the program must be
+// back on the main screen, or have ended with its message when the failure kept coming back.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reliability_support.h"
+#include "test_support.h"
+
+namespace bluefern {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Image;
+using testing::RunHeadless;
+using testing::ScratchDirectory;
+
+struct Scenario {
+  const char* name;
+  std::optional<std::string> before;  // nothing: no phone book at the start
+  std::string script;                 // ends on the main screen; "shot end.ppm" then Esc
+  // The finished command's file: the first names of a phone book, the lines of a text file.
+  std::vector<std::string> afterSummary;
+  // Images the command commits on its way (Insert's blank entry before the form), or that
+  // stand for its result (no file at all opens as the sample entry).
+  std::vector<std::optional<std::string>> steps = {};
+  // The file the command writes, and the scratch name its replacement is built under.
+  testing::WatchedFile watched = testing::kPhoneBookFile;
+};
+
+// Keys that come after a failed command land on the main screen again; the typed names avoid
+// the command letters (I C E S Q M D P) so that they do nothing there.
+const std::string kEnd = "shot end.ppm\nkey Esc\n";
+
+std::string Ups(int n) {
+  std::string keys;
+  for (int i = 0; i < n; ++i) keys += "key Up\n";
+  return keys;
+}
+
+std::string Downs(int n) {
+  std::string keys;
+  for (int i = 0; i < n; ++i) keys += "key Down\n";
+  return keys;
+}
+
+const std::string kSample = testing::SampleName();
+
+// One row a scenario: its name, the file before (nothing: none), a script that runs the
+// command and ends with kEnd, the summary of the file it leaves, the images it commits on the
+// way, and, for a file other than the phone book, that file and its scratch name.
+std::vector<Scenario> Scenarios() {
+  using testing::Book;
+  using testing::BookWithGap;
+  return {
+      // Opening makes the missing file first, empty: no entries either way, and both open
+      // as the sample entry.
+      {"StartWithoutPhoneBook", std::nullopt, kEnd, {kSample}, {std::string()}},
+      {"StartWithEmptyPhoneBook", std::string(), kEnd, {kSample}},
+      // Both ends of the entry change, so that half of it written would show.
+      {"Change",
+       Book(5),
+       Ups(1) + "key c\nkey #25\ntype Hal\n" + Downs(9) + "key #25\ntype Note\nkey Tab\n" + kEnd,
+       {"First1", "First2", "First3", "First4", "Hal"}},
+      {"InsertAtRowOne",
+       Book(5),
+       Ups(5) + "key i\ntype Hal\nkey Tab\n" + kEnd,
+       {"Hal", "First1", "First2", "First3", "First4", "First5"},
+       {BookWithGap(5, 1)}},
+      {"InsertAtBottomOfFile",
+       Book(5),
+       "key i\ntype Hal\nkey Tab\n" + kEnd,
+       {"First1", "First2", "First3", "First4", "First5", "Hal"},
+       {BookWithGap(5, 6)}},
+      {"EraseFirst",
+       Book(5),
+       Ups(5) + "key e\nkey y\n" + kEnd,
+       {"First2", "First3", "First4", "First5"}},
+      {"EraseMiddle",
+       Book(5),
+       Ups(3) + "key e\nkey y\n" + kEnd,
+       {"First1", "First2", "First4", "First5"}},
+      // Erasing the only entry removes the file; the reopening makes it again, empty, then
+      // with the sample entry.
+      {"EraseOnly",
+       Book(1),
+       Ups(1) + "key e\nkey y\n" + kEnd,
+       {kSample},
+       {std::nullopt, std::string()}},
+      {"ShortenAtEsc", Book(3) + std::string(100, 'x'), kEnd, {"First1", "First2", "First3"}},
+  };
+}
+
+struct Fault {
+  const char* name;
+  int error;
+  bool shortWrite;
+};
+
+// EXDEV is what a refused rename reports; the others can strike any operation.
+const Fault kFaults[] = {
+    {"ENOSPC", ENOSPC, false}, {"EIO", EIO, false},           {"EACCES", EACCES, false},
+    {"EXDEV", EXDEV, false},   {"short write", ENOSPC, true},
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
+class FaultInjectionTest : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(FaultInjectionTest, EveryFailingOperationLeavesBeforeOrAfter) {
+  const Scenario& scenario = GetParam();
+  ScratchDirectory dir;
+
+  // A clean run: its result is the after image, and its operations are the ones to fail.
+  testing::PutImage(scenario.before, scenario.watched);
+  RunProbe clean;
+  ASSERT_EQ(RunHeadless(scenario.script, "2024-03-05 21:41:07", {}, &clean), 0);
+  const Image after = testing::TakeImage(scenario.watched);
+  ASSERT_TRUE(after.has_value());
+  ASSERT_EQ(testing::Summary(*after, scenario.watched), scenario.afterSummary);
+  ASSERT_TRUE(testing::ShowsMainScreen("end.ppm"));
+  ASSERT_GT(clean.operations, 0);
+
+  std::vector<Image> allowed = {scenario.before, after};
+  allowed.insert(allowed.end(), scenario.steps.begin(), scenario.steps.end());
+
+  int runs = 0;
+  for (bool persistent : {false, true}) {
+    for (const Fault& fault : kFaults) {
+      for (std::int64_t k = 1; k <= clean.operations; ++k) {
+        SCOPED_TRACE(::testing::Message()
+                     << scenario.name << ": operation " << k << " fails with " << fault.name
+                     << (persistent ? " and so does every one after it" : " once"));
+        testing::PutImage(scenario.before, scenario.watched);
+        fs::remove("end.ppm");
+        RunProbe probe{{k, fault.error, persistent, fault.shortWrite}};
+        ::testing::internal::CaptureStderr();
+        int status = RunHeadless(scenario.script, "2024-03-05 21:41:07", {}, &probe);
+        std::string errors = ::testing::internal::GetCapturedStderr();
+        ++runs;
+
+        EXPECT_TRUE(testing::OneOf(testing::TakeImage(scenario.watched), allowed))
+            << scenario.watched.file << ": "
+            << testing::Describe(testing::TakeImage(scenario.watched), scenario.watched);
+        if (persistent) {
+          ASSERT_TRUE(status == 0 || status == 1) << status;
+          if (status == 1) {
+            EXPECT_NE(errors.find("bluefern: "), std::string::npos) << errors;
+          }
+        } else if (status == 1) {
+          // Only the lock comes before the screen; failing there the program never starts.
+          EXPECT_NE(errors.find("cannot lock"), std::string::npos) << errors;
+        } else {
+          EXPECT_EQ(status, 0) << errors;
+          EXPECT_TRUE(testing::ShowsMainScreen("end.ppm")) << errors;
+          EXPECT_FALSE(fs::exists(scenario.watched.scratch)) << errors;
+        }
+        if (fs::exists(scenario.watched.scratch)) {
+          // Left where a lasting fault kept it from being removed: the next start removes it
+          // and goes on with the phone book as it is.
+          ASSERT_EQ(RunHeadless("shot end.ppm\n"), 0);
+          EXPECT_FALSE(fs::exists(scenario.watched.scratch));
+          EXPECT_TRUE(testing::ShowsMainScreen("end.ppm"));
+          EXPECT_TRUE(testing::OneOf(testing::TakeImage(scenario.watched), allowed));
+        }
+      }
+    }
+  }
+  RecordProperty("runs", runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, FaultInjectionTest, ::testing::ValuesIn(Scenarios()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace bluefern

@@ -1,0 +1,137 @@
+#include "reliability_support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "store/phone_record.h"
+#include "test_support.h"
+
+namespace bluefern::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const PhoneRecord& record) {
+  return std::string(reinterpret_cast<const char*>(record.Bytes().data()), kRecordBytes);
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::string Book(int count) {
+  std::string bytes;
+  for (int n = 1; n <= count; ++n) bytes += Bytes(NumberedEntry(n));
+  return bytes;
+}
+
+std::string BookWithGap(int count, int p) {
+  std::string bytes = Book(count);
+  bytes.insert(static_cast<std::size_t>(p - 1) * kRecordBytes, Bytes(BlankRecord));
+  return bytes;
+}
+
+std::string SampleImage() { return Bytes(SampleEntry()); }
+
+std::string SampleName() { return FirstNames(SampleImage()).front(); }
+
+void PutImage(const Image& image, const WatchedFile& watched) {
+  fs::remove(watched.file);
+  fs::remove(watched.scratch);
+  if (image) WriteText(watched.file, *image);
+}
+
+Image TakeImage(const WatchedFile& watched) {
+  if (!fs::is_regular_file(watched.file)) return std::nullopt;
+  std::vector<std::uint8_t> bytes = ReadBytes(watched.file);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+bool OneOf(const Image& image, const std::vector<Image>& allowed) {
+  for (const Image& one : allowed) {
+    if (one == image) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> FirstNames(const std::string& bytes) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at < bytes.size(); at += kRecordBytes) {
+    names.push_back(Trimmed(bytes.substr(at, 20)));
+  }
+  return names;
+}
+
+std::vector<std::string> Summary(const std::string& bytes, const WatchedFile& watched) {
+  if (std::string(watched.file) == kPhoneBookFile.file) return FirstNames(bytes);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+std::string Describe(const Image& image, const WatchedFile& watched) {
+  if (!image) return "none";
+  std::string text = std::to_string(image->size()) + " bytes:";
+  for (const std::string& part : Summary(*image, watched)) text += " '" + part + "'";
+  return text;
+}
+
+bool ShowsMainScreen(const std::string& shotPath) {
+  if (!fs::exists(shotPath)) return false;
+  Shot shot(shotPath);
+  if (shot.TextAt(90, 402, 8, 15) != "bluefern") return false;
+  for (int row = 7; row <= 22; ++row) {
+    for (int fg : {0, 7}) {
+      if (shot.TextAtCell(row, 29, 7, fg) == "(bottom") return true;
+    }
+  }
+  return false;
+}
+
+int SpawnProgram(const std::string& script, long fileSizeLimit) {
+  WriteText("spawned-script.txt", script);
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  int errors = ::open("spawned-errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int null = ::open("/dev/null", O_WRONLY);
+  if (errors < 0 || null < 0) ::_exit(125);
+  ::dup2(null, 1);
+  ::dup2(errors, 2);
+  if (fileSizeLimit > 0) {
+    struct rlimit limit {
+      static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)
+    };
+    // Ignored, the signal leaves the write to fail with EFBIG, as a full disk fails it.
+    ::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+  }
+  ::execl(BLUEFERN_BINARY, BLUEFERN_BINARY, "--headless", "--script", "spawned-script.txt",
+          "--clock", "2024-03-05 21:41:07", static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+int WaitForProgram(int pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
+}
+
+}  // namespace bluefern::testing
