@@ -1,18 +1,12 @@
 // The phone book's whole-file changes on the largest book the list was ever meant to hold.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
-#include <string>
 
 #include "platform/files.h"
 #include "store/phone_book.h"
+#include "test_support.h"
 
 namespace bluefern {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr RecordNumber kEntries = 32767;
 
@@ -20,30 +14,10 @@ constexpr RecordNumber kEntries = 32767;
 // phone book of kEntries distinct entries.
 class BigPhoneBook {
  public:
-  BigPhoneBook() {
-    std::string pattern = (fs::temp_directory_path() / "bluefern_bench_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw fs::filesystem_error("mkdtemp", {});
-    dir_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-    std::string bytes;
-    bytes.reserve(std::size_t(kEntries) * kRecordBytes);
-    for (RecordNumber i = 1; i <= kEntries; ++i) {
-      PhoneRecord record = BlankRecord;
-      AssignField(record.FirstName, "Entry " + std::to_string(i));
-      AssignField(record.Phone, "555-" + std::to_string(i));
-      bytes.append(reinterpret_cast<const char*>(record.Bytes().data()), kRecordBytes);
-    }
-    std::ofstream(kPhoneBookName, std::ios::binary).write(bytes.data(), bytes.size());
-  }
-  ~BigPhoneBook() {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
+  BigPhoneBook() { testing::WritePhoneBook(kEntries); }
 
  private:
-  fs::path dir_;
-  fs::path previous_;
+  testing::ScratchDirectory dir_;
 };
 
 void BM_InsertBlankAtFirst(benchmark::State& state) {

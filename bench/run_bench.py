@@ -8,9 +8,14 @@ another way or under other conditions) both are given with their ratio.
   whole process the program started as a process, timed here in a loop
   fsync share   Insert and Erase with the scratch folder on disk (TMPDIR, default
                 /var/tmp) and on a tmpfs (/dev/shm), where a flush costs nothing
-  window        the SDL backend on a private Xvfb display: CPU time while idle,
-                from /proc/PID/stat, and the latency from a key event injected
-                with XTest to the first frame in the X server that shows it
+  sort, query   GNU sort -f -s and grep -i -c on the same keys or entries, run as
+                processes in the same benchmark iteration (bench/sort_bench.cpp,
+                bench/query_bench.cpp); a query's figure is its whole headless run
+                less the run that opens the query and leaves it at once
+  window        the SDL backend on a private Xvfb display: CPU time while idle
+                (command loop, field editor, Sort's pick list), from
+                /proc/PID/stat, and the latency from a key event injected with
+                XTest to the first frame in the X server that shows it
 
 Usage: python3 bench/run_bench.py [--build DIR] [--quick]
 """
@@ -53,6 +58,13 @@ def machine():
 
 def gbench(binary, pattern, repetitions, env=None):
     """Median real time in milliseconds of each benchmark matching pattern."""
+    return {name: b["real_time_ms"] for name, b in
+            gbench_medians(binary, pattern, repetitions, env).items()}
+
+
+def gbench_medians(binary, pattern, repetitions, env=None):
+    """The median aggregate of each benchmark matching pattern, counters included, with its
+    real time in milliseconds added as real_time_ms."""
     out = subprocess.run(
         [binary, "--benchmark_filter=" + pattern, "--benchmark_format=json",
          "--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true"],
@@ -63,7 +75,7 @@ def gbench(binary, pattern, repetitions, env=None):
         if b.get("aggregate_name") == "median":
             if b.get("error_occurred"):
                 raise SystemExit("benchmark failed: " + b["run_name"])
-            medians[b["run_name"]] = b["real_time"] * scale[b["time_unit"]]
+            medians[b["run_name"]] = dict(b, real_time_ms=b["real_time"] * scale[b["time_unit"]])
     return medians
 
 
@@ -190,8 +202,11 @@ class Window:
 
 
 YELLOW = (0xFF, 0xFF, 0x55)
+RED = (0xAA, 0x00, 0x00)
 # The first cell of the First Name field in the record form, without the cursor's bar.
 FIRST_CELL = (144, 80, 8, 14)
+# Inside the pick list's selection bar on its first item, right of the item's text.
+PICK_BAR = (326, 146, 8, 8)
 
 
 def window_figures(binary, samples, seconds):
@@ -222,7 +237,17 @@ def window_figures(binary, samples, seconds):
                     raise RuntimeError("the typed key never showed")
             latencies.append((time.perf_counter() - start) * 1e3)
         window.keys("Escape")
-        return loop, editor, statistics.median(latencies), max(latencies)
+        time.sleep(0.5)
+        # The Sort command's "Select Field" pick list, left with Esc (nothing changes).
+        window.keys("s")
+        deadline = time.monotonic() + 5
+        while not window.has_colour(*PICK_BAR, RED):
+            if time.monotonic() > deadline:
+                raise RuntimeError("the pick list did not open")
+        time.sleep(0.5)
+        pick = statistics.median(window.idle_percent(seconds) for _ in range(3))
+        window.keys("Escape")
+        return loop, editor, pick, statistics.median(latencies), max(latencies)
     finally:
         if window:
             window.close()
@@ -266,13 +291,31 @@ def main():
                         ("BM_EraseFirst", "Erase of entry 1")):
         rows.append(("%s, 32 767 entries, with fsync (%s)" % (label, disk_dir), disk[name],
                      "on tmpfs (no fsync cost)", shm.get(name), "ms"))
-    # Sort rows go here: bench/sort_bench.cpp, 1 000 / 10 000 / 32 767 entries against GNU sort -f -s.
-    # Query rows go here: bench/query_bench.cpp, 32 767 entries against grep -i -c.
+    sort = gbench_medians(bench, "BM_SortVersusGnuSort", reps)
+    for n, label in ((1000, "1 000"), (10000, "10 000"), (32767, "32 767")):
+        for order, kind in ((0, "random"), (1, "reversed"), (2, "sorted")):
+            b = sort["BM_SortVersusGnuSort/entries:%d/order:%d/manual_time" % (n, order)]
+            rows.append(("Sort on Last Name, %s entries, %s keys" % (label, kind),
+                         b["real_time_ms"], "GNU sort -f -s, same keys", b["gnu_sort_ms"], "ms"))
+    query = gbench_medians(bench, "BM_Query", reps)
+    base = query["BM_QueryOpenedAndLeft"]["real_time_ms"]
+    for name, label in (("BM_QueryScanWithNoMatch", "no match"),
+                        ("BM_QueryPrintEveryEntry", "every entry to the printed list in a file")):
+        b = query[name]
+        rows.append(("Query of 32 767 entries, %s (run less opening and leaving, %s)"
+                     % (label, fmt(base, "ms")), b["real_time_ms"] - base,
+                     "grep -i -c, same entries as lines", b["grep_ms"], "ms"))
+    exchange = gbench(bench, "BM_ImportHundredIntoFullBook|BM_Export", reps)
+    rows.append(("Import of 100 CSV entries into 32 767", exchange["BM_ImportHundredIntoFullBook"],
+                 "-", None, "ms"))
+    rows.append(("Export of 32 767 entries, CSV", exchange["BM_Export/0"],
+                 "vCard 4.0", exchange["BM_Export/1"], "ms"))
     if shutil.which("Xvfb") and shutil.which("xdotool"):
-        loop, editor, latency, worst = window_figures(binary, samples, seconds)
+        loop, editor, pick, latency, worst = window_figures(binary, samples, seconds)
         rows.append(("CPU while idle, command loop (SDL, Xvfb)", loop,
                      "field editor", editor, "%"))
-        # Pick-list idle CPU row goes here once the sort menu exists.
+        rows.append(("CPU while idle, Sort's pick list (SDL, Xvfb)", pick,
+                     "command loop", loop, "%"))
         rows.append(("Key to screen, field editor (SDL, Xvfb), median", latency,
                      "worst of %d" % samples, worst, "ms"))
     else:

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -19,12 +19,12 @@
 #include "platform/device.h"
 #include "platform/platform.h"
 #include "platform/script.h"
+#include "test_support.h"
 #include "toolkit/field_editor.h"
 
 namespace bluefern {
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // A fresh directory (under TMPDIR, so the disk being measured can be chosen) and the pieces
@@ -32,11 +32,6 @@ using Clock = std::chrono::steady_clock;
 class SortBench {
  public:
   SortBench() {
-    std::string pattern = (fs::temp_directory_path() / "bluefern_sort_bench_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw fs::filesystem_error("mkdtemp", {});
-    dir_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
     platform_ = std::make_unique<Platform>(MakeHeadlessDevice(true),
                                            MakeVirtualClock(*ParseCivil("2024-03-05 21:41:07")));
     screen_ = std::make_unique<MainScreen>(*platform_);
@@ -47,21 +42,14 @@ class SortBench {
     ws_ = std::make_unique<Workspace>(Workspace{*ui_, *screen_, *book_, *list_});
     platform_->SetGraphicsMode();
   }
-  ~SortBench() {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
 
   void WriteBook(const std::vector<std::string>& lastNames) {
-    std::string bytes;
+    std::vector<PhoneRecord> records;
     for (std::size_t i = 0; i < lastNames.size(); ++i) {
-      PhoneRecord record = BlankRecord;
-      AssignField(record.FirstName, "Entry " + std::to_string(i + 1));
-      AssignField(record.LastName, lastNames[i]);
-      AssignField(record.Phone, "555-" + std::to_string(i + 1));
-      bytes.append(reinterpret_cast<const char*>(record.Bytes().data()), kRecordBytes);
+      records.push_back(testing::NumberedEntry(static_cast<int>(i + 1)));
+      AssignField(records.back().LastName, lastNames[i]);
     }
-    std::ofstream(kPhoneBookName, std::ios::binary).write(bytes.data(), bytes.size());
+    testing::WritePhoneBook(records);
     // The same keys, 20 bytes each, one a line, for GNU sort.
     std::ofstream keys("keys.txt", std::ios::binary);
     for (const std::string& name : lastNames)
@@ -87,7 +75,7 @@ class SortBench {
   }
 
  private:
-  fs::path dir_, previous_;
+  testing::ScratchDirectory dir_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<MainScreen> screen_;
   std::unique_ptr<PhoneBook> book_;
@@ -97,17 +85,20 @@ class SortBench {
   std::unique_ptr<Workspace> ws_;
 };
 
-std::vector<std::string> ReversedNames(int n) {
+// Keys in the three orders a sort meets: Name000001 up to NameN, the other way round, and
+// mixed-case names of one to twelve letters, so that keys often share a long start.
+enum KeyOrder { kRandom, kReversed, kSorted };
+
+std::vector<std::string> NumberedNames(int n, bool reversed) {
   std::vector<std::string> names;
-  for (int i = n; i >= 1; --i) {
+  for (int i = 1; i <= n; ++i) {
     char text[16];
-    std::snprintf(text, sizeof text, "Name%06d", i);
+    std::snprintf(text, sizeof text, "Name%06d", reversed ? n + 1 - i : i);
     names.push_back(text);
   }
   return names;
 }
 
-// Mixed-case names of one to twelve letters, so that keys often share a long start.
 std::vector<std::string> RandomNames(int n) {
   std::mt19937 gen(1234);
   std::uniform_int_distribution<int> letter(0, 51), length(1, 12);
@@ -121,38 +112,16 @@ std::vector<std::string> RandomNames(int n) {
   return names;
 }
 
-void BM_SortReversedOnLastName(benchmark::State& state) {
-  SortBench bench;
-  const std::vector<std::string> names = ReversedNames(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    bench.WriteBook(names);
-    state.SetIterationTime(bench.SortOnLastNameSeconds());
-  }
+std::vector<std::string> Names(int n, int order) {
+  return order == kRandom ? RandomNames(n) : NumberedNames(n, order == kReversed);
 }
-BENCHMARK(BM_SortReversedOnLastName)->Arg(32767)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_SortRandomOnLastName(benchmark::State& state) {
-  SortBench bench;
-  const std::vector<std::string> names = RandomNames(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    bench.WriteBook(names);
-    state.SetIterationTime(bench.SortOnLastNameSeconds());
-  }
-  state.SetComplexityN(state.range(0));
-}
-BENCHMARK(BM_SortRandomOnLastName)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(32767)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oNLogN);
-
-// Both on the same random keys in one iteration; the time is ours, the counters give GNU
-// sort's time and ours divided by it.
+// Both on the same keys in one iteration; the time is ours, the counters give GNU sort's time
+// (a whole sort -f -s process, as a user would run it) and ours divided by it.
 void BM_SortVersusGnuSort(benchmark::State& state) {
   SortBench bench;
-  const std::vector<std::string> names = RandomNames(static_cast<int>(state.range(0)));
+  const std::vector<std::string> names =
+      Names(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   double ours = 0, gnu = 0;
   for (auto _ : state) {
     bench.WriteBook(names);
@@ -166,8 +135,8 @@ void BM_SortVersusGnuSort(benchmark::State& state) {
   state.counters["ratio"] = benchmark::Counter(gnu > 0 ? ours / gnu : 0);
 }
 BENCHMARK(BM_SortVersusGnuSort)
-    ->Arg(1000)
-    ->Arg(32767)
+    ->ArgNames({"entries", "order"})
+    ->ArgsProduct({{1000, 10000, 32767}, {kRandom, kReversed, kSorted}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -2,28 +2,20 @@
 // screen and its last page, shorten and close the file. A headless run with an empty script
 // ends at its first wait, which is the moment a user would see the screen.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "main/program.h"
 #include "store/phone_record.h"
+#include "test_support.h"
 
 namespace {
 
 void StartUp(benchmark::State& state) {
   const int entries = static_cast<int>(state.range(0));
-  std::string dir = (std::filesystem::temp_directory_path() / "bluefern-bench-XXXXXX").string();
-  if (!mkdtemp(dir.data())) {
-    state.SkipWithError("mkdtemp failed");
-    return;
-  }
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
+  bluefern::testing::ScratchDirectory dir;
   {
     std::vector<char> bytes(static_cast<std::size_t>(entries) * bluefern::kRecordBytes, 'x');
     std::ofstream("VEDIROZ.DAT", std::ios::binary).write(bytes.data(), bytes.size());
@@ -34,8 +26,6 @@ void StartUp(benchmark::State& state) {
         {"--headless", "--script", "empty-script.txt", "--clock", "2024-03-05 21:41:07"});
     if (status != 0) state.SkipWithError("the program failed");
   }
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(StartUp)->Arg(1)->Arg(32767)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,11 +48,18 @@ PhoneRecord NumberedEntry(int n) {
 }
 
 void WritePhoneBook(int count, const std::string& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  for (int n = 1; n <= count; ++n) {
-    PhoneRecord record = NumberedEntry(n);
-    out.write(reinterpret_cast<const char*>(record.Bytes().data()), kRecordBytes);
-  }
+  std::vector<PhoneRecord> records;
+  records.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  for (int n = 1; n <= count; ++n) records.push_back(NumberedEntry(n));
+  WritePhoneBook(records, path);
+}
+
+void WritePhoneBook(const std::vector<PhoneRecord>& records, const std::string& path) {
+  std::string bytes;
+  bytes.reserve(records.size() * kRecordBytes);
+  for (const PhoneRecord& record : records)
+    bytes.append(reinterpret_cast<const char*>(record.Bytes().data()), kRecordBytes);
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {

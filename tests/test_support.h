@@ -28,6 +28,9 @@ class ScratchDirectory {
 PhoneRecord NumberedEntry(int n);
 // Writes VEDIROZ.DAT (or path) with entries 1..count made by NumberedEntry.
 void WritePhoneBook(int count, const std::string& path = "VEDIROZ.DAT");
+// Writes VEDIROZ.DAT (or path) holding exactly these entries, in this order.
+void WritePhoneBook(const std::vector<PhoneRecord>& records,
+                    const std::string& path = "VEDIROZ.DAT");
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
 

@@ -6,7 +6,12 @@ Two kinds:
   icon         assets/icon.txt is run headless; the PPM screenshot it takes is
                cropped (ICON_CROP) and scaled down 2:1 to assets/bluefern.png.
   screenshots  every doc/screenshots/NAME.txt is run headless; the NAME.png it
-               takes is copied to doc/screenshots/NAME.png.
+               takes is copied to doc/screenshots/NAME.png. A script that takes
+               no shot but prints (to LPT1.TXT, the default printer) has the first
+               page it printed put in README.md, as a text block between the lines
+               <!-- printed NAME --> and <!-- end printed NAME -->: lines ended by
+               CR LF become text lines, and NUL bytes (never-filled parts of a
+               field, which a printer prints as nothing) are left out.
 
 Every script runs in a fresh directory that first gets the sample phone book
 made by doc/screenshots/sample-book.txt (typed into the program like a user
@@ -39,6 +44,8 @@ SAMPLE_BOOK = os.path.join(ROOT, "doc", "screenshots", "sample-book.txt")
 ICON_CROP = (488, 62, 128, 128)
 ICON_SCRIPT = os.path.join(ROOT, "assets", "icon.txt")
 ICON_FILE = os.path.join(ROOT, "assets", "bluefern.png")
+README = os.path.join(ROOT, "README.md")
+PAGE_LINES = 66
 
 
 def run(binary, script, workdir):
@@ -146,6 +153,25 @@ def icon_pixels(binary, top):
     return half, half, bytes(out)
 
 
+def first_page(path):
+    with open(path, "rb") as f:
+        text = f.read().replace(b"\0", b"").decode("latin-1")
+    lines = [line.rstrip() for line in text.split("\r\n")[:PAGE_LINES]]
+    while lines and not lines[-1]:
+        lines.pop()
+    return lines
+
+
+def with_printed_page(readme, name, lines):
+    """readme with the text block of printed page name replaced by lines."""
+    begin, end = "<!-- printed %s -->\n" % name, "<!-- end printed %s -->" % name
+    if begin not in readme or end not in readme:
+        raise SystemExit("README.md has no place for the printed page " + name)
+    head, rest = readme.split(begin, 1)
+    tail = rest.split(end, 1)[1]
+    return head + begin + "\n".join(["```"] + lines + ["```"]) + "\n" + end + tail
+
+
 def same(path, picture):
     try:
         return png_pixels(path) == picture
@@ -179,8 +205,21 @@ def main():
                 work = fresh_directory(binary, top)
                 run(binary, script, work)
                 shot = os.path.join(work, name[:-4] + ".png")
+                printed = os.path.join(work, "LPT1.TXT")
+                if not os.path.exists(shot) and os.path.exists(printed):
+                    with open(README, encoding="utf-8") as f:
+                        readme = f.read()
+                    updated = with_printed_page(readme, name[:-4], first_page(printed))
+                    if args.check:
+                        if updated != readme:
+                            stale.append(README)
+                    else:
+                        with open(README, "w", encoding="utf-8") as f:
+                            f.write(updated)
+                    continue
                 if not os.path.exists(shot):
-                    raise SystemExit(script + " took no shot named " + os.path.basename(shot))
+                    raise SystemExit(script + " took no shot named " + os.path.basename(shot)
+                                     + " and printed nothing")
                 target = os.path.join(folder, os.path.basename(shot))
                 if args.check:
                     if not same(target, png_pixels(shot)):
