@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -60,7 +59,15 @@ TEST(CommandLineTest, VersionIsTheProjectVersion) {
   Outcome version = RunBinary("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.output, std::string("bluefern ") + BLUEFERN_VERSION + "\n");
-  EXPECT_TRUE(std::regex_match(version.output, std::regex("bluefern [0-9]+\\.[0-9]+\\.[0-9]+\n")));
+  // Three dot-separated numbers after the name.
+  std::string number = version.output.substr(std::string("bluefern ").size());
+  int dots = 0;
+  bool digitsAndDots = !number.empty() && number.back() == '\n';
+  for (char c : number.substr(0, number.size() - 1)) {
+    dots += c == '.';
+    digitsAndDots = digitsAndDots && (c == '.' || (c >= '0' && c <= '9'));
+  }
+  EXPECT_TRUE(digitsAndDots && dots == 2) << version.output;
 }
 
 TEST(CommandLineTest, BadPlacesAreRefused) {
