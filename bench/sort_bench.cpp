@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_workspace.h"
 #include "main/main_screen.h"
 #include "main/record_list.h"
 #include "main/sort_command.h"
@@ -31,18 +32,6 @@ using Clock = std::chrono::steady_clock;
 // of the main screen the command works with.
 class SortBench {
  public:
-  SortBench() {
-    platform_ = std::make_unique<Platform>(MakeHeadlessDevice(true),
-                                           MakeVirtualClock(*ParseCivil("2024-03-05 21:41:07")));
-    screen_ = std::make_unique<MainScreen>(*platform_);
-    book_ = std::make_unique<PhoneBook>(platform_->FileSystem());
-    list_ = std::make_unique<RecordList>(platform_->Screen(), *book_);
-    editor_ = std::make_unique<FieldEditor>(*platform_, *screen_);
-    ui_ = std::make_unique<Ui>(Ui{*platform_, platform_->Screen(), *editor_, *screen_});
-    ws_ = std::make_unique<Workspace>(Workspace{*ui_, *screen_, *book_, *list_});
-    platform_->SetGraphicsMode();
-  }
-
   void WriteBook(const std::vector<std::string>& lastNames) {
     std::vector<PhoneRecord> records;
     for (std::size_t i = 0; i < lastNames.size(); ++i) {
@@ -76,13 +65,10 @@ class SortBench {
 
  private:
   testing::ScratchDirectory dir_;
-  std::unique_ptr<Platform> platform_;
-  std::unique_ptr<MainScreen> screen_;
-  std::unique_ptr<PhoneBook> book_;
-  std::unique_ptr<RecordList> list_;
-  std::unique_ptr<FieldEditor> editor_;
-  std::unique_ptr<Ui> ui_;
-  std::unique_ptr<Workspace> ws_;
+  testing::HeadlessWorkspace parts_;
+  Platform* platform_ = &parts_.platform();
+  PhoneBook* book_ = &parts_.book();
+  Workspace* ws_ = &parts_.ws();
 };
 
 // Keys in the three orders a sort meets: Name000001 up to NameN, the other way round, and

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "exchange_sort_reference.h"
+#include "headless_workspace.h"
 #include "main/main_screen.h"
 #include "main/record_list.h"
 #include "platform/clock.h"
@@ -79,19 +80,6 @@ std::string PickField(int k) {
 
 class SortCommandTest : public ::testing::Test {
  protected:
-  SortCommandTest() {
-    platform_ = std::make_unique<Platform>(MakeHeadlessDevice(true),
-                                           MakeVirtualClock(*ParseCivil("2024-03-05 21:41:07")));
-    screen_ = std::make_unique<MainScreen>(*platform_);
-    book_ = std::make_unique<PhoneBook>(platform_->FileSystem());
-    list_ = std::make_unique<RecordList>(platform_->Screen(), *book_);
-    editor_ = std::make_unique<FieldEditor>(*platform_, *screen_);
-    ui_ = std::make_unique<Ui>(Ui{*platform_, platform_->Screen(), *editor_, *screen_});
-    ws_ = std::make_unique<Workspace>(Workspace{*ui_, *screen_, *book_, *list_});
-    platform_->SetGraphicsMode();
-    platform_->MouseReset();
-  }
-
   // Runs the command with the browser's phone book open, as the command loop calls it.
   // A fault's `at` counts the file operations of the sort itself from 1.
   BrowseState Sort(const std::string& script, FileFault fault = {}) {
@@ -119,13 +107,10 @@ class SortCommandTest : public ::testing::Test {
   }
 
   ScratchDirectory dir_;
-  std::unique_ptr<Platform> platform_;
-  std::unique_ptr<MainScreen> screen_;
-  std::unique_ptr<PhoneBook> book_;
-  std::unique_ptr<RecordList> list_;
-  std::unique_ptr<FieldEditor> editor_;
-  std::unique_ptr<Ui> ui_;
-  std::unique_ptr<Workspace> ws_;
+  testing::HeadlessWorkspace parts_;
+  Platform* platform_ = &parts_.platform();
+  PhoneBook* book_ = &parts_.book();
+  Workspace* ws_ = &parts_.ws();
 };
 
 TEST_F(SortCommandTest, LeavesTheFileAndPassNumberOfTheExchangeSort) {
@@ -202,9 +187,9 @@ TEST_F(SortCommandTest, AFailingFileOperationLeavesTheOldOrderOrTheNew) {
 TEST_F(SortCommandTest, EscInTheMenuLeavesTheFileAndTheScreenAlone) {
   const Bytes file = FileOf(Reversed(12));
   WriteBytes(file);
-  screen_->DrawFrame();
+  ws_->screen.DrawFrame();
   std::string time;
-  screen_->ClockRefresh(time);
+  ws_->screen.ClockRefresh(time);
   const std::uint8_t* p = platform_->Screen().Data();
   std::vector<std::uint8_t> before(p, p + kScreenWidth * kScreenHeight);
   Sort("key Down\nkey Esc\n");
