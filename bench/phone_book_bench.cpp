@@ -20,7 +20,10 @@ class BigPhoneBook {
   testing::ScratchDirectory dir_;
 };
 
-void BM_InsertBlankAtFirst(benchmark::State& state) {
+// Times change on the freshly opened phone book of count entries; undo then puts the file back
+// as it was, untimed, so that every round starts from the same phone book.
+void TimeChange(benchmark::State& state, void (*change)(PhoneBook&, RecordNumber),
+                void (*undo)(PhoneBook&, RecordNumber)) {
   BigPhoneBook setup;
   Files files;
   PhoneBook book(files);
@@ -30,31 +33,29 @@ void BM_InsertBlankAtFirst(benchmark::State& state) {
     state.PauseTiming();
     book.OpenPhoneBook(top, count);
     state.ResumeTiming();
-    book.InsertBlank(1, count);
+    change(book, count);
     state.PauseTiming();
-    book.EraseRecord(1, count + 1);
+    undo(book, count);
+    book.Close();
     state.ResumeTiming();
   }
+}
+
+void BM_InsertBlankAtFirst(benchmark::State& state) {
+  TimeChange(
+      state, [](PhoneBook& book, RecordNumber count) { book.InsertBlank(1, count); },
+      [](PhoneBook& book, RecordNumber count) { book.EraseRecord(1, count + 1); });
 }
 BENCHMARK(BM_InsertBlankAtFirst)->Unit(benchmark::kMillisecond);
 
 void BM_EraseFirst(benchmark::State& state) {
-  BigPhoneBook setup;
-  Files files;
-  PhoneBook book(files);
-  RecordNumber top = 0;
-  RecordNumber count = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    book.OpenPhoneBook(top, count);
-    state.ResumeTiming();
-    book.EraseRecord(1, count);
-    state.PauseTiming();
-    book.OpenPhoneBook(top, count);
-    book.InsertBlank(1, count);
-    book.Close();
-    state.ResumeTiming();
-  }
+  TimeChange(
+      state, [](PhoneBook& book, RecordNumber count) { book.EraseRecord(1, count); },
+      [](PhoneBook& book, RecordNumber count) {
+        RecordNumber top = 0;
+        book.OpenPhoneBook(top, count);
+        book.InsertBlank(1, count);
+      });
 }
 BENCHMARK(BM_EraseFirst)->Unit(benchmark::kMillisecond);
 
