@@ -13,6 +13,7 @@
 namespace bluefern {
 namespace {
 
+using testing::BookBytes;
 using testing::NumberedEntry;
 using testing::PseudoTerminal;
 using testing::ReadBytes;
@@ -20,13 +21,6 @@ using testing::RunHeadless;
 using testing::ScratchDirectory;
 using testing::Shot;
 using testing::WritePhoneBook;
-
-std::vector<std::uint8_t> Bytes(const std::vector<PhoneRecord>& records) {
-  std::vector<std::uint8_t> bytes;
-  for (const PhoneRecord& r : records)
-    bytes.insert(bytes.end(), r.Bytes().begin(), r.Bytes().end());
-  return bytes;
-}
 
 ino_t FileNumber(const std::string& path) {
   struct stat info {};
@@ -83,7 +77,7 @@ TEST(MatchBrowserTest, EditChangePhoneSaveRewritesExactlyThatEntry) {
   ASSERT_EQ(RunHeadless(script), 0);
   std::vector<PhoneRecord> want = {NumberedEntry(1), NumberedEntry(2), NumberedEntry(3)};
   AssignField(want[1].Phone, "777-2");  // typing overwrites from the field's first cell
-  EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), Bytes(want));
+  EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), BookBytes(want));
   EXPECT_FALSE(std::filesystem::exists("temp.tmp"));
   Shot edit("edit.ppm");
   EXPECT_EQ(edit.TextAtCell(6, 43, 19, kYellow), "Edit Text Mode     ");

@@ -10,19 +10,13 @@
 namespace bluefern {
 namespace {
 
+using testing::BookBytes;
 using testing::NumberedEntry;
 using testing::ReadBytes;
 using testing::RunHeadless;
 using testing::ScratchDirectory;
 using testing::Shot;
 using testing::WritePhoneBook;
-
-std::vector<std::uint8_t> Bytes(const std::vector<PhoneRecord>& records) {
-  std::vector<std::uint8_t> bytes;
-  for (const PhoneRecord& r : records)
-    bytes.insert(bytes.end(), r.Bytes().begin(), r.Bytes().end());
-  return bytes;
-}
 
 // Entries first..last made by NumberedEntry.
 std::vector<PhoneRecord> Numbered(int first, int last) {
@@ -74,7 +68,7 @@ TEST(RecordFormTest, UpOnFirstNameGoesToCommentAndTabSaves) {
   std::vector<PhoneRecord> want = Numbered(1, 2);
   AssignField(want[1].Comment, "Himment for entry 2");  // typing overwrites from the first cell
   AssignField(want[1].FirstName, "Jirst2");             // Enter on Comment wraps to FirstName
-  EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), Bytes(want));
+  EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), BookBytes(want));
 }
 
 TEST(RecordFormTest, ClicksOnTheFormButtons) {
@@ -93,7 +87,7 @@ TEST(RecordFormTest, ClicksOnTheFormButtons) {
   std::vector<PhoneRecord> want = Numbered(1, 2);
   AssignField(want[1].LastName, "Rast2");
   AssignField(want[1].FirstName, "Sirst2");
-  EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), Bytes(want));
+  EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), BookBytes(want));
 }
 
 TEST(RecordFormTest, InsertOnTheFirstRowMakesRecordOne) {
@@ -103,7 +97,7 @@ TEST(RecordFormTest, InsertOnTheFirstRowMakesRecordOne) {
   ASSERT_EQ(RunHeadless(script), 0);
   PhoneRecord inserted = BlankRecord;
   inserted.FirstName[0] = 'N', inserted.FirstName[1] = 'e', inserted.FirstName[2] = 'w';
-  EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), Bytes(Join({inserted}, Numbered(1, 40))));
+  EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), BookBytes(Join({inserted}, Numbered(1, 40))));
   Shot shot("s.ppm");
   EXPECT_EQ(shot.TextAtCell(7, 6, 3, 7), "New");     // the new entry on row 1
   EXPECT_EQ(shot.TextAtCell(8, 6, 6, 0), "First1");  // the selection moved down
@@ -115,7 +109,7 @@ TEST(RecordFormTest, InsertOnTheBottomOfFileRowAppends) {
   ASSERT_EQ(RunHeadless("key i\ntype Tail\nkey Tab\nshot s.ppm\n"), 0);
   PhoneRecord appended = BlankRecord;
   for (int i = 0; i < 4; ++i) appended.FirstName[i] = "Tail"[i];
-  EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), Bytes(Join(Numbered(1, 40), {appended})));
+  EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), BookBytes(Join(Numbered(1, 40), {appended})));
   Shot shot("s.ppm");  // the list scrolled: the bottom-of-file row on row 16, selected
   EXPECT_EQ(shot.TextAtCell(21, 6, 4, 7), "Tail");
   EXPECT_EQ(shot.TextAtCell(22, 27, 20, 0), "  (bottom of file)  ");
@@ -126,7 +120,7 @@ TEST(RecordFormTest, InsertThenEscLeavesAnEmptyEntry) {
   WritePhoneBook(5);
   ASSERT_EQ(RunHeadless("key Up\nkey Up\nkey i\ntype abc\nkey Esc\n"), 0);
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"),
-            Bytes(Join(Join(Numbered(1, 3), {BlankRecord}), Numbered(4, 5))));
+            BookBytes(Join(Join(Numbered(1, 3), {BlankRecord}), Numbered(4, 5))));
 }
 
 TEST(RecordFormTest, QuitDuringInsertLeavesTheEmptyEntryAndNothingHalfWritten) {
@@ -134,7 +128,7 @@ TEST(RecordFormTest, QuitDuringInsertLeavesTheEmptyEntryAndNothingHalfWritten) {
   WritePhoneBook(3);
   ASSERT_EQ(RunHeadless("key Up\nkey i\ntype abc\nquit\n"), 0);
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"),
-            Bytes(Join(Join(Numbered(1, 2), {BlankRecord}), Numbered(3, 3))));
+            BookBytes(Join(Join(Numbered(1, 2), {BlankRecord}), Numbered(3, 3))));
   EXPECT_FALSE(std::filesystem::exists("temp.tmp"));
 }
 
@@ -148,7 +142,7 @@ TEST(RecordFormTest, EraseAsksAndOnlyYOrTheYesButtonConfirm) {
   Shot asking("asking.ppm");
   EXPECT_EQ(asking.TextAt(140, 280, 26, 15), "Continue with this Erase ?");
   EXPECT_EQ(asking.Pixel(420, 271), 10);  // Yes raised
-  EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), Bytes(Join(Numbered(1, 2), Numbered(4, 40))));
+  EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), BookBytes(Join(Numbered(1, 2), Numbered(4, 40))));
   Shot erased("erased.ppm");  // last page of 39 entries (25 to 39); row 3 is entry 27
   EXPECT_EQ(erased.TextAtCell(7, 6, 7, 7), "First26");
   EXPECT_EQ(erased.TextAtCell(9, 6, 7, 0), "First28");
@@ -159,14 +153,14 @@ TEST(RecordFormTest, EraseByClickAndEscByClick) {
   ScratchDirectory dir;
   WritePhoneBook(3);
   ASSERT_EQ(RunHeadless("key Up\nkey e\nclick 490 285\nkey Up\nkey e\nclick 440 285\n"), 0);
-  EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), Bytes(Join(Numbered(1, 1), Numbered(3, 3))));
+  EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), BookBytes(Join(Numbered(1, 1), Numbered(3, 3))));
 }
 
 TEST(RecordFormTest, ErasingTheOnlyEntryGivesTheSampleEntry) {
   ScratchDirectory dir;
   WritePhoneBook(1);
   ASSERT_EQ(RunHeadless("key Up\nkey E\nkey Y\nshot s.ppm\n"), 0);
-  EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), Bytes({SampleEntry()}));
+  EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), BookBytes({SampleEntry()}));
   Shot shot("s.ppm");
   EXPECT_EQ(shot.Pixel(100, 97), 7);  // row 1, the sample entry, selected
   EXPECT_EQ(shot.TextAtCell(8, 27, 20, 7), "  (bottom of file)  ");

@@ -62,6 +62,13 @@ void WritePhoneBook(const std::vector<PhoneRecord>& records, const std::string& 
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
 }
 
+std::vector<std::uint8_t> BookBytes(const std::vector<PhoneRecord>& records) {
+  std::vector<std::uint8_t> bytes;
+  for (const PhoneRecord& r : records)
+    bytes.insert(bytes.end(), r.Bytes().begin(), r.Bytes().end());
+  return bytes;
+}
+
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

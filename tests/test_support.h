@@ -32,6 +32,8 @@ void WritePhoneBook(int count, const std::string& path = "VEDIROZ.DAT");
 void WritePhoneBook(const std::vector<PhoneRecord>& records,
                     const std::string& path = "VEDIROZ.DAT");
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
+// The bytes of a phone book holding these records in this order.
+std::vector<std::uint8_t> BookBytes(const std::vector<PhoneRecord>& records);
 void WriteText(const std::string& path, const std::string& text);
 
 // Runs the program headless in the current directory with the script text and returns its
