@@ -41,6 +41,12 @@ std::string BookWithGap(int count, int p) {
   return bytes;
 }
 
+std::string ReversedBook(int count) {
+  std::string bytes;
+  for (int n = count; n >= 1; --n) bytes += Bytes(NumberedEntry(n));
+  return bytes;
+}
+
 std::string SampleImage() { return Bytes(SampleEntry()); }
 
 std::string SampleName() { return FirstNames(SampleImage()).front(); }
