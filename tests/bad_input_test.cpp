@@ -1,6 +1,6 @@
 // Input the program does not expect, each with its one defined result: phone books that are
-// no file, cannot be read, or end in part of a record; script lines and options that make no
-// sense.
+// no file, cannot be read, or end in part of a record; modem settings, serial devices and
+// printer targets that cannot be used; script lines and options that make no sense.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pty_support.h"
 #include "reliability_support.h"
 #include "test_support.h"
 
@@ -129,6 +130,110 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRun{"ClockNoMonth", "", {"--clock", "2024-13-01 00:00:00"}, "--clock"},
                       BadRun{"UnknownOption", "", {"--bogus"}, "unknown option"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What the whole program does with settings, devices and printer targets it cannot use, on
+// a phone book of one entry (its number 555-1). The reading and the ports themselves, the
+// missing and the stalled modem, and the spooler that ends at once have their own tests;
+// here the dialer, the dialog and the query print meet the rest.
+struct BadDevice {
+  const char* name;
+  std::function<void()> make;  // puts down VMODEM.DAT or whatever else the case needs
+  std::string script;
+  std::vector<std::string> args;  // "PTY" stands for the modem's pseudo-terminal
+  bool restarts;                  // the failure trap rebuilt the main screen
+  std::string sent;               // what the modem got
+  Image modemAfter;               // VMODEM.DAT afterwards (nothing: no regular file)
+  std::string said = "";          // part of what standard error says
+};
+
+void PrintTo(const BadDevice& c, std::ostream* out) { *out << c.name; }
+
+std::vector<BadDevice> BadDevices() {
+  auto modem = [](std::string text) { return [text] { testing::WriteText("VMODEM.DAT", text); }; };
+  const std::string dial = "key Up\nkey D\nkey x\nkey Esc\n";
+  const std::string sentDefaults = "ATDT555-1;H2M0\rATZ\r";
+  const std::vector<std::string> pty = {"--com1", "PTY"};
+  const std::string four = "1\r\n1200\r\nATDT\r\n;H2M0\r\n";
+  const std::string binary =
+      std::string("1\r\n1200\r\nAT\x01\x1b\rDT\r\n;\0H\r\nATZ\x07\x7f\r\n", 29);
+  const std::string print = "key q\nkey p\nkey Tab\nkey q\nkey Esc\n";
+  return {
+      {"NoLines", modem(""), dial, pty, true, "", "", "0 lines"},
+      {"OneLine", modem("1\r\n"), dial, pty, true, "", "1\r\n", "1 lines"},
+      {"TwoLines", modem("1\r\n1200\r\n"), dial, pty, true, "", "1\r\n1200\r\n", "2 lines"},
+      {"FourLines", modem(four), dial, pty, true, "", four, "4 lines"},
+      {"LfOnlyLines", modem("1\n1200\nATDP\n;\nATH\n"), dial, pty, false, "ATDP555-1;\rATH\r",
+       "1\n1200\nATDP\n;\nATH\n"},
+      {"ValueOf31", modem("1\r\n1200\r\n" + std::string(31, 'T') + "\r\n;\r\nATZ\r\n"), dial, pty,
+       true, "", "1\r\n1200\r\n" + std::string(31, 'T') + "\r\n;\r\nATZ\r\n", "31 characters"},
+      // Control bytes in the settings never reach the modem: no early CR, no escape.
+      {"BinaryBytes", modem(binary), dial, pty, false, "ATDT555-1;H\rATZ\r", binary},
+      // A folder is no settings file: the defaults dial, and a save cannot replace it.
+      {"DirectoryDials", [] { fs::create_directory("VMODEM.DAT"); }, dial, pty, false, sentDefaults,
+       std::nullopt},
+      {"DirectorySaved", [] { fs::create_directory("VMODEM.DAT"); }, "key P\nkey Tab\nkey Esc\n",
+       pty, true, "", std::nullopt, "VMODEM.DAT"},
+      // A plain file named as the modem's device is not written to.
+      {"ComNotATerminal",
+       [] { testing::WriteText("not-a-tty", "keep"); },
+       dial,
+       {"--com1", "not-a-tty"},
+       true,
+       "",
+       std::nullopt,
+       "not-a-tty"},
+      // A target that cannot be opened reads as a printer not ready: the one entry is
+      // skipped, quietly, and no folder is made for it.
+      {"PrinterTargetFails",
+       [] {},
+       print,
+       {"--lpt1", "no-such-folder/out.txt"},
+       false,
+       "",
+       std::nullopt},
+      {"SpoolerMissing",
+       [] {},
+       print,
+       {"--lpt1", "|no-such-spooler-anywhere"},
+       true,
+       "",
+       std::nullopt,
+       "|no-such-spooler-anywhere"},
+  };
+}
+
+class BadDeviceTest : public ::testing::TestWithParam<BadDevice> {};
+
+TEST_P(BadDeviceTest, HasItsDefinedResult) {
+  const BadDevice& c = GetParam();
+  ScratchDirectory dir;
+  testing::PseudoTerminal modem;
+  testing::WritePhoneBook(1);
+  const Image book = testing::TakeImage();
+  c.make();
+  std::vector<std::string> args = c.args;
+  for (std::string& arg : args) {
+    if (arg == "PTY") arg = modem.SlavePath();
+  }
+  ::testing::internal::CaptureStderr();
+  int status = RunHeadless(c.script, "2024-03-05 21:41:07", args);
+  std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 0) << errors;
+  EXPECT_EQ(errors.find("restarting") != std::string::npos, c.restarts) << errors;
+  EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+  EXPECT_EQ(modem.Received(), c.sent);
+  EXPECT_EQ(testing::TakeImage(testing::kModemFile), c.modemAfter);
+  EXPECT_EQ(testing::TakeImage(), book);
+  EXPECT_FALSE(fs::exists("temp.tmp"));
+  EXPECT_FALSE(fs::exists("no-such-folder"));
+  if (fs::exists("not-a-tty")) {
+    std::vector<std::uint8_t> kept = testing::ReadBytes("not-a-tty");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, BadDeviceTest, ::testing::ValuesIn(BadDevices()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace bluefern

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange_sort_reference.h"
 #include "reliability_support.h"
 #include "test_support.h"
 
@@ -52,6 +53,18 @@ std::string Downs(int n) {
 }
 
 const std::string kSample = testing::SampleName();
+
+// The first names of a phone book sorted on field k, stopped after pass stopInPass (0: not).
+std::vector<std::string> SortedNames(const std::string& book, int k, std::int64_t stopInPass) {
+  testing::SortResult sorted =
+      testing::ReferenceSort(testing::Bytes(book.begin(), book.end()), k, stopInPass);
+  return testing::FirstNames(std::string(sorted.file.begin(), sorted.file.end()));
+}
+
+// The query finds entry 3 and edits both ends of it: the first name and the comment.
+const std::string kQueryEdit = "key q\nkey s\ntype First3\nkey Tab\nkey e\nkey #25\ntype Hal\n" +
+                               Downs(9) + "key #25\ntype Note\nkey Tab\n";
+const std::string kModemBefore = "2\r\n9600\r\nATD\r\n;\r\nATH\r\n";
 
 // One row a scenario: its name, the file before (nothing: none), a script that runs the
 // command and ends with kEnd, the summary of the file it leaves, the images it commits on the
@@ -95,6 +108,21 @@ std::vector<Scenario> Scenarios() {
        {kSample},
        {std::nullopt, std::string()}},
       {"ShortenAtEsc", Book(3) + std::string(100, 'x'), kEnd, {"First1", "First2", "First3"}},
+      // On Last Name, from the menu's first item one down.
+      {"SortCompleted", testing::ReversedBook(5), "key s\nkey Down\nkey Enter\n" + kEnd,
+       SortedNames(testing::ReversedBook(5), 2, 0)},
+      // Esc waiting for the sort's first poll stops it after one pass.
+      {"SortStopped", testing::ReversedBook(5), "job key Esc\nkey s\nkey Down\nkey Enter\n" + kEnd,
+       SortedNames(testing::ReversedBook(5), 2, 1)},
+      {"QueryEdit", Book(5), kQueryEdit + kEnd, {"First1", "First2", "Hal", "First4", "First5"}},
+      // The dial prefix typed over (no command letters: after a failure the keys reach the main
+      // screen); the other four lines must come through whole too.
+      {"SaveModemParams",
+       kModemBefore,
+       "key P\nkey Down\nkey Down\ntype atx\nkey Tab\n" + kEnd,
+       {"2", "9600", "ATX", ";", "ATH"},
+       {},
+       testing::kModemFile},
   };
 }
 
@@ -112,6 +140,15 @@ const Fault kFaults[] = {
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
+// The watched file as the row has it; beside another file, the same small phone book every
+// run, so that each run meets the same operations.
+void PutFiles(const Scenario& scenario) {
+  if (std::string(scenario.watched.file) != testing::kPhoneBookFile.file) {
+    testing::PutImage(testing::Book(2));
+  }
+  testing::PutImage(scenario.before, scenario.watched);
+}
+
 class FaultInjectionTest : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(FaultInjectionTest, EveryFailingOperationLeavesBeforeOrAfter) {
@@ -119,7 +156,7 @@ TEST_P(FaultInjectionTest, EveryFailingOperationLeavesBeforeOrAfter) {
   ScratchDirectory dir;
 
   // A clean run: its result is the after image, and its operations are the ones to fail.
-  testing::PutImage(scenario.before, scenario.watched);
+  PutFiles(scenario);
   RunProbe clean;
   ASSERT_EQ(RunHeadless(scenario.script, "2024-03-05 21:41:07", {}, &clean), 0);
   const Image after = testing::TakeImage(scenario.watched);
@@ -138,7 +175,7 @@ TEST_P(FaultInjectionTest, EveryFailingOperationLeavesBeforeOrAfter) {
         SCOPED_TRACE(::testing::Message()
                      << scenario.name << ": operation " << k << " fails with " << fault.name
                      << (persistent ? " and so does every one after it" : " once"));
-        testing::PutImage(scenario.before, scenario.watched);
+        PutFiles(scenario);
         fs::remove("end.ppm");
         RunProbe probe{{k, fault.error, persistent, fault.shortWrite}};
         ::testing::internal::CaptureStderr();

@@ -24,23 +24,28 @@ struct FullDiskCase {
   std::string script;
   int status;   // the program's exit status
   bool goesOn;  // back on the main screen at the end
+  // VMODEM.DAT before, and so after (nothing: no such file either time).
+  testing::Image modemParams = std::nullopt;
 };
 
 void PrintTo(const FullDiskCase& c, std::ostream* out) { *out << c.name; }
 
 class FullDiskTest : public ::testing::TestWithParam<FullDiskCase> {};
 
-// The disk fills while Insert builds the new phone book: the old one stays and the program
-// goes on. A disk that cannot take even the sample entry ends the program with its message.
+// The disk fills while Insert or Sort builds the new phone book, or the parameters dialog
+// the new VMODEM.DAT: the old file stays and the program goes on. A disk that cannot take even the
+// sample entry ends the program with its message.
 TEST_P(FullDiskTest, ANearlyFullDiskKeepsThePhoneBook) {
   const FullDiskCase& c = GetParam();
   ScratchDirectory dir;
   testing::PutImage(c.before);
+  testing::PutImage(c.modemParams, testing::kModemFile);
   ASSERT_EQ(testing::WaitForProgram(testing::SpawnProgram(c.script, c.limit)), c.status);
   std::vector<std::uint8_t> errors = testing::ReadBytes("spawned-errors.txt");
   std::string said(errors.begin(), errors.end());
   EXPECT_NE(said.find("File too large"), std::string::npos) << said;
   EXPECT_EQ(testing::TakeImage(), c.before);
+  EXPECT_EQ(testing::TakeImage(testing::kModemFile), c.modemParams);
   EXPECT_FALSE(fs::exists("temp.tmp"));
   if (c.goesOn) {
     EXPECT_TRUE(testing::ShowsMainScreen("end.ppm"));
@@ -60,6 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
         FullDiskCase{"InsertInTheMiddle", testing::Book(kNearlyFull), kBookBytes + 10,
                      "key Up\nkey Up\nkey Up\nkey i\ntype Hal\nkey Tab\nshot end.ppm\nkey Esc\n", 0,
                      true},
+        // The sorted copy is built beside the old one, which leaves no room for a whole copy.
+        FullDiskCase{"SortOnANearlyFullDisk", testing::Book(kNearlyFull), kBookBytes - kRecordBytes,
+                     "key s\nkey Down\nkey Enter\nshot end.ppm\nkey Esc\n", 0, true},
+        // Not even the few bytes of the settings fit (nor then a screenshot).
+        FullDiskCase{"ParametersSaveOnANearlyFullDisk", testing::Book(kNearlyFull), 10,
+                     "key P\nkey Down\nkey Down\ntype atx\nkey Tab\nkey Esc\n", 0, false,
+                     "2\r\n9600\r\nATD\r\n;\r\nATH\r\n"},
         FullDiskCase{"NoRoomForTheSampleEntry", std::string(), 100, "key Esc\n", 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -52,6 +52,12 @@ std::vector<KillScenario> KillScenarios() {
        {Without(book, kEntries - 1)}},
       {"ShortenAtEsc", book + std::string(100, 'x'), "key Esc\n", {book}},
       {"ChangeLast", book, "key Up\nkey c\nkey #25\ntype Hal\nkey Tab\nkey Esc\n", {}},
+      // On Last Name: Last1, Last10, Last100... moves nearly every entry.
+      {"SortOnLastName", book, "key s\nkey Down\nkey Enter\nkey Esc\n", {}},
+      {"QueryEditOfAFoundEntry",
+       book,
+       "key q\nkey s\ntype First9999\nkey Tab\nkey e\nkey #25\ntype Hal\nkey Tab\nkey Esc\n",
+       {}},
   };
 }
 
@@ -71,6 +77,7 @@ TEST_P(KillTest, AKilledCommandLeavesBeforeOrAfterAndTheNextStartGoesOn) {
   std::vector<Image> allowed = scenario.images;
   allowed.push_back(scenario.before);
   allowed.push_back(testing::TakeImage());
+  ASSERT_NE(allowed.back(), scenario.before) << "the command changed nothing";
   ASSERT_FALSE(fs::exists("temp.tmp"));
 
   int killed = 0, changed = 0;

@@ -107,6 +107,19 @@ TEST(ModemParamsTest, ShortFilesAndLongCommandsFail) {
   }
 }
 
+// A look at the file that fails is no missing file: taking the defaults then would let the
+// dialog save them over the user's settings.
+TEST(ModemParamsTest, AFailingLookIsAFailureNotTheDefaults) {
+  ScratchDirectory dir;
+  WriteText("VMODEM.DAT", "2\r\n9600\r\nATD\r\n;\r\nATH\r\n");
+  Files files;
+  files.InjectFault({files.Operations() + 1, EIO, false, false});
+  ModemParams params;
+  EXPECT_THROW(LoadModemParams(files, params), PlatformFailure);
+  LoadModemParams(files, params);
+  EXPECT_EQ(params.BaudRate, "9600");
+}
+
 TEST(ModemParamsTest, SaveTrimsAndReplacesTheFileWhole) {
   ScratchDirectory dir;
   Files files;

@@ -41,6 +41,12 @@ std::string BookWithGap(int count, int p) {
   return bytes;
 }
 
+std::string ReversedBook(int count) {
+  std::string bytes;
+  for (int n = count; n >= 1; --n) bytes += Bytes(NumberedEntry(n));
+  return bytes;
+}
+
 std::string SampleImage() { return Bytes(SampleEntry()); }
 
 std::string SampleName() { return FirstNames(SampleImage()).front(); }
@@ -113,6 +119,28 @@ int SpawnProgram(const std::string& script, long fileSizeLimit) {
   ::dup2(null, 1);
   ::dup2(errors, 2);
   if (fileSizeLimit > 0) {
+    // The limit would cut the error file short too: the program's standard error goes
+    // through a pipe to this process, which writes it down unlimited and passes on the
+    // program's end as its own.
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) ::_exit(125);
+    pid_t program = ::fork();
+    if (program < 0) ::_exit(125);
+    if (program > 0) {
+      ::close(pipeEnds[1]);
+      char buffer[4096];
+      for (;;) {
+        ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        if (::write(errors, buffer, static_cast<std::size_t>(got)) != got) ::_exit(125);
+      }
+      int status = WaitForProgram(program);
+      ::_exit(status < 0 ? 125 : status);
+    }
+    ::close(pipeEnds[0]);
+    ::dup2(pipeEnds[1], 2);
+    ::close(pipeEnds[1]);
     struct rlimit limit {
       static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)
     };

@@ -16,6 +16,8 @@ using Image = std::optional<std::string>;
 std::string Book(int count);
 // The same with BlankRecord at entry p, the later entries one place on: Insert's first step.
 std::string BookWithGap(int count, int p);
+// Entries count..1: every field out of order, so that a sort on any of them moves entries.
+std::string ReversedBook(int count);
 // The phone book holding only the sample entry, and its first name, trimmed.
 std::string SampleImage();
 std::string SampleName();
@@ -26,6 +28,7 @@ struct WatchedFile {
   const char* scratch;
 };
 inline constexpr WatchedFile kPhoneBookFile{"VEDIROZ.DAT", "temp.tmp"};
+inline constexpr WatchedFile kModemFile{"VMODEM.DAT", "temp.tmp"};
 
 // Makes the current directory hold exactly this image of the file and no scratch file.
 void PutImage(const Image& image, const WatchedFile& watched = kPhoneBookFile);

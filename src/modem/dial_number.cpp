@@ -44,10 +44,11 @@ void WaitForKeyOrButton(Platform& platform) {
   }
 }
 
-// The bytes of the number that go to the modem: all but the control bytes.
-std::string DialableNumber(const std::string& number) {
+// The bytes that go to the modem: all but the control bytes, so that neither the phone book
+// nor VMODEM.DAT can end a command early and slip in one of its own.
+std::string Sendable(const std::string& text) {
   std::string sent;
-  for (char c : number) {
+  for (char c : text) {
     auto code = static_cast<unsigned char>(c);
     if (code >= 32 && c != kDelete) sent += c;
   }
@@ -66,7 +67,7 @@ void DialNumber(Ui& ui, int& FailureFlag, std::string& number) {
   FailureFlag = 0;
   std::unique_ptr<SerialLine> line =
       platform.Serial().OpenChannel("COM" + params.CommPort + ":" + params.BaudRate + ",N,8,1");
-  line->Write(params.DialPrefix + DialableNumber(number) + params.DialSuffix + kCarriageReturn);
+  line->Write(Sendable(params.DialPrefix + number + params.DialSuffix) + kCarriageReturn);
   try {
     WaitForKeyOrButton(platform);
     WaitForRelease(platform);
@@ -74,14 +75,14 @@ void DialNumber(Ui& ui, int& FailureFlag, std::string& number) {
     // The program is closing (window closed, a stop signal): hang up rather than leave the
     // line held. A port failing now must not turn the quit into a restart.
     try {
-      line->Write(params.ResetCommand + kCarriageReturn);
+      line->Write(Sendable(params.ResetCommand) + kCarriageReturn);
       line->Close();
     } catch (const PlatformFailure& failure) {
       std::cerr << "bluefern: " << failure.what() << " (while hanging up to quit)\n";
     }
     throw;
   }
-  line->Write(params.ResetCommand + kCarriageReturn);
+  line->Write(Sendable(params.ResetCommand) + kCarriageReturn);
   line->Close();
   platform.MouseHide();
   DrawButton(ui.fb, kCloseButton, true);

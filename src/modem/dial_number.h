@@ -15,11 +15,11 @@ namespace bluefern {
 // DialPrefix + number + DialSuffix + CR on the port that VMODEM.DAT names (the defaults
 // without it), waits for a key (taken and dropped) or any pointer button and its release,
 // then sends ResetCommand + CR and closes the port. Control bytes (below 32, and 127) of the
-// number are left out of what is sent, so that a damaged phone book cannot slip its own
-// modem command in behind a CR. FailureFlag is cleared before the port is opened; a port
-// that cannot be opened or written throws PlatformFailure for the failure trap. Pre:
-// pointer hidden, files closed. Returns with the pointer hidden. When the program is asked
-// to quit during the wait, the reset is sent before QuitRequested passes on.
+// number and of the settings are left out of what is sent, so that a damaged phone book or
+// VMODEM.DAT cannot slip its own modem command in behind a CR. FailureFlag is cleared before the
+// port is opened; a port that cannot be opened or written throws PlatformFailure for the failure
+// trap. Pre: pointer hidden, files closed. Returns with the pointer hidden. When the program is
+// asked to quit during the wait, the reset is sent before QuitRequested passes on.
 void DialNumber(Ui& ui, int& FailureFlag, std::string& number);
 
 }  // namespace bluefern

@@ -26,7 +26,9 @@ int FileExists(Files& files, const std::string& name) {
 }
 
 void LoadModemParams(Files& files, ModemParams& params) {
-  if (!FileExists(files, kModemParamsName)) {
+  // Not FileExists: a test that failed would read as "no file", and the dialog would then
+  // save the defaults over the user's settings.
+  if (!files.IsFileOrFail(kModemParamsName)) {
     params = DefaultModemParams();
     return;
   }

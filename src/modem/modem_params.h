@@ -33,8 +33,8 @@ int FileExists(Files& files, const std::string& name);
 
 // The five values from VMODEM.DAT (lines ended by CR LF or LF, each line whole as one
 // value), or the defaults when there is no such file. Throws PlatformFailure when the file
-// has fewer than five lines, holds a prefix, suffix or reset command longer than 30
-// characters, or cannot be read.
+// cannot be looked for (rather than taking the defaults), has fewer than five lines, holds a
+// prefix, suffix or reset command longer than 30 characters, or cannot be read.
 void LoadModemParams(Files& files, ModemParams& params);
 
 // Replaces VMODEM.DAT, crash-safe, with the five values, blanks trimmed at both ends, each

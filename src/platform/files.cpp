@@ -287,6 +287,14 @@ bool Files::IsFile(const std::string& path) {
   return Gate() == 0 && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool Files::IsFileOrFail(const std::string& path) {
+  Pass("cannot look for", path);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return S_ISREG(info.st_mode);
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  ThrowSystemFailure("cannot look for", path);
+}
+
 bool Files::Exists(const std::string& path) {
   struct stat info {};
   return Gate() == 0 && ::lstat(path.c_str(), &info) == 0;

@@ -134,6 +134,10 @@ class Files {
 
   // True for a regular file (following symbolic links); a directory is not a file.
   bool IsFile(const std::string& path);
+  // The same, but a test that itself fails (an I/O error, a folder that may not be searched)
+  // throws PlatformFailure instead of reading as "no file": for a reader that would put
+  // defaults in place of a file it could not see.
+  bool IsFileOrFail(const std::string& path);
   bool Exists(const std::string& path);
   void Delete(const std::string& path);
   // Forces the entries of the directory that holds path (names made, removed, renamed) to

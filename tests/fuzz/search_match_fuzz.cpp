@@ -1,0 +1,80 @@
+// Any entry bytes and search texts into the query's matching rule: it agrees with a plain
+// byte-by-byte search of each field, a run taken from a field always finds that entry, and
+// the case of the letters a to z in the entry never changes the answer.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "reports/search_text.h"
+#include "store/phone_record.h"
+
+namespace {
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "search match fuzz: %s\n", what);
+    std::abort();
+  }
+}
+
+unsigned char Upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
+// Whether wanted occurs in the field at some place, compared byte by byte.
+bool Occurs(const std::uint8_t* field, int width, const std::string& wanted) {
+  const auto length = static_cast<int>(wanted.size());
+  for (int at = 0; at + length <= width; ++at) {
+    int i = 0;
+    while (i < length && Upper(field[at + i]) == Upper(static_cast<unsigned char>(wanted[i]))) ++i;
+    if (i == length) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace bluefern;
+  // The entry first (short input padded with NULs), then for each field a length byte and
+  // that many bytes of search text.
+  PhoneRecord entry = BlankRecord;
+  std::size_t at = 0;
+  for (; at < size && at < static_cast<std::size_t>(kRecordBytes); ++at)
+    entry.Bytes()[at] = data[at];
+  SearchText search;
+  for (int k = 0; k < kFieldCount && at < size; ++k) {
+    std::size_t length = data[at++] % 72;
+    if (length > size - at) length = size - at;
+    search[k] = TrimBlanks(std::string_view(reinterpret_cast<const char*>(data + at), length));
+    at += length;
+  }
+
+  bool expected = true;
+  for (int k = 0; k < kFieldCount; ++k) {
+    if (search[k].empty()) continue;
+    const FieldInfo& field = kFields[k];
+    expected = expected && Occurs(entry.Bytes().data() + field.offset, field.width, search[k]);
+  }
+  Check(EntryMatches(entry, search) == expected, "differs from a plain search");
+
+  PhoneRecord swapped = entry;
+  for (std::uint8_t& b : swapped.Bytes()) {
+    if (b >= 'a' && b <= 'z') {
+      b = static_cast<std::uint8_t>(b - 32);
+    } else if (b >= 'A' && b <= 'Z') {
+      b = static_cast<std::uint8_t>(b + 32);
+    }
+  }
+  Check(EntryMatches(swapped, search) == expected, "the case of the entry's letters counts");
+
+  // A run of the chosen field's own bytes, its ends trimmed as Save trims them, finds it.
+  const int k = size > 0 ? data[size - 1] % kFieldCount : 0;
+  const FieldInfo& field = kFields[k];
+  const std::size_t from = size > 1 ? data[size - 2] % field.width : 0;
+  const std::size_t length = size > 2 ? 1 + data[size - 3] % (field.width - from) : 1;
+  SearchText own;
+  own[k] = TrimBlanks(std::string_view(
+      reinterpret_cast<const char*>(entry.Bytes().data() + field.offset + from), length));
+  Check(EntryMatches(entry, own), "a run of the entry's own field does not find it");
+  return 0;
+}
