@@ -130,6 +130,13 @@ class Window:
         os.close(ready[0])
         self.env = dict(os.environ, DISPLAY=":" + number)
         self.env.pop("WAYLAND_DISPLAY", None)
+        # The display number comes before the server takes connections on every machine.
+        deadline = time.monotonic() + 10
+        while subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env,
+                             capture_output=True).returncode != 0:
+            if time.monotonic() > deadline:
+                raise RuntimeError("the X server did not start")
+            time.sleep(0.1)
         self.program = subprocess.Popen([binary, "--scale", "1"], cwd=folder, env=self.env)
         self.procs.append(self.program)
         found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
