@@ -204,7 +204,7 @@ std::unique_ptr<RecordFile> Files::OpenRecords(const std::string& path, int reco
 std::unique_ptr<Replacement> Files::Replace(const std::string& target,
                                             const std::string& scratchName, int recordBytes) {
   const std::string finalPath = Resolve(target);
-  const std::string scratchPath = InDirectoryOf(finalPath, scratchName);
+  const std::string scratchPath = ScratchPathFor(target, scratchName);
   // Made afresh, never opened through whatever stands under its name.
   Pass("cannot delete", scratchPath);
   if (::unlink(scratchPath.c_str()) != 0 && errno != ENOENT) {
@@ -318,6 +318,10 @@ std::string Files::Resolve(const std::string& path) {
     current = link.starts_with('/') ? link : InDirectoryOf(current, link);
   }
   return current;
+}
+
+std::string Files::ScratchPathFor(const std::string& target, const std::string& scratchName) {
+  return InDirectoryOf(Resolve(target), scratchName);
 }
 
 void Files::Rename(const std::string& from, const std::string& to) {

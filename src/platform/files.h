@@ -146,6 +146,9 @@ class Files {
   // The path that path finally leads to once symbolic links are followed; path itself when
   // it is none (or does not exist).
   std::string Resolve(const std::string& path);
+  // Where Replace(target, scratchName, ...) builds its new file: scratchName in the directory
+  // of the file that target finally leads to.
+  std::string ScratchPathFor(const std::string& target, const std::string& scratchName);
 
   // Takes an exclusive lock on lockPath (created when missing) and writes this process's
   // number into it. Throws PlatformFailure naming the holder's process number, where the file

@@ -26,18 +26,10 @@ RecordNumber CountRecords(std::int64_t lengthBytes) {
       std::min<std::int64_t>(whole, std::numeric_limits<RecordNumber>::max()));
 }
 
-// The scratch file beside the file that path finally leads to, where rewrites build the new
-// phone book.
-std::string ScratchBeside(Files& files, const std::string& path, const std::string& scratch) {
-  const std::string book = files.Resolve(path);
-  std::size_t slash = book.rfind('/');
-  return slash == std::string::npos ? scratch : book.substr(0, slash + 1) + scratch;
-}
-
 std::unique_ptr<FileLock> LockPhoneBook(Files& files, const std::string& path,
                                         const std::string& scratch) {
   std::unique_ptr<FileLock> lock = files.LockExclusive(files.Resolve(path) + ".lock", path);
-  const std::string stale = ScratchBeside(files, path, scratch);
+  const std::string stale = files.ScratchPathFor(path, scratch);
   try {
     if (files.IsFile(stale)) files.Delete(stale);
   } catch (const PlatformFailure&) {
@@ -221,7 +213,7 @@ void PhoneBook::Rewrite(std::span<const RecordRun> runs, std::span<const std::ui
 
 void PhoneBook::DeleteFiles() {
   const std::string book = files_.Resolve(path_);
-  const std::string scratch = ScratchBeside(files_, path_, scratch_);
+  const std::string scratch = files_.ScratchPathFor(path_, scratch_);
   if (files_.Exists(book)) files_.Delete(book);
   if (files_.Exists(scratch)) files_.Delete(scratch);
   files_.SyncDirectoryOf(book);
