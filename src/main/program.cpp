@@ -238,7 +238,7 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   // Printed lines appended to the phone book or the modem's file would ruin it.
   for (const std::string& own :
        {std::string(kPhoneBookName), std::string(kScratchName), std::string(kModemParamsName),
-        std::string(kPhoneBookName) + ".lock"}) {
+        std::string(kPhoneBookName) + kLockSuffix}) {
     if (LinePrinter(options->printer).WritesTo(own)) {
       std::cerr << "bluefern: --lpt1 must not name the program's own file " << own << "\n";
       return 2;

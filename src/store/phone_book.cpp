@@ -28,7 +28,7 @@ RecordNumber CountRecords(std::int64_t lengthBytes) {
 
 std::unique_ptr<FileLock> LockPhoneBook(Files& files, const std::string& path,
                                         const std::string& scratch) {
-  std::unique_ptr<FileLock> lock = files.LockExclusive(files.Resolve(path) + ".lock", path);
+  std::unique_ptr<FileLock> lock = files.LockExclusive(files.Resolve(path) + kLockSuffix, path);
   const std::string stale = files.ScratchPathFor(path, scratch);
   try {
     if (files.IsFile(stale)) files.Delete(stale);

@@ -27,6 +27,8 @@ using RecordNumber = std::int32_t;
 inline constexpr int kPageRows = 16;
 inline constexpr const char* kPhoneBookName = "VEDIROZ.DAT";
 inline constexpr const char* kScratchName = "temp.tmp";
+// The lock that LockPhoneBook holds is the phone book's name with this after it.
+inline constexpr const char* kLockSuffix = ".lock";
 
 // The number of entries in a file of that many bytes: the length / 272, rounded to the
 // nearest integer, halves to the even neighbour.
