@@ -57,7 +57,7 @@ bool CommandLoop::Dispatch(const std::string& key, BrowseState& state, int& Exit
   switch (*command) {
     case Command::kQuery:
       Pressed(*command);
-      CloseAllFiles(ws_.ui.platform);
+      ws_.ui.platform.CloseAllFiles();
       RunQuery(ws_.ui, ws_.FailureFlag);
       ws_.ReopenPhoneBook(state);
       ws_.RepaintMainScreen(state);
@@ -72,7 +72,7 @@ bool CommandLoop::Dispatch(const std::string& key, BrowseState& state, int& Exit
       return false;
     case Command::kParms:
       Pressed(*command);
-      ws_.ui.platform.FileSystem().CloseAll();
+      ws_.ui.platform.CloseAllFiles();
       EditModemParms(ws_.ui);
       ws_.ReopenPhoneBook(state);
       ws_.RepaintMainScreen(state);
@@ -82,7 +82,7 @@ bool CommandLoop::Dispatch(const std::string& key, BrowseState& state, int& Exit
       Pressed(*command);
       const PhoneRecord& entry = ws_.book.Slot(state.SelRow);
       std::string number(entry.Phone.data(), entry.Phone.size());
-      ws_.ui.platform.FileSystem().CloseAll();
+      ws_.ui.platform.CloseAllFiles();
       DialNumber(ws_.ui, ws_.FailureFlag, number);
       ws_.ReopenPhoneBook(state);
       ws_.RepaintMainScreen(state);

@@ -57,9 +57,11 @@ HeldBook LoadBook(PhoneBook& book, RecordNumber n) {
   return held;
 }
 
+// The phone book first, so that a failure to close it is reported rather than passed over,
+// then every other file.
 void CloseAllFiles(Workspace& ws) {
   ws.book.Close();
-  ws.ui.platform.FileSystem().CloseAll();
+  ws.ui.platform.CloseAllFiles();
 }
 
 }  // namespace

@@ -41,6 +41,13 @@ class Platform {
   Clock& TimeSource() { return *clock_; }
   // Line printer 1 (a device, a file or a command; LPT1.TXT unless chosen otherwise).
   LinePrinter& Printer() { return printer_; }
+  // Closes every record file and ends a print run, so that one query's output is one job:
+  // what the commands that work on files by themselves do before they start and when they
+  // end. Throws PlatformFailure when the printer cannot take the rest of its run.
+  void CloseAllFiles() {
+    files_->CloseAll();
+    printer_.Close();
+  }
   // Serial ports 1 and 2, for the modem.
   SerialPorts& Serial() { return serial_; }
 

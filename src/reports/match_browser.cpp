@@ -50,17 +50,17 @@ QueryGoes MatchBrowser(QuerySession& query) {
       DrawButton(query.ui.fb, kBrowserButtons[kNext].look, true);
       return QueryGoes::kOn;
     case kDial: {
-      CloseAllFiles(platform);
+      platform.CloseAllFiles();
       std::string number(query.FoundEntry.Phone.begin(), query.FoundEntry.Phone.end());
       DialNumber(query.ui, query.FailureFlag, number);
       return QueryGoes::kEnds;
     }
     case kEdit:
-      CloseAllFiles(platform);
+      platform.CloseAllFiles();
       EditFoundEntry(query);
       return QueryGoes::kEnds;
     default:
-      CloseAllFiles(platform);
+      platform.CloseAllFiles();
       return QueryGoes::kEnds;
   }
 }

@@ -14,7 +14,7 @@ bool EscAtMatch(QuerySession& query) {
   Platform& platform = query.ui.platform;
   platform.JobPoll();
   if (platform.PollKey() != kEscKey) return false;
-  CloseAllFiles(platform);
+  platform.CloseAllFiles();
   return true;
 }
 

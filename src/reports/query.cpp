@@ -37,7 +37,7 @@ void ScanPhoneBook(QuerySession& query) {
   for (;;) {
     query.ScanRecord += 1;
     if (query.ScanRecord > query.ScanCount) {
-      CloseAllFiles(query.ui.platform);
+      query.ui.platform.CloseAllFiles();
       return;
     }
     RecordNumber index = query.ScanRecord - blockFirst;
@@ -65,7 +65,7 @@ void RunQuery(Ui& ui, int& FailureFlag) {
   }
   // Test labels followed by Esc in the search form leave a print run open; it ends with the
   // query all the same.
-  CloseAllFiles(ui.platform);
+  ui.platform.CloseAllFiles();
 }
 
 }  // namespace bluefern

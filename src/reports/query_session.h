@@ -40,10 +40,4 @@ struct QuerySession {
   int EntriesOnPage = 1;        // the next list entry's place on the printed page, 1 to 6
 };
 
-// Closes every file, and ends the print run (so that one query's output is one job).
-inline void CloseAllFiles(Platform& platform) {
-  platform.FileSystem().CloseAll();
-  platform.Printer().Close();
-}
-
 }  // namespace bluefern

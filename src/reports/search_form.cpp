@@ -58,7 +58,7 @@ void EditFoundEntry(QuerySession& query) {
   const RecordRun runs[] = {RecordRun::Old(1, n - 1), RecordRun::New({&query.FoundEntry, 1}),
                             RecordRun::Old(n + 1, count)};
   query.book.Rewrite(runs);
-  CloseAllFiles(query.ui.platform);
+  query.ui.platform.CloseAllFiles();
 }
 
 }  // namespace bluefern
