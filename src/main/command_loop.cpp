@@ -58,7 +58,7 @@ bool CommandLoop::Dispatch(const std::string& key, BrowseState& state, int& Exit
     case Command::kQuery:
       Pressed(*command);
       ws_.ui.platform.CloseAllFiles();
-      RunQuery(ws_.ui, ws_.FailureFlag);
+      RunQuery(ws_.ui, ws_.FailureFlag, ws_.region);
       ws_.ReopenPhoneBook(state);
       ws_.RepaintMainScreen(state);
       return false;
@@ -83,7 +83,7 @@ bool CommandLoop::Dispatch(const std::string& key, BrowseState& state, int& Exit
       const PhoneRecord& entry = ws_.book.Slot(state.SelRow);
       std::string number(entry.Phone.data(), entry.Phone.size());
       ws_.ui.platform.CloseAllFiles();
-      DialNumber(ws_.ui, ws_.FailureFlag, number);
+      DialNumber(ws_.ui, ws_.FailureFlag, number, ws_.region);
       ws_.ReopenPhoneBook(state);
       ws_.RepaintMainScreen(state);
       ws_.ui.platform.MouseShow();

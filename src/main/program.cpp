@@ -9,9 +9,11 @@
 #include "main/exchange_command.h"
 #include "modem/dial_request.h"
 #include "modem/modem_params.h"
+#include "numbers/region.h"
 #include "platform/failure.h"
 #include "platform/line_printer.h"
 #include "platform/script.h"
+#include "platform/telephone_locale.h"
 #include "platform/work_directory.h"
 #include "store/phone_book.h"
 
@@ -295,9 +297,10 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
     if (options->com[port - 1]) platform.Serial().SetDevice(port, *options->com[port - 1]);
   }
   Platform::CatchStopSignals();
-  Application application(platform);
+  std::optional<Region> region = RegionOfLocaleName(TelephoneLocaleName());
+  Application application(platform, region);
   try {
-    if (options->dial) return finish(DialOnly(platform, *options->dial));
+    if (options->dial) return finish(DialOnly(platform, *options->dial, region));
     return finish(application.Run());
   } catch (const ScriptError& error) {
     platform.FileSystem().CloseAll();

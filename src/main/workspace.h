@@ -6,9 +6,12 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kMain);
 
+#include <optional>
+
 #include "main/main_screen.h"
 #include "main/paging.h"
 #include "main/record_list.h"
+#include "numbers/region.h"
 #include "store/phone_book.h"
 #include "toolkit/ui.h"
 
@@ -19,7 +22,8 @@ struct Workspace {
   MainScreen& screen;
   PhoneBook& book;
   RecordList& list;
-  int FailureFlag = 0;  // 1 once the failure trap has fired
+  const std::optional<Region>& region;  // where the user dials from
+  int FailureFlag = 0;                  // 1 once the failure trap has fired
 
   // Repaints the main screen after a dialog or form covered it.
   void RepaintMainScreen(const BrowseState& state) {

@@ -1,6 +1,7 @@
 #include "modem/dial_number.h"
 
 #include "modem/modem_params.h"
+#include "numbers/dial_digits.h"
 #include "platform/failure.h"
 #include "platform/palette.h"
 #include "toolkit/button.h"
@@ -23,7 +24,8 @@ constexpr Button kCloseButton = {{90, 270, 520, 300},
                                  281,
                                  9};
 
-void DrawDialingBox(Framebuffer& fb, const std::string& number) {
+// The number as stored; under it, when they differ, the digits the modem is given for it.
+void DrawDialingBox(Framebuffer& fb, const std::string& number, const std::string& digits) {
   DrawPanel(fb, 70, 190, 540, 320, kLightRed, kDarkGrey, kBrown, kBlack, kBlack);
   DrawPanel(fb, 80, 260, 530, 310, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
   DrawButton(fb, kCloseButton, false);
@@ -32,6 +34,13 @@ void DrawDialingBox(Framebuffer& fb, const std::string& number) {
   x = 260;
   y = 210;
   TextStepTall(fb, number, x, y, 10, 0, kBlack);
+  if (digits == number) return;
+  x = 170;
+  y = 234;
+  TextStepTall(fb, "Sent:", x, y, 10, 0, kDarkGrey);
+  x = 260;
+  y = 234;
+  TextStepTall(fb, digits, x, y, 10, 0, kBlack);
 }
 
 // Until a key (dropped) or any pointer button is down.
@@ -55,19 +64,28 @@ std::string Sendable(const std::string& text) {
   return sent;
 }
 
+// A number's bytes for the dial command: a ";" would end the dialing there and have the modem
+// take the rest of the number as commands, so only the suffix may give one.
+std::string SendableNumber(const std::string& number) {
+  std::string sent = Sendable(number);
+  std::erase(sent, ';');
+  return sent;
+}
+
 }  // namespace
 
-void DialNumber(Ui& ui, int& FailureFlag, std::string& number) {
+void DialNumber(Ui& ui, int& FailureFlag, std::string& number, const std::optional<Region>& from) {
   Platform& platform = ui.platform;
   number = TrimBlanks(number);
-  DrawDialingBox(ui.fb, number);
+  std::string digits = SendableNumber(DialDigits(number, from));
+  DrawDialingBox(ui.fb, number, digits);
   ModemParams params;
   LoadModemParams(platform.FileSystem(), params);
   platform.MouseShow();
   FailureFlag = 0;
   std::unique_ptr<SerialLine> line =
       platform.Serial().OpenChannel("COM" + params.CommPort + ":" + params.BaudRate + ",N,8,1");
-  line->Write(Sendable(params.DialPrefix + number + params.DialSuffix) + kCarriageReturn);
+  line->Write(Sendable(params.DialPrefix) + digits + Sendable(params.DialSuffix) + kCarriageReturn);
   try {
     WaitForKeyOrButton(platform);
     WaitForRelease(platform);

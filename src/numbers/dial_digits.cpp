@@ -7,12 +7,6 @@ namespace {
 
 using i18n::phonenumbers::PhoneNumber;
 
-std::string_view Trimmed(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // The characters of a formatted number that the line needs: its digits, and W for the "~"
 // with which the library writes "wait for the dial tone" inside an access code.
 std::string LineCharacters(const std::string& formatted) {
@@ -61,7 +55,7 @@ std::string Abroad(const PhoneNumber& number, const std::string& from) {
 }  // namespace
 
 std::string DialDigits(std::string_view stored, const std::optional<Region>& from) {
-  std::string asStored(Trimmed(stored));
+  std::string asStored(WithoutOuterBlanks(stored));
   if (!from || !KnownRegion(*from)) return asStored;
   std::optional<ReadNumber> read = ReadWrittenNumber(asStored, from->Code());
   if (!read) return asStored;

@@ -11,12 +11,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
-std::string_view Trimmed(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Where the extension marker starts and where the extension's digits start, longest marker
 // first so that "ext." is not read as "ext" followed by a dot.
 struct Marker {
@@ -44,15 +38,15 @@ struct Written {
 
 // The number and its extension, each made of the characters it may hold.
 std::optional<Written> SplitWritten(std::string_view text) {
-  Written written{Trimmed(text), ""};
+  Written written{WithoutOuterBlanks(text), ""};
   if (std::optional<Marker> marker = FindExtensionMarker(written.main)) {
-    std::string_view extension = Trimmed(written.main.substr(marker->digitsAt));
+    std::string_view extension = WithoutOuterBlanks(written.main.substr(marker->digitsAt));
     if (extension.empty()) return std::nullopt;
     for (char c : extension) {
       if (!IsDigit(c)) return std::nullopt;
     }
     written.extension = std::string(extension);
-    written.main = Trimmed(written.main.substr(0, marker->at));
+    written.main = WithoutOuterBlanks(written.main.substr(0, marker->at));
   }
   bool anyDigit = false;
   for (std::size_t i = 0; i < written.main.size(); ++i) {
@@ -81,6 +75,12 @@ std::optional<ReadNumber> ReadWrittenNumber(std::string_view text, const std::st
   if (!PhoneLibrary().IsValidNumber(read.number)) return std::nullopt;
   read.extension = written->extension;
   return read;
+}
+
+std::string_view WithoutOuterBlanks(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::string DigitsOf(std::string_view text) {

@@ -35,4 +35,7 @@ std::optional<ReadNumber> ReadWrittenNumber(std::string_view text, const std::st
 // The digits of text, every other character left out.
 std::string DigitsOf(std::string_view text);
 
+// text without the blanks at its ends.
+std::string_view WithoutOuterBlanks(std::string_view text);
+
 }  // namespace bluefern
