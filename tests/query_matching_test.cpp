@@ -26,7 +26,8 @@ SearchText Search(const std::vector<FieldValue>& values) {
   return search;
 }
 
-constexpr int kFirstName = 1, kCity = 5, kState = 6, kZip = 7, kComment = 10;
+constexpr int kFirstName = 1, kLastName = 2, kCity = 5, kState = 6, kZip = 7, kPhone = 8,
+              kComment = 10;
 
 TEST(QueryMatchingTest, ContainmentWithTheLettersAToZFolded) {
   const std::string nuls(20, '\0');
@@ -53,10 +54,16 @@ TEST(QueryMatchingTest, ContainmentWithTheLettersAToZFolded) {
       {{{kCity, "Yorkton"}, {kZip, "10001"}}, {{kCity, "new"}, {kZip, "100"}}, false},
       // No conditions: every entry.
       {{{kFirstName, "Anyone"}}, {}, true},
-      // Only a to z are folded: code page 437's e acute (0x82) and E acute (0x90) differ,
-      // and so do '[' and '{'.
-      {{{kFirstName, "Ren\x82"}}, {{kFirstName, "REN\x90"}}, false},
-      {{{kFirstName, "Ren\x82"}}, {{kFirstName, "REN\x82"}}, true},
+      // Code page 437's accented letters fold with their capitals: É (0x90) and é (0x82),
+      // ñ (0xA4) and Ñ (0xA5), ü (0x81) and Ü (0x9A).
+      {{{kFirstName, "\x90mile"}}, {{kFirstName, "\x82mile"}}, true},
+      {{{kFirstName, "\x82mile"}}, {{kFirstName, "\x90MILE"}}, true},
+      {{{kLastName, "Pe\xA4" "a"}}, {{kLastName, "PE\xA5" "A"}}, true},
+      {{{kLastName, "M\x9Aller"}}, {{kLastName, "m\x81ller"}}, true},
+      // Folding is of case, not of accents, and letters without a capital stay: é is not e,
+      // â (0x83) is not A, and '[' is not '{'.
+      {{{kFirstName, "\x90mile"}}, {{kFirstName, "emile"}}, false},
+      {{{kFirstName, "\x83me"}}, {{kFirstName, "AME"}}, false},
       {{{kComment, "a{b"}}, {{kComment, "A[B"}}, false},
       {{{kComment, "a@b"}}, {{kComment, "A@B"}}, true},
       // A field of NULs: compared byte for byte like any other.
@@ -75,6 +82,35 @@ TEST(QueryMatchingTest, ContainmentWithTheLettersAToZFolded) {
     for (const FieldValue& v : c.entry)
       described += "in " + std::to_string(v.k) + ":'" + v.text + "' ";
     EXPECT_EQ(EntryMatches(entry, search), c.matches) << described;
+  }
+}
+
+// A Phone text of digits and separators alone finds those digits whatever separators stand
+// between them; every other text, and every other field, keeps containment.
+TEST(QueryMatchingTest, PhoneDigitsMatchPastSeparators) {
+  struct Case {
+    std::vector<FieldValue> entry;
+    std::vector<FieldValue> search;
+    bool matches;
+  };
+  const Case cases[] = {
+      {{{kPhone, "(555) 010-0100"}}, {{kPhone, "5550100"}}, true},
+      {{{kPhone, "555-0100"}}, {{kPhone, "555 0100"}}, true},
+      {{{kPhone, "5550100"}}, {{kPhone, "555-0100"}}, true},
+      {{{kPhone, "+49 170 1234567"}}, {{kPhone, "170 123"}}, true},
+      {{{kPhone, "555 0101"}}, {{kPhone, "5550100"}}, false},
+      {{{kPhone, "555 0100 x12"}}, {{kPhone, "010012"}}, false},
+      // Other texts: containment as before.
+      {{{kPhone, "555 0100 x12"}}, {{kPhone, "0 x1"}}, true},
+      {{{kPhone, "+49 170"}}, {{kPhone, "+49170"}}, false},
+      // Only the Phone field reads digits this way.
+      {{{kZip, "100-01"}}, {{kZip, "10001"}}, false},
+      // With another condition, both must hold.
+      {{{kPhone, "(555) 010-0100"}, {kCity, "Boston"}}, {{kPhone, "5550100"}, {kCity, "york"}}, false},
+  };
+  for (const Case& c : cases) {
+    std::string described = "'" + c.search[0].text + "' in '" + c.entry[0].text + "'";
+    EXPECT_EQ(EntryMatches(Entry(c.entry), Search(c.search)), c.matches) << described;
   }
 }
 

@@ -1,6 +1,7 @@
 // Any entry bytes and search texts into the query's matching rule: it agrees with a plain
-// byte-by-byte search of each field, a run taken from a field always finds that entry, and
-// the case of the letters a to z in the entry never changes the answer.
+// byte-by-byte search of each field (for a Phone text of digits and separators, a walk over
+// the field's digits past its separators), a run taken from a field always finds that entry,
+// and the case of the letters in the entry never changes the answer.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,61 @@ void Check(bool ok, const char* what) {
   }
 }
 
-unsigned char Upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+// The small letters of code page 437 that have a capital there, and that capital.
+constexpr unsigned char kCasePairs[][2] = {{0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+                                           {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}};
+
+unsigned char Upper(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return c - 32;
+  for (const auto& pair : kCasePairs) {
+    if (c == pair[0]) return pair[1];
+  }
+  return c;
+}
+
+unsigned char OtherCase(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return c - 32;
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  for (const auto& pair : kCasePairs) {
+    if (c == pair[0]) return pair[1];
+    if (c == pair[1]) return pair[0];
+  }
+  return c;
+}
+
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsSeparator(unsigned char c) {
+  return c == ' ' || c == '-' || c == '.' || c == '(' || c == ')' || c == '/';
+}
+
+// The digits of a text of digits and separators with at least one digit; "" otherwise.
+std::string DigitsOnly(const std::string& text) {
+  std::string digits;
+  for (unsigned char c : text) {
+    if (IsDigit(c)) {
+      digits += static_cast<char>(c);
+    } else if (!IsSeparator(c)) {
+      return "";
+    }
+  }
+  return digits;
+}
+
+// Whether the digits occur in the field one after the other with only separators between.
+bool DigitsOccur(const std::uint8_t* field, int width, const std::string& digits) {
+  for (int at = 0; at < width; ++at) {
+    std::size_t i = 0;
+    for (int q = at; q < width && i < digits.size(); ++q) {
+      if (IsDigit(field[q]) && field[q] == static_cast<unsigned char>(digits[i])) {
+        ++i;
+      } else if (!(i > 0 && IsSeparator(field[q]))) {
+        break;
+      }
+    }
+    if (i == digits.size()) return true;
+  }
+  return false;
+}
 
 // Whether wanted occurs in the field at some place, compared byte by byte.
 bool Occurs(const std::uint8_t* field, int width, const std::string& wanted) {
@@ -53,18 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int k = 0; k < kFieldCount; ++k) {
     if (search[k].empty()) continue;
     const FieldInfo& field = kFields[k];
-    expected = expected && Occurs(entry.Bytes().data() + field.offset, field.width, search[k]);
+    const std::uint8_t* bytes = entry.Bytes().data() + field.offset;
+    std::string digits = k == 7 ? DigitsOnly(search[k]) : "";
+    expected = expected && (digits.empty() ? Occurs(bytes, field.width, search[k])
+                                           : DigitsOccur(bytes, field.width, digits));
   }
   Check(EntryMatches(entry, search) == expected, "differs from a plain search");
 
   PhoneRecord swapped = entry;
-  for (std::uint8_t& b : swapped.Bytes()) {
-    if (b >= 'a' && b <= 'z') {
-      b = static_cast<std::uint8_t>(b - 32);
-    } else if (b >= 'A' && b <= 'Z') {
-      b = static_cast<std::uint8_t>(b + 32);
-    }
-  }
+  for (std::uint8_t& b : swapped.Bytes()) b = OtherCase(b);
   Check(EntryMatches(swapped, search) == expected, "the case of the entry's letters counts");
 
   // A run of the chosen field's own bytes, its ends trimmed as Save trims them, finds it.
