@@ -69,7 +69,11 @@ TEST(ModemParamsTest, LoadReadsFiveLinesOrTheDefaults) {
       {"CR LF", "2\r\n9600\r\nATD\r\n;\r\nATH\r\n", {"2", "9600", "ATD", ";", "ATH"}},
       {"LF alone", "2\n300\nATDP\n\nATZ\n", {"2", "300", "ATDP", "", "ATZ"}},
       {"no last line end", "1\r\n2400\r\nA\r\nB\r\nC", {"1", "2400", "A", "B", "C"}},
-      {"blanks kept", " 1\r\n1200 \r\n AT \r\n\r\n\r\n", {" 1", "1200 ", " AT ", "", ""}},
+      // By hand: blanks around port and speed, a byte-order mark, CR alone.
+      {"blanks around port and speed", " 1\r\n 1200  \r\n AT \r\n\r\n\r\n", {"1", "1200", " AT ", "", ""}},
+      {"byte-order mark", "\xEF\xBB\xBF" "2\r\n9600\r\nATD\r\n;\r\nATH\r\n", {"2", "9600", "ATD", ";", "ATH"}},
+      {"CR alone", "2\r9600\rATD\r\rATH\r", {"2", "9600", "ATD", "", "ATH"}},
+      {"line ends mixed", "2\r\n9600\nATD\r;\r\nATH", {"2", "9600", "ATD", ";", "ATH"}},
       {"30 characters",
        "1\r\n1200\r\n" + std::string(30, 'P') + "\r\n;\r\nATZ\r\n",
        {"1", "1200", std::string(30, 'P'), ";", "ATZ"}},

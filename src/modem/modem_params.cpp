@@ -37,7 +37,7 @@ void LoadModemParams(Files& files, ModemParams& params) {
     throw PlatformFailure(std::string(kModemParamsName) + " has " + std::to_string(lines.size()) +
                           " lines, not five");
   }
-  params = {lines[0], lines[1], lines[2], lines[3], lines[4]};
+  params = {TrimBlanks(lines[0]), TrimBlanks(lines[1]), lines[2], lines[3], lines[4]};
   for (const std::string* command :
        {&params.DialPrefix, &params.DialSuffix, &params.ResetCommand}) {
     if (command->size() > kModemCommandWidth) {

@@ -31,10 +31,12 @@ ModemParams DefaultModemParams();
 // longer than 64 characters gives 0; an error while testing gives 0 too.
 int FileExists(Files& files, const std::string& name);
 
-// The five values from VMODEM.DAT (lines ended by CR LF or LF, each line whole as one
-// value), or the defaults when there is no such file. Throws PlatformFailure when the file
-// cannot be looked for (rather than taking the defaults), has fewer than five lines, holds a
-// prefix, suffix or reset command longer than 30 characters, or cannot be read.
+// The five values from VMODEM.DAT, or the defaults when there is no such file. Lines may end
+// with CR LF, LF or CR alone, and a UTF-8 byte-order mark at the start is skipped, as a file
+// edited by hand may have them; port and speed lose the blanks around them, the
+// commands are taken whole. Throws PlatformFailure when the file cannot be looked for (rather
+// than taking the defaults), has fewer than five lines, holds a prefix, suffix or reset
+// command longer than 30 characters, or cannot be read.
 void LoadModemParams(Files& files, ModemParams& params);
 
 // Replaces VMODEM.DAT, crash-safe, with the five values, blanks trimmed at both ends, each
