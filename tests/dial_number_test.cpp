@@ -137,8 +137,8 @@ TEST(DialNumberTest, UnusablePortsRestartTheMainScreen) {
     std::string why;  // part of the message on standard error
   };
   const Case cases[] = {
-      {"port 0", "0\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "no port 0"},
-      {"port 3", "3\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "no port 3"},
+      {"port 0", "0\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "no port \"0\""},
+      {"port 3", "3\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "no port \"3\""},
       {"speed 1000", "1\r\n1000\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "\"1000\""},
       {"speed 0", "1\r\n0\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "\"0\""},
       {"blank speed", "1\r\n\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "\"\""},
@@ -162,6 +162,11 @@ TEST(DialNumberTest, UnusablePortsRestartTheMainScreen) {
     EXPECT_NE(errors.find(c.why), std::string::npos) << errors;
     if (c.missingDevice || c.stalled) {
       EXPECT_NE(errors.find(device), std::string::npos) << errors;
+    } else {
+      // A setting the port cannot take: the message says where it came from and where to
+      // set it right.
+      EXPECT_NE(errors.find("VMODEM.DAT"), std::string::npos) << errors;
+      EXPECT_NE(errors.find("Parms"), std::string::npos) << errors;
     }
     Shot after("after.ppm");
     EXPECT_NE(after.Pixel(75, 200), 6);

@@ -5,9 +5,11 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kModem);
 
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/serial_port.h"
 
 namespace bluefern {
 
@@ -45,5 +47,20 @@ void SaveModemParams(Files& files, const ModemParams& params);
 
 // The text with the blanks at both ends removed.
 std::string TrimBlanks(const std::string& text);
+
+// How many digits the fastest line speed has: the width of the dialog's Baud Rate field.
+std::size_t SpeedDigits();
+
+struct LineCheck {
+  std::optional<LineSettings> settings;
+  // When there are none: which value is wrong, what is wrong with it ("no port \"0\"") and
+  // what to give instead ("CommPort is 1 or 2"), in words for the user.
+  std::string ModemParams::*wrong = nullptr;
+  std::string problem;
+  std::string advice;
+};
+// CommPort and BaudRate as line settings (8 data bits, no parity, 1 stop bit): the port must
+// be 1 or 2, the speed written exactly as one the ports offer (LineSpeeds()).
+LineCheck CheckLine(const ModemParams& params);
 
 }  // namespace bluefern
