@@ -126,6 +126,19 @@ TEST(DialNumberTest, SecondPortAt9600) {
   EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
 }
 
+// The speed set in Parms is the speed the port opens at, the fast ones too.
+TEST(DialNumberTest, ParmsAt115200OpensThePortAtThatSpeed) {
+  ScratchDirectory dir;
+  PseudoTerminal pty;
+  WritePhone("555-123");
+  ASSERT_EQ(RunHeadless("key P\nkey Down\nkey #25\ntype 115200\nkey Tab\n" + std::string(kDialThenKey),
+                        "2024-03-05 21:41:07", {"--com1", pty.SlavePath()}),
+            0);
+  EXPECT_EQ(pty.Received(), "ATDT555-123;H2M0\rATZ\r");
+  termios t = pty.Settings();
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B115200));
+}
+
 // A port that cannot be used: the failure trap rebuilds the main screen (no dialing box in
 // the shot), says on standard error which device failed and why, and the port gets nothing.
 TEST(DialNumberTest, UnusablePortsRestartTheMainScreen) {

@@ -46,8 +46,9 @@ bool EditRecord(Ui& ui, PhoneRecord& record) {
   const PhoneRecord undo = record;
   std::array<CycleField, kFieldCount> fields;
   for (int k = 1; k <= kFieldCount; ++k) fields[k - 1] = FormCycleField(k, FieldText(record, k));
-  CycleEnd end = RunFieldCycle(ui, kFormButtons, fields,
-                               [&](int i) { AssignField(record, i + 1, fields[i].text); });
+  CycleHooks hooks;
+  hooks.stored = [&](int i) { AssignField(record, i + 1, fields[i].text); };
+  CycleEnd end = RunFieldCycle(ui, kFormButtons, fields, hooks);
   if (end == CycleEnd::kCancelled) record = undo;
   return end == CycleEnd::kSaved;
 }
