@@ -187,6 +187,40 @@ TEST(DialNumberTest, UnusablePortsRestartTheMainScreen) {
   }
 }
 
+// The failure trap sets FailureFlag; dialing clears it before it opens the port, so the flag
+// tells whether anything failed since the last dialing that opened its port.
+TEST(DialNumberTest, FailureFlagSaysWhetherTheLastDialingOpenedItsPort) {
+  const std::string port0 = "0\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n";
+  const std::string fixPort = "key P\ntype 1\nkey Tab\n";
+  struct Case {
+    const char* name;
+    std::string params;  // VMODEM.DAT; empty: none
+    std::string script;
+    int flag;
+  };
+  const Case cases[] = {
+      {"no dialing", "", "key Esc\n", 0},
+      {"the port opened", "", kDialThenKey, 0},
+      {"the port failed", port0, "key Up\nkey D\nkey Esc\n", 1},
+      {"a failure outside dialing", "1\r\n", "key P\nkey Esc\n", 1},
+      {"failed, then set right and dialled", port0,
+       "key Up\nkey D\n" + fixPort + "key Up\nkey D\nkey x\nkey Esc\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    PseudoTerminal pty;
+    WritePhone("555-123");
+    if (!c.params.empty()) WriteText("VMODEM.DAT", c.params);
+    RunProbe probe;
+    ::testing::internal::CaptureStderr();
+    int status = RunHeadless(c.script, "2024-03-05 21:41:07", {"--com1", pty.SlavePath()}, &probe);
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(probe.failureFlag, c.flag) << errors;
+  }
+}
+
 // A device whose pointer is held down (any button) for a few readings, and which notes what
 // the modem has received at each of them.
 class HeldButtonDevice : public Device {

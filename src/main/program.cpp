@@ -298,7 +298,9 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   Application application(platform);
   try {
     if (options->dial) return finish(DialOnly(platform, *options->dial));
-    return finish(application.Run());
+    int status = application.Run();
+    if (probe) probe->failureFlag = application.FailureFlag();
+    return finish(status);
   } catch (const ScriptError& error) {
     platform.FileSystem().CloseAll();
     std::cerr << "bluefern: " << error.what() << "\n";
