@@ -128,13 +128,13 @@ void SerialLine::Close() {
 }
 
 void SerialPorts::SetDevice(int port, std::string path) {
-  if (port != 1 && port != 2)
+  if (port < 1 || port > kSerialPortCount)
     throw PlatformFailure("there is no serial port " + std::to_string(port));
   devices_[port - 1] = std::move(path);
 }
 
 const std::string& SerialPorts::Device(int port) const {
-  if (port != 1 && port != 2)
+  if (port < 1 || port > kSerialPortCount)
     throw PlatformFailure("there is no serial port " + std::to_string(port));
   return devices_[port - 1];
 }

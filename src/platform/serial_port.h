@@ -49,7 +49,6 @@ class LineSettings {
   int Port() const { return port_; }
   int BitsPerSecond() const { return bitsPerSecond_; }
   Framing LineFraming() const { return framing_; }
-  bool operator==(const LineSettings&) const = default;
 
  private:
   LineSettings(int port, int bitsPerSecond, Framing framing)
