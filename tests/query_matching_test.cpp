@@ -26,10 +26,9 @@ SearchText Search(const std::vector<FieldValue>& values) {
   return search;
 }
 
-constexpr int kFirstName = 1, kLastName = 2, kCity = 5, kState = 6, kZip = 7, kPhone = 8,
-              kComment = 10;
+constexpr int kFirstName = 1, kCity = 5, kState = 6, kZip = 7, kPhone = 8, kComment = 10;
 
-TEST(QueryMatchingTest, ContainmentWithTheLettersAToZFolded) {
+TEST(QueryMatchingTest, ContainmentWithTheCaseOfLettersFolded) {
   const std::string nuls(20, '\0');
   struct Case {
     std::vector<FieldValue> entry;
@@ -54,16 +53,19 @@ TEST(QueryMatchingTest, ContainmentWithTheLettersAToZFolded) {
       {{{kCity, "Yorkton"}, {kZip, "10001"}}, {{kCity, "new"}, {kZip, "100"}}, false},
       // No conditions: every entry.
       {{{kFirstName, "Anyone"}}, {}, true},
-      // Code page 437's accented letters fold with their capitals: É (0x90) and é (0x82),
-      // ñ (0xA4) and Ñ (0xA5), ü (0x81) and Ü (0x9A).
+      // Code page 437's letters with a capital there are folded too: e acute (0x82) finds
+      // E acute (0x90) and back, n tilde (0xA4) N tilde (0xA5), sigma (0xE5) Sigma (0xE4).
+      {{{kFirstName, "Ren\x82"}}, {{kFirstName, "REN\x90"}}, true},
       {{{kFirstName, "\x90mile"}}, {{kFirstName, "\x82mile"}}, true},
-      {{{kFirstName, "\x82mile"}}, {{kFirstName, "\x90MILE"}}, true},
-      {{{kLastName, "Pe\xA4" "a"}}, {{kLastName, "PE\xA5" "A"}}, true},
-      {{{kLastName, "M\x9Aller"}}, {{kLastName, "m\x81ller"}}, true},
-      // Folding is of case, not of accents, and letters without a capital stay: é is not e,
-      // â (0x83) is not A, and '[' is not '{'.
-      {{{kFirstName, "\x90mile"}}, {{kFirstName, "emile"}}, false},
-      {{{kFirstName, "\x83me"}}, {{kFirstName, "AME"}}, false},
+      {{{kFirstName, "Ren\x82"}}, {{kFirstName, "REN\x82"}}, true},
+      {{{kCity, "Espa\xA4" "a"}}, {{kCity, "ESPA\xA5" "A"}}, true},
+      {{{kComment, "\xE4"}}, {{kComment, "\xE5"}}, true},
+      {{{kComment, "\x87" "a"}}, {{kComment, "\x80"}}, true},
+      // Accents are not dropped, and a letter with no capital in the code page (a grave,
+      // 0x85) stays itself; '[' and '{' differ.
+      {{{kFirstName, "Ren\x82"}}, {{kFirstName, "rene"}}, false},
+      {{{kFirstName, "\x85"}}, {{kFirstName, "A"}}, false},
+      {{{kFirstName, "\x85"}}, {{kFirstName, "\x8E"}}, false},
       {{{kComment, "a{b"}}, {{kComment, "A[B"}}, false},
       {{{kComment, "a@b"}}, {{kComment, "A@B"}}, true},
       // A field of NULs: compared byte for byte like any other.

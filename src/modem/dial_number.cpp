@@ -72,6 +72,17 @@ std::string SendableNumber(const std::string& number) {
   return sent;
 }
 
+// The line VMODEM.DAT asks for; a port or speed the ports cannot take fails here, naming the
+// file and where to set it right, before anything is opened.
+LineSettings DialLine(const ModemParams& params) {
+  LineCheck check = CheckLine(params);
+  if (!check.settings) {
+    throw PlatformFailure(std::string(kModemParamsName) + ": " + check.problem +
+                          "; set it with Parms (" + check.advice + ")");
+  }
+  return *check.settings;
+}
+
 }  // namespace
 
 void DialNumber(Ui& ui, int& FailureFlag, std::string& number, const std::optional<Region>& from) {
@@ -83,8 +94,7 @@ void DialNumber(Ui& ui, int& FailureFlag, std::string& number, const std::option
   LoadModemParams(platform.FileSystem(), params);
   platform.MouseShow();
   FailureFlag = 0;
-  std::unique_ptr<SerialLine> line =
-      platform.Serial().OpenChannel("COM" + params.CommPort + ":" + params.BaudRate + ",N,8,1");
+  std::unique_ptr<SerialLine> line = platform.Serial().Open(DialLine(params));
   line->Write(Sendable(params.DialPrefix) + digits + Sendable(params.DialSuffix) + kCarriageReturn);
   try {
     WaitForKeyOrButton(platform);

@@ -1,34 +1,33 @@
 #include "reports/search_text.h"
 
+#include <array>
+#include <utility>
+
 #include "numbers/number_text.h"
 
 namespace bluefern {
 namespace {
 
-constexpr int kPhoneField = 8;
+// The small letters of code page 437 that have a capital there, each with its capital:
+// c cedilla, u and o and a umlaut, e acute, a ring, ae, n tilde, sigma, phi. The others (a
+// grave, e circumflex, ...) have none and stay as they are.
+constexpr std::pair<unsigned char, unsigned char> kCodePagePairs[] = {
+    {0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+    {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}, {0xE5, 0xE4}, {0xED, 0xE8},
+};
 
-// Code page 437's small letters, accented or not, as their capitals where it has one. The
-// small letters without a capital there (â, à, ê, ë, è, ...) stay as they are, as every other
-// byte does.
-constexpr std::array<unsigned char, 256> kCapitals = [] {
-  std::array<unsigned char, 256> table{};
-  for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<unsigned char>(c - 'a' + 'A');
-  constexpr unsigned char kPairs[][2] = {
-      {0x81, 0x9A},  // ü Ü
-      {0x82, 0x90},  // é É
-      {0x84, 0x8E},  // ä Ä
-      {0x86, 0x8F},  // å Å
-      {0x87, 0x80},  // ç Ç
-      {0x91, 0x92},  // æ Æ
-      {0x94, 0x99},  // ö Ö
-      {0xA4, 0xA5},  // ñ Ñ
-  };
-  for (const auto& pair : kPairs) table[pair[0]] = pair[1];
-  return table;
+// Every byte's upper case: a to z and the code page's small letters above to their
+// capitals, every other byte as it is.
+constexpr std::array<char, 256> kUpper = [] {
+  std::array<char, 256> upper{};
+  for (int code = 0; code < 256; ++code) {
+    upper[code] = static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code);
+  }
+  for (const auto& [small, capital] : kCodePagePairs) upper[small] = static_cast<char>(capital);
+  return upper;
 }();
 
-char FoldCase(char c) { return static_cast<char>(kCapitals[static_cast<unsigned char>(c)]); }
+char FoldCase(char c) { return kUpper[static_cast<unsigned char>(c)]; }
 
 constexpr std::size_t kWidestField = 68;
 

@@ -1,7 +1,7 @@
 // Any entry bytes and search texts into the query's matching rule: it agrees with a plain
 // byte-by-byte search of each field (for a Phone text of digits and separators, a walk over
 // the field's digits past its separators), a run taken from a field always finds that entry,
-// and the case of the letters in the entry never changes the answer.
+// and the case of the entry's letters (a to z and code page 437's) never changes the answer.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,22 +19,25 @@ void Check(bool ok, const char* what) {
   }
 }
 
-// The small letters of code page 437 that have a capital there, and that capital.
-constexpr unsigned char kCasePairs[][2] = {{0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
-                                           {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}};
+// Small and capital letters alike: a-z and A-Z, and code page 437's pairs (c cedilla, u umlaut,
+// e acute, a umlaut, a ring, ae, o umlaut, n tilde, sigma, phi).
+constexpr unsigned char kPairs[][2] = {{0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E},
+                                       {0x86, 0x8F}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
+                                       {0xE5, 0xE4}, {0xED, 0xE8}};
 
 unsigned char Upper(unsigned char c) {
   if (c >= 'a' && c <= 'z') return c - 32;
-  for (const auto& pair : kCasePairs) {
+  for (const auto& pair : kPairs) {
     if (c == pair[0]) return pair[1];
   }
   return c;
 }
 
+// The same letter in the other case.
 unsigned char OtherCase(unsigned char c) {
   if (c >= 'a' && c <= 'z') return c - 32;
   if (c >= 'A' && c <= 'Z') return c + 32;
-  for (const auto& pair : kCasePairs) {
+  for (const auto& pair : kPairs) {
     if (c == pair[0]) return pair[1];
     if (c == pair[1]) return pair[0];
   }
