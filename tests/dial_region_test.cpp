@@ -86,6 +86,41 @@ TEST_F(DialRegionTest, TheTelephoneLocaleSaysWhereTheUserDialsFrom) {
   }
 }
 
+// --region overrides the locale; a code the library has no plan for is refused before
+// anything is drawn or sent.
+TEST_F(DialRegionTest, RegionOptionOverridesTheLocale) {
+  ScopedEnvironment env({{"LOCPATH", LocalePath()}, {"LANG", "de_DE"}});
+  struct Case {
+    std::string region;
+    int status;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"JP", 0, "ATDT01012125550100;H2M0\rATZ\r"},
+      {"us", 0, "ATDT12125550100;H2M0\rATZ\r"},
+      {"UK", 2, ""},
+      {"XX", 2, ""},
+      {"DEU", 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.region);
+    ScratchDirectory dir;
+    PseudoTerminal pty;
+    ::testing::internal::CaptureStderr();
+    int status = RunHeadless("shot dial.ppm\nkey x\n", "2024-03-05 21:41:07",
+                             {"--com1", pty.SlavePath(), "--region", c.region,
+                              "tel:+1-212-555-0100"});
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(pty.Received(50), c.sent);
+    if (c.status == 2) {
+      EXPECT_NE(said.find("--region needs the two-letter code of a country"), std::string::npos)
+          << said;
+      EXPECT_NE(said.find(c.region), std::string::npos) << said;
+    }
+  }
+}
+
 // The box shows what the modem was told under the number, only where the two differ.
 TEST_F(DialRegionTest, TheBoxShowsTheDigitsSentWhenTheyDiffer) {
   ScopedEnvironment env({{"LOCPATH", LocalePath()}, {"LANG", "de_DE"}});

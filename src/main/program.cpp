@@ -93,6 +93,12 @@ void SetUpDevices(Platform& platform, const Options& options, std::unique_ptr<Sc
   }
 }
 
+// Where the user dials from: --region, else the territory of the telephone locale.
+std::optional<Region> UserRegion(const Options& options) {
+  if (options.region) return options.region;
+  return RegionOfLocaleName(TelephoneLocaleName());
+}
+
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
@@ -136,7 +142,7 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   if (!platform) return finish(1);
   SetUpDevices(*platform, options, std::move(script));
   Platform::CatchStopSignals();
-  std::optional<Region> region = RegionOfLocaleName(TelephoneLocaleName());
+  std::optional<Region> region = UserRegion(options);
   Application application(*platform, region);
   try {
     if (options.dial) return finish(DialOnly(*platform, *options.dial, region));
