@@ -12,6 +12,9 @@ another way or under other conditions) both are given with their ratio.
                 processes in the same benchmark iteration (bench/sort_bench.cpp,
                 bench/query_bench.cpp); a query's figure is its whole headless run
                 less the run that opens the query and leaves it at once
+  dialing       the digits worked out for one number (in-process), and --dial as a
+                whole process on a pseudo-terminal with and without --region, whose
+                difference is what reading numbers adds, the library's loading included
   window        the SDL backend on a private Xvfb display: CPU time while idle
                 (command loop, field editor, Sort's pick list), from
                 /proc/PID/stat, and the latency from a key event injected with
@@ -99,6 +102,32 @@ def whole_process_startup(binary, entries, runs):
             times.append((time.perf_counter() - start) * 1e3)
         return statistics.median(times)
     finally:
+        shutil.rmtree(folder)
+
+
+def whole_process_dial(binary, region, runs):
+    """--dial of one number on a pseudo-terminal, from region (None: no region), started as a
+    process and ended by a key: median ms."""
+    folder = tempfile.mkdtemp(prefix="bluefern-bench-")
+    master, slave = os.openpty()
+    try:
+        script = os.path.join(folder, "close.txt")
+        with open(script, "w") as f:
+            f.write("key x\n")
+        args = [binary, "--headless", "--clock", CLOCK, "--script", script,
+                "--com1", os.ttyname(slave), "--dial", "+1 212 5550100"]
+        if region:
+            args += ["--region", region]
+        times = []
+        for _ in range(runs):
+            start = time.perf_counter()
+            subprocess.run(args, cwd=folder, check=True, stdout=subprocess.DEVNULL)
+            times.append((time.perf_counter() - start) * 1e3)
+            os.read(master, 4096)
+        return statistics.median(times)
+    finally:
+        os.close(slave)
+        os.close(master)
         shutil.rmtree(folder)
 
 
@@ -264,6 +293,8 @@ def window_figures(binary, samples, seconds):
 def fmt(value, unit):
     if value is None:
         return "-"
+    if unit == "ms" and value < 1e-3:
+        return "%.0f ns" % (value * 1e6)
     if unit == "ms" and value < 1:
         return "%.1f µs" % (value * 1e3)
     if unit == "%":
@@ -317,6 +348,16 @@ def main():
                  "-", None, "ms"))
     rows.append(("Export of 32 767 entries, CSV", exchange["BM_Export/0"],
                  "vCard 4.0", exchange["BM_Export/1"], "ms"))
+    dial = gbench(bench, "BM_DialDigits", reps)
+    rows.append(("Digits to dial for a number of another country, from DE (in-process)",
+                 dial["BM_DialDigits/1"], "no region, dialed as stored", dial["BM_DialDigits/0"],
+                 "ms"))
+    rows.append(("Digits to dial for a national number with an extension, from US (in-process)",
+                 dial["BM_DialDigits/2"], "an unreadable number, from US", dial["BM_DialDigits/3"],
+                 "ms"))
+    rows.append(("--dial of +1 212 5550100, --region DE, whole process",
+                 whole_process_dial(binary, "DE", runs), "no region, dialed as stored",
+                 whole_process_dial(binary, None, runs), "ms"))
     if shutil.which("Xvfb") and shutil.which("xdotool"):
         loop, editor, pick, latency, worst = window_figures(binary, samples, seconds)
         rows.append(("CPU while idle, command loop (SDL, Xvfb)", loop,
