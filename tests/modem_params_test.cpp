@@ -147,9 +147,9 @@ TEST(ModemParamsTest, SaveTrimsAndReplacesTheFileWhole) {
 // The values the dialog shows as it opens, read back from a screenshot at column 22.
 std::vector<std::string> ShownValues(const Shot& shot) {
   // The port field is the one being edited: yellow.
-  return {shot.TextAtCell(11, 22, 1, 14), shot.TextAtCell(13, 22, 4, 0),
-          shot.TextAtCell(15, 22, 30, 0), shot.TextAtCell(17, 22, 30, 0),
-          shot.TextAtCell(19, 22, 30, 0)};
+  return {shot.TextAtCell(11, 22, 1, kYellow), shot.TextAtCell(13, 22, 4, kBlack),
+          shot.TextAtCell(15, 22, 30, kBlack), shot.TextAtCell(17, 22, 30, kBlack),
+          shot.TextAtCell(19, 22, 30, kBlack)};
 }
 
 std::string Padded(const std::string& text) { return text + std::string(30 - text.size(), ' '); }
@@ -161,9 +161,9 @@ TEST(ModemDialogTest, ShowsTheDefaultsAndTheLabels) {
   Shot parms("parms.ppm");
   EXPECT_EQ(ShownValues(parms), (std::vector<std::string>{"1", "1200", Padded("ATDT"),
                                                           Padded(";H2M0"), Padded("ATZ")}));
-  EXPECT_EQ(parms.TextAtCell(11, 12, 10, 0), " CommPort:");
-  EXPECT_EQ(parms.TextAtCell(19, 12, 10, 0), "    Reset:");
-  EXPECT_EQ(parms.TextAtCell(13, 30, 20, 7), "(300/1200/2400/9600)");
+  EXPECT_EQ(parms.TextAtCell(11, 12, 10, kBlack), " CommPort:");
+  EXPECT_EQ(parms.TextAtCell(19, 12, 10, kBlack), "    Reset:");
+  EXPECT_EQ(parms.TextAtCell(13, 30, 20, kLightGrey), "(300/1200/2400/9600)");
   EXPECT_EQ(parms.Pixel(75, 111), kLightBlue);  // the box's light bevel
   Shot back("back.ppm");
   EXPECT_NE(back.Pixel(75, 111), kLightBlue);  // the main screen repainted

@@ -88,7 +88,7 @@ TEST(ScriptTest, JobInputWaitsForTheNextJobPoll) {
   EXPECT_EQ(platform.PollKey(), "\x1b");
   PointerReading click = platform.MouseState();
   EXPECT_EQ(click.buttons, 1);
-  EXPECT_EQ(click.x, 5);
+  EXPECT_EQ(click.at, (Point{5, 6}));
   EXPECT_EQ(platform.MouseState().buttons, 0);
 }
 
@@ -100,7 +100,7 @@ TEST(ScriptTest, AClickIsSeenByExactlyOnePointerReading) {
   PointerReading first = platform.MouseState(), second = platform.MouseState();
   EXPECT_EQ(first.buttons, 1);
   EXPECT_EQ(second.buttons, 0);
-  EXPECT_EQ(second.x, 10);
+  EXPECT_EQ(second.at, (Point{10, 20}));
   EXPECT_EQ(platform.PollKey(), "");  // the key line waits for the next wait point
   platform.Idle();
   EXPECT_EQ(platform.PollKey(), "a");
@@ -137,7 +137,7 @@ class RecordingDevice : public Device {
  public:
   RecordingDevice(bool hasPointer, std::vector<bool>& shows)
       : hasPointer_(hasPointer), shows_(shows) {}
-  void Present(const Framebuffer&) override {}
+  void Present(Framebuffer&) override {}
   std::string NextKey() override { return ""; }
   bool HasPointer() const override { return hasPointer_; }
   PointerReading Pointer() override { return {}; }

@@ -10,11 +10,6 @@
 #include "toolkit/choice_wait.h"
 
 namespace bluefern {
-namespace {
-
-constexpr int kLeftButtonAlone = 1;
-
-}  // namespace
 
 void CommandLoop::Run(BrowseState& state, int& ExitFlag) {
   bool ended = false;
@@ -32,8 +27,8 @@ std::string CommandLoop::WaitForKey() {
     std::string key = UpperKey(platform.PollKey());
     if (platform.PointerPresent()) {
       PointerReading pointer = platform.MouseState();
-      if (pointer.buttons == kLeftButtonAlone) {
-        key = ResolveKey(key, pointer.x, pointer.y, pointer.buttons);
+      if (pointer.LeftAlone()) {
+        key = ResolveKey(key, pointer);
         // One press acts once: a left press, on a button or not, is waited out. Other
         // buttons are ignored and never hold up the loop or its clock.
         WaitForRelease(platform);

@@ -14,24 +14,18 @@ namespace {
 constexpr char kCarriageReturn = '\r';
 constexpr char kDelete = 127;
 
-constexpr Button kCloseButton = {{90, 270, 520, 300},
-                                 kWhite,
-                                 kLightGrey,
-                                 kBlack,
-                                 "Press <ANY-KEY> to Close Comm Port.",
-                                 145,
-                                 281,
-                                 9};
+constexpr std::string_view kCloseLabel = "Press <ANY-KEY> to Close Comm Port.";
+constexpr Button kCloseButton = {{90, 270, 520, 300}, kWhite,     kLightGrey, kBlack,
+                                 kCloseLabel,         {145, 281}, 9};
 
 void DrawDialingBox(Framebuffer& fb, const std::string& number) {
-  DrawPanel(fb, 70, 190, 540, 320, kLightRed, kDarkGrey, kBrown, kBlack, kBlack);
-  DrawPanel(fb, 80, 260, 530, 310, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
+  DrawPanel(fb, {70, 190, 540, 320}, kLightRed, kDarkGrey, kBrown, kBlack, kBlack);
+  DrawPanel(fb, {80, 260, 530, 310}, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
   DrawButton(fb, kCloseButton, false);
-  int x = 170, y = 210;
-  TextStepTall(fb, "Dialing:", x, y, 10, 0, kDarkGrey);
-  x = 260;
-  y = 210;
-  TextStepTall(fb, number, x, y, 10, 0, kBlack);
+  Point at{170, 210};
+  TextStepTall(fb, "Dialing:", at, {10, 0}, kDarkGrey);
+  at = {260, 210};
+  TextStepTall(fb, number, at, {10, 0}, kBlack);
 }
 
 // Until a key (dropped) or any pointer button is down.

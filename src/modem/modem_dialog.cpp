@@ -33,17 +33,17 @@ const ModemField kModemFields[] = {
 constexpr std::size_t kModemFieldCount = std::size(kModemFields);
 
 void DrawModemDialog(Framebuffer& fb) {
-  DrawPanel(fb, 70, 110, 540, 320, kLightBlue, kDarkGrey, kBlue, kLightCyan, kBlack);
-  DrawPanel(fb, 430, 120, 530, 231, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
+  DrawPanel(fb, {70, 110, 540, 320}, kLightBlue, kDarkGrey, kBlue, kLightCyan, kBlack);
+  DrawPanel(fb, {430, 120, 530, 231}, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
   DrawButton(fb, kModemButtons.esc, false);
   DrawButton(fb, kModemButtons.save, false);
-  int x = 160, y = 130;
-  TextStepTall(fb, "Edit Modem Parms.", x, y, 10, 0, kLightRed);
+  Point at{160, 130};
+  TextStepTall(fb, "Edit Modem Parms.", at, {10, 0}, kLightRed);
   for (const ModemField& field : kModemFields) {
-    TextAtCell(fb, field.label, field.row, kLabelCol, kBlack, kBlue);
+    TextAtCell(fb, field.label, {field.row, kLabelCol}, kBlack, kBlue);
   }
-  TextAtCell(fb, "(1 or 2)", 11, kHintCol, kLightGrey, kBlue);
-  TextAtCell(fb, "(300/1200/2400/9600)", 13, kHintCol, kLightGrey, kBlue);
+  TextAtCell(fb, "(1 or 2)", {11, kHintCol}, kLightGrey, kBlue);
+  TextAtCell(fb, "(300/1200/2400/9600)", {13, kHintCol}, kLightGrey, kBlue);
 }
 
 void ShowModemValues(Framebuffer& fb, const ModemParams& params) {
@@ -51,7 +51,7 @@ void ShowModemValues(Framebuffer& fb, const ModemParams& params) {
     std::string text = params.*field.value;
     // The commands fill their 30-cell fields; port and speed are shown as they are.
     if (field.caseMode == 1) text.resize(kModemCommandWidth, ' ');
-    TextAtCell(fb, text, field.row, kValueCol, kBlack, kLightGrey);
+    TextAtCell(fb, text, {field.row, kValueCol}, kBlack, kLightGrey);
   }
 }
 
@@ -67,7 +67,7 @@ void EditModemParms(Ui& ui) {
   std::array<CycleField, kModemFieldCount> fields;
   for (std::size_t i = 0; i < kModemFieldCount; ++i) {
     const ModemField& field = kModemFields[i];
-    fields[i] = {params.*field.value, field.mask, field.caseMode, field.row, kValueCol};
+    fields[i] = {params.*field.value, field.mask, field.caseMode, {field.row, kValueCol}};
   }
   if (RunFieldCycle(ui, kModemButtons, fields) == CycleEnd::kCancelled) return;
   for (std::size_t i = 0; i < kModemFieldCount; ++i) params.*kModemFields[i].value = fields[i].text;

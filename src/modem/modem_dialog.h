@@ -12,10 +12,10 @@ namespace bluefern {
 
 // The dialog's buttons, in the column at its right.
 inline constexpr CycleButtons kModemButtons = {
-    {{440, 191, 520, 221}, kLightGreen, kGreen, kGreen, "Tab=Save", 449, 201, 8},
-    {{440, 130, 520, 160}, kLightRed, kRed, kRed, "Esc", 464, 141, 10},
-    {{440, 161, 480, 190}, kLightCyan, kCyan, kCyan, "Up", 452, 171, 10},
-    {{481, 161, 520, 190}, kLightCyan, kCyan, kCyan, "Dn", 492, 171, 10},
+    {{440, 191, 520, 221}, kLightGreen, kGreen, kGreen, "Tab=Save", {449, 201}, 8},
+    {{440, 130, 520, 160}, kLightRed, kRed, kRed, "Esc", {464, 141}, 10},
+    {{440, 161, 480, 190}, kLightCyan, kCyan, kCyan, "Up", {452, 171}, 10},
+    {{481, 161, 520, 190}, kLightCyan, kCyan, kCyan, "Dn", {492, 171}, 10},
 };
 
 // Shows the settings (the defaults while VMODEM.DAT is missing), edits them with Up, Dn,

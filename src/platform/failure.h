@@ -25,4 +25,7 @@ class PlatformFailure : public std::runtime_error {
 
 struct QuitRequested {};
 
+// A programming error, not a machine fault: says what and stops the program at once.
+[[noreturn]] void ProgrammingError(const std::string& what);
+
 }  // namespace bluefern

@@ -43,7 +43,7 @@ void Platform::CatchStopSignals() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-void Platform::SetGraphicsMode() { screen_.Clear(0); }
+void Platform::SetGraphicsMode() { screen_.Clear(kBlack); }
 
 std::string Platform::PollKey() {
   std::string key = scripted_.TakeKey();

@@ -5,11 +5,6 @@
 #include "platform/keys.h"
 
 namespace bluefern {
-namespace {
-
-constexpr int kLeftButtonAlone = 1;
-
-}  // namespace
 
 void WaitForRelease(Platform& platform) {
   while (platform.MouseState().buttons != 0) platform.Idle();
@@ -21,10 +16,10 @@ int WaitForChoice(Platform& platform, std::span<const Choice> choices, PressRule
     std::string key = UpperKey(platform.PollKey());
     if (platform.PointerPresent()) {
       PointerReading pointer = platform.MouseState();
-      if (pointer.buttons == kLeftButtonAlone) {
+      if (pointer.LeftAlone()) {
         int hit = -1;
         for (std::size_t i = 0; i < choices.size() && hit < 0; ++i) {
-          if (choices[i].zone.StrictlyContains(pointer.x, pointer.y)) hit = static_cast<int>(i);
+          if (choices[i].zone.Contains(pointer.at)) hit = static_cast<int>(i);
         }
         if (rule == PressRule::kWaitedOut) WaitForRelease(platform);
         if (hit >= 0) return hit;

@@ -23,8 +23,8 @@ CycleEnd RunFieldCycle(Ui& ui, const CycleButtons& buttons, std::span<CycleField
 
     CycleField& field = fields[current];
     int exitCode = 0;
-    ui.editor.EditField(field.text, field.mask, field.caseMode, exitCode, kFormExits, field.row,
-                        field.col, kFormColours);
+    ui.editor.EditField(field.text, field.mask, field.caseMode, exitCode, kFormExits, field.at,
+                        kFormColours);
     if (stored) stored(current);
 
     if (exitCode == kExitPointer) {
@@ -36,7 +36,7 @@ CycleEnd RunFieldCycle(Ui& ui, const CycleButtons& buttons, std::span<CycleField
                                                      {&buttons.up, kExitUp},
                                                      {&buttons.down, kExitDown}};
       for (const auto& [button, code] : zones) {
-        if (button->rect.StrictlyContains(pointer.x, pointer.y)) {
+        if (button->rect.Contains(pointer.at)) {
           DrawButton(fb, *button, true);
           exitCode = code;
           break;

@@ -11,6 +11,7 @@ BLUEFERN_LAYER_OF(kToolkit);
 #include <string>
 
 #include "toolkit/button.h"
+#include "toolkit/text.h"
 #include "toolkit/ui.h"
 
 namespace bluefern {
@@ -19,7 +20,7 @@ struct CycleField {
   std::string text;  // edited in place; comes back as long as the mask
   std::string mask;
   int caseMode = 0;
-  int row = 0, col = 0;
+  Cell at;  // the field's first cell
 };
 
 struct CycleButtons {

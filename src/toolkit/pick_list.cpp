@@ -12,7 +12,6 @@
 namespace bluefern {
 namespace {
 
-constexpr int kLeftButtonAlone = 1;
 constexpr int kRepeatTicks = 3;  // an arrow held down moves after 3 ticks, then 3 more
 constexpr int kWaitedRepeats = 2;
 constexpr int kShadowWidth = 6;
@@ -21,6 +20,13 @@ const char kDownSign[] = "\x19";
 const char kEnterSign[] = "\x1b\xd9";
 
 enum class Move { kNone, kUp, kDown };
+
+// An arrow or the Enter sign: drawn in 8 x 16 cells on the face colour.
+Button SignButton(const Rect& rect, Colour light, Colour fill, std::string_view sign, Point at) {
+  Button button{rect, light, fill, fill, sign, at, kCellWidth};
+  button.font = LabelFont::kCells;
+  return button;
+}
 
 // The menu's last time seen, the one thing kept from one call to the next (for the clock
 // display it was last used with).
@@ -58,11 +64,11 @@ class Menu {
       bool onArrow = false;
       if (pointer) {
         PointerReading p = platform_.MouseState();
-        if (p.buttons == kLeftButtonAlone) {
-          if (layout_.esc.rect.StrictlyContains(p.x, p.y)) key = std::string(1, kKeyEsc);
-          if (layout_.enter.rect.StrictlyContains(p.x, p.y)) key = std::string(1, kKeyEnter);
-          if (layout_.up.rect.StrictlyContains(p.x, p.y)) move = Move::kUp;
-          if (layout_.down.rect.StrictlyContains(p.x, p.y)) move = Move::kDown;
+        if (p.LeftAlone()) {
+          if (layout_.esc.rect.Contains(p.at)) key = std::string(1, kKeyEsc);
+          if (layout_.enter.rect.Contains(p.at)) key = std::string(1, kKeyEnter);
+          if (layout_.up.rect.Contains(p.at)) move = Move::kUp;
+          if (layout_.down.rect.Contains(p.at)) move = Move::kDown;
           onArrow = move != Move::kNone;
         }
       }
@@ -95,8 +101,8 @@ class Menu {
     return text;
   }
 
-  void DrawItem(int row, int fg, int bg) {
-    TextAtCell(fb_, Padded(first_ + row - 1), topRow_ + row - 1, leftCol_ + 1, fg, bg);
+  void DrawItem(int row, Colour fg, Colour bg) {
+    TextAtCell(fb_, Padded(first_ + row - 1), {topRow_ + row - 1, leftCol_ + 1}, fg, bg);
   }
 
   void DrawButtons() {
@@ -180,21 +186,12 @@ PickListLayout LayOutPickList(int n, int w, int topRow, int leftCol, int bottomR
   // Narrow items would leave the button bar and its shadow outside the saved rectangle.
   l.saved = {x0 - 15, 16 * topRow - 50, std::max(right + 25, l.bar.right + kShadowWidth), y0 + 55};
   const int top = y0 + 10, bottom = y0 + 35, signY = y0 + 16;
-  l.up = {{x0 - 5, top, x0 + 12, bottom}, kWhite, kLightGrey, kLightGrey, kUpSign, x0, signY, 8};
-  l.up.font = LabelFont::kCells;
-  l.down = {{x0 + 13, top, x0 + 30, bottom},
-            kWhite,
-            kLightGrey,
-            kLightGrey,
-            kDownSign,
-            x0 + 18,
-            signY,
-            8};
-  l.down.font = LabelFont::kCells;
-  l.enter = {
-      {x0 + 31, top, x0 + 56, bottom}, kLightGreen, kGreen, kGreen, kEnterSign, x0 + 36, signY, 8};
-  l.enter.font = LabelFont::kCells;
-  l.esc = {{x0 + 57, top, x0 + 87, bottom}, kLightRed, kRed, kRed, "Esc", x0 + 62, y0 + 18, 7};
+  l.up = SignButton({x0 - 5, top, x0 + 12, bottom}, kWhite, kLightGrey, kUpSign, {x0, signY});
+  l.down =
+      SignButton({x0 + 13, top, x0 + 30, bottom}, kWhite, kLightGrey, kDownSign, {x0 + 18, signY});
+  l.enter = SignButton({x0 + 31, top, x0 + 56, bottom}, kLightGreen, kGreen, kEnterSign,
+                       {x0 + 36, signY});
+  l.esc = {{x0 + 57, top, x0 + 87, bottom}, kLightRed, kRed, kRed, "Esc", {x0 + 62, y0 + 18}, 7};
   return l;
 }
 
@@ -212,12 +209,10 @@ void PickList(Platform& platform, ClockDisplay& clock, const std::vector<std::st
   const bool save = status != -1;
   PixelBlock under;
   const Rect& s = layout.saved;
-  if (save) under = fb.SaveRect(s.left, s.top, s.right, s.bottom);
-  const Rect& f = layout.frame;
-  DrawPanel(fb, f.left, f.top, f.right, f.bottom, kLightGrey, kDarkGrey, kBlack, kRed, kBlack);
-  const Rect& b = layout.bar;
-  DrawPanel(fb, b.left, b.top, b.right, b.bottom, kLightGrey, kDarkGrey, kBlack, kBlue, kBlack);
-  TextAt(fb, title, layout.x0, 16 * topRow - 37, kLightBlue, kBlack);
+  if (save) under = fb.SaveRect(s);
+  DrawPanel(fb, layout.frame, kLightGrey, kDarkGrey, kBlack, kRed, kBlack);
+  DrawPanel(fb, layout.bar, kLightGrey, kDarkGrey, kBlack, kBlue, kBlack);
+  TextAt(fb, title, {layout.x0, 16 * topRow - 37}, kLightBlue, kBlack);
 
   Menu menu(platform, clock, shown, layout, topRow, leftCol, width);
   int chosen = menu.Run();
@@ -229,7 +224,7 @@ void PickList(Platform& platform, ClockDisplay& clock, const std::vector<std::st
     status = 0;
   }
   choice = chosen;
-  if (save) fb.RestoreRect(s.left, s.top, under);
+  if (save) fb.RestoreRect(s.TopLeft(), under);
 }
 
 }  // namespace bluefern
