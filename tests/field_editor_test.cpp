@@ -350,6 +350,7 @@ class FieldEditorTest : public ::testing::Test {
                                            MakeVirtualClock(*ParseCivil("2024-03-05 21:41:07")));
     platform_->SetGraphicsMode();
     platform_->MouseReset();
+    platform_->MouseShow();  // as the forms have it while a field is edited
     clock_ = std::make_unique<FakeClock>(*platform_);
     editor_ = std::make_unique<FieldEditor>(*platform_, *clock_);
   }

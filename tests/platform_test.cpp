@@ -80,6 +80,7 @@ TEST(ScriptTest, JobInputWaitsForTheNextJobPoll) {
   platform.AttachScript(
       std::make_unique<Script>(ParseScript("job key Esc\njob click 5 6\nkey s\n", "s")));
   ASSERT_EQ(platform.MouseReset(), -1);
+  platform.MouseShow();  // as every wait for input has it
   platform.Idle();  // takes both job lines and the key after them
   EXPECT_EQ(platform.PollKey(), "s");
   EXPECT_EQ(platform.PollKey(), "");  // held back from wait points
@@ -96,6 +97,7 @@ TEST(ScriptTest, AClickIsSeenByExactlyOnePointerReading) {
   Platform platform = HeadlessAt("2024-03-05 10:00:00");
   platform.AttachScript(std::make_unique<Script>(ParseScript("click 10 20\nkey a\n", "s")));
   ASSERT_EQ(platform.MouseReset(), -1);
+  platform.MouseShow();  // as every wait for input has it
   platform.Idle();
   PointerReading first = platform.MouseState(), second = platform.MouseState();
   EXPECT_EQ(first.buttons, 1);

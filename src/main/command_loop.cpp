@@ -6,6 +6,7 @@
 #include "modem/dial_number.h"
 #include "modem/modem_dialog.h"
 #include "platform/keys.h"
+#include "platform/pointer_guard.h"
 #include "reports/query.h"
 #include "toolkit/choice_wait.h"
 
@@ -14,9 +15,9 @@ namespace bluefern {
 void CommandLoop::Run(BrowseState& state, int& ExitFlag) {
   bool ended = false;
   while (!ended) {
-    ws_.ui.platform.MouseShow();
+    PointerShown shown(ws_.ui.platform);
     std::string key = WaitForKey();
-    ws_.ui.platform.MouseHide();
+    shown.End();
     ended = Dispatch(key, state, ExitFlag);
   }
 }
@@ -71,7 +72,6 @@ bool CommandLoop::Dispatch(const std::string& key, BrowseState& state, int& Exit
       EditModemParms(ws_.ui);
       ws_.ReopenPhoneBook(state);
       ws_.RepaintMainScreen(state);
-      ws_.ui.platform.MouseShow();
       return false;
     case Command::kDial: {
       Pressed(*command);
@@ -81,7 +81,6 @@ bool CommandLoop::Dispatch(const std::string& key, BrowseState& state, int& Exit
       DialNumber(ws_.ui, ws_.FailureFlag, number);
       ws_.ReopenPhoneBook(state);
       ws_.RepaintMainScreen(state);
-      ws_.ui.platform.MouseShow();
       return false;
     }
     case Command::kChange:

@@ -2,6 +2,7 @@
 
 #include "main/date_line.h"
 #include "platform/palette.h"
+#include "platform/pointer_guard.h"
 #include "toolkit/panel.h"
 #include "toolkit/text.h"
 
@@ -54,14 +55,13 @@ void MainScreen::DrawDateLine() {
 
 void MainScreen::ClockRefresh(std::string& text) {
   text = TwelveHourClock(platform_.TimeString());
-  platform_.MouseHide();
+  PointerHidden hidden(platform_);
   if (platform_.DateString() != dateShown_) {
     // No date line is longer than 31 characters; a shorter new one must not leave a tail.
     fb_.FillBox({280, 24, 280 + 8 * 31 - 1, 39}, kBlue);
     DrawDateLine();
   }
   TextAt(fb_, text, {109, 25}, kLightGrey, kBlue);
-  platform_.MouseShow();
 }
 
 }  // namespace bluefern

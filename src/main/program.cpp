@@ -303,6 +303,10 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
     platform.FileSystem().CloseAll();
     std::cerr << "bluefern: " << error.what() << "\n";
     return finish(2);
+  } catch (const PointerLevelError& error) {
+    platform.FileSystem().CloseAll();
+    std::cerr << "bluefern: programming error: " << error.what() << "\n";
+    return finish(2);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/keys.h"
 #include "platform/palette.h"
+#include "platform/pointer_guard.h"
 #include "store/sort_order.h"
 #include "toolkit/button.h"
 #include "toolkit/choice_wait.h"
@@ -85,7 +86,7 @@ void SortByField(Workspace& ws, BrowseState& state) {
   TextAt(fb, "Sorting Database... Please Wait !!", {130, 265}, kWhite, kBrown);
   TextAt(fb, "Number To Sort:", {100, 290}, kBlack, kBrown);
   TextAt(fb, " " + std::to_string(n), {218, 290}, kYellow, kBrown);
-  platform.MouseShow();
+  PointerShown waiting(platform);
 
   // The result after every pass is known beforehand, so the passes only count on the panel
   // and give the user the chance to stop after each one.
@@ -95,7 +96,7 @@ void SortByField(Workspace& ws, BrowseState& state) {
   std::string shown;
   for (bool stop = false; !stop && ran < passes;) {
     ++ran;
-    platform.MouseHide();
+    PointerHidden hidden(platform);
     if (ran == 1) TextAt(fb, "Number Sorted:", {290, 290}, kBlack, kBrown);
     // Only the cells that changed: the same pixels as drawing the label and the whole number
     // again, at a fraction of the cost over thousands of passes.
@@ -105,7 +106,7 @@ void SortByField(Workspace& ws, BrowseState& state) {
     TextAt(fb, std::string_view(text).substr(same),
            {400 + kCellWidth * static_cast<int>(same), 290}, kYellow, kBrown);
     shown = std::move(text);
-    platform.MouseShow();
+    hidden.End();
     // With fewer than two entries nothing is compared, and nothing is polled.
     if (n >= 2) stop = StopAsked(platform);
   }
@@ -116,7 +117,7 @@ void SortByField(Workspace& ws, BrowseState& state) {
     ws.book.Rewrite(all, held.tail);
   }
   CloseAllFiles(ws);
-  platform.MouseHide();
+  waiting.End();
   DrawButton(fb, kEscButton, true);
   WaitForRelease(platform);
 }

@@ -3,6 +3,7 @@
 #include "modem/modem_params.h"
 #include "platform/failure.h"
 #include "platform/palette.h"
+#include "platform/pointer_guard.h"
 #include "toolkit/button.h"
 #include "toolkit/choice_wait.h"
 #include "toolkit/panel.h"
@@ -57,7 +58,7 @@ void DialNumber(Ui& ui, int& FailureFlag, std::string& number) {
   DrawDialingBox(ui.fb, number);
   ModemParams params;
   LoadModemParams(platform.FileSystem(), params);
-  platform.MouseShow();
+  PointerShown shown(platform);
   FailureFlag = 0;
   std::unique_ptr<SerialLine> line =
       platform.Serial().OpenChannel("COM" + params.CommPort + ":" + params.BaudRate + ",N,8,1");
@@ -78,7 +79,7 @@ void DialNumber(Ui& ui, int& FailureFlag, std::string& number) {
   }
   line->Write(Sendable(params.ResetCommand) + kCarriageReturn);
   line->Close();
-  platform.MouseHide();
+  shown.End();
   DrawButton(ui.fb, kCloseButton, true);
 }
 

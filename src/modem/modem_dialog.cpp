@@ -62,7 +62,6 @@ void EditModemParms(Ui& ui) {
   ModemParams params;
   LoadModemParams(ui.platform.FileSystem(), params);
   ShowModemValues(ui.fb, params);
-  ui.platform.MouseShow();
 
   std::array<CycleField, kModemFieldCount> fields;
   for (std::size_t i = 0; i < kModemFieldCount; ++i) {

@@ -1,7 +1,9 @@
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 
 #include "platform/failure.h"
 #include "platform/script.h"
@@ -54,24 +56,39 @@ std::string Platform::PollKey() {
 int Platform::MouseReset() {
   pointerPresent_ = device_->HasPointer();
   visibility_ = -1;
-  UpdatePointerVisibility();
+  device_->ShowPointer(false);
   return pointerPresent_ ? -1 : 0;
 }
 
 void Platform::MouseShow() {
-  if (!pointerPresent_) return;
   if (visibility_ < 0) ++visibility_;
   UpdatePointerVisibility();
 }
 
 void Platform::MouseHide() {
-  if (!pointerPresent_) return;
   --visibility_;
   UpdatePointerVisibility();
 }
 
+void Platform::RestorePointerLevel(int level) {
+  visibility_ = std::min(level, 0);
+  UpdatePointerVisibility();
+}
+
 void Platform::UpdatePointerVisibility() {
-  device_->ShowPointer(pointerPresent_ && visibility_ == 0);
+  if (pointerPresent_) device_->ShowPointer(visibility_ == 0);
+}
+
+void Platform::CheckPointerLevel() {
+  if (visibility_ == 0) return;
+  std::string what = "the pointer is hidden (level " + std::to_string(visibility_) +
+                     ") at a wait for input: a hide was not undone before it";
+  if (script_) {
+    throw PointerLevelError(what + ", after script line " +
+                            std::to_string(script_->LastLineGiven()));
+  }
+  if (!levelFaultSaid_) std::cerr << "bluefern: programming error: " << what << "\n";
+  levelFaultSaid_ = true;
 }
 
 PointerReading Platform::MouseState() {
@@ -121,6 +138,11 @@ void Platform::JobPoll() {
 }
 
 void Platform::Idle() {
+  CheckPointerLevel();
+  IdleWhileHeld();
+}
+
+void Platform::IdleWhileHeld() {
   if (stopSignalled || device_->CloseRequested()) throw QuitRequested{};
   device_->Present(screen_);
   if (script_ && !script_->Step(scripted_, pointerPresent_, *clock_, screen_)) {

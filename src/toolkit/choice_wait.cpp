@@ -3,11 +3,12 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/pointer_guard.h"
 
 namespace bluefern {
 
 void WaitForRelease(Platform& platform) {
-  while (platform.MouseState().buttons != 0) platform.Idle();
+  while (platform.MouseState().buttons != 0) platform.IdleWhileHeld();
 }
 
 int WaitForChoice(Platform& platform, std::span<const Choice> choices, PressRule rule,
@@ -41,9 +42,11 @@ int ChooseButton(Platform& platform, std::span<const DialogButton> buttons, Pres
     DrawButton(fb, button.look, false);
     choices.push_back({button.key, button.zone.value_or(button.look.rect)});
   }
-  platform.MouseShow();
-  int chosen = WaitForChoice(platform, choices, rule, ticker);
-  platform.MouseHide();
+  int chosen = 0;
+  {
+    PointerShown shown(platform);
+    chosen = WaitForChoice(platform, choices, rule, ticker);
+  }
   DrawButton(fb, buttons[chosen].look, true);
   if (rule == PressRule::kActsAtOnce) WaitForRelease(platform);
   return chosen;

@@ -1,5 +1,6 @@
 #include "toolkit/field_editor.h"
 
+#include "platform/pointer_guard.h"
 #include "toolkit/field_rules.h"
 #include "toolkit/text.h"
 
@@ -9,9 +10,8 @@ FieldEditor::FieldEditor(Platform& platform, ClockDisplay& clock)
     : platform_(platform), ticker_(clock) {}
 
 void FieldEditor::DrawField(const std::string& text, Cell at, Colour fg, Colour bg) {
-  platform_.MouseHide();
+  PointerHidden hidden(platform_);
   TextAtCell(platform_.Screen(), text, at, fg, bg);
-  platform_.MouseShow();
 }
 
 std::string FieldEditor::WaitForKey(Cell at, int pos, const FieldColours& colours) {

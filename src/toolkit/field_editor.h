@@ -50,7 +50,8 @@ class FieldEditor {
 
   // text: in, the values of the input cells in order (cut or padded to fit); out, the whole
   // field, mask-length, literals included. The field starts at text cell `at`.
-  // May let QuitRequested pass from the wait point.
+  // Pre: the pointer shown, as for every wait for input. May let QuitRequested pass from the
+  // wait point.
   void EditField(std::string& text, const std::string& mask, int caseMode, int& exitCode,
                  const ExitKeys& exits, Cell at, const FieldColours& colours);
 

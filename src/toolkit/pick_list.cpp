@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/palette.h"
+#include "platform/pointer_guard.h"
 #include "toolkit/panel.h"
 #include "toolkit/text.h"
 
@@ -57,6 +58,17 @@ class Menu {
   int Run() {
     bool pointer = platform_.MouseReset() != 0;
     DrawWindow();
+    bool chosen = false;
+    {
+      PointerShown waiting(platform_);
+      chosen = WaitForEnterOrEsc(pointer);
+    }
+    return chosen ? Choose() : Cancel();
+  }
+
+ private:
+  // Moves the bar as asked until Enter (true) or Esc (false).
+  bool WaitForEnterOrEsc(bool pointer) {
     int repeats = 0;
     for (;;) {
       std::string key = UpperKey(platform_.PollKey());
@@ -79,8 +91,8 @@ class Menu {
         }
       } else {
         repeats = 0;
-        if (key == std::string(1, kKeyEnter)) return Choose();
-        if (key == std::string(1, kKeyEsc)) return Cancel();
+        if (key == std::string(1, kKeyEnter)) return true;
+        if (key == std::string(1, kKeyEsc)) return false;
         if (key == ExtendedKey(kScanDown)) move = Move::kDown;
         if (key == ExtendedKey(kScanUp)) move = Move::kUp;
       }
@@ -91,7 +103,6 @@ class Menu {
     }
   }
 
- private:
   int Visible() const { return layout_.visible; }
   int Count() const { return static_cast<int>(items_.size()); }
 
@@ -109,7 +120,6 @@ class Menu {
     for (const Button* b : {&layout_.up, &layout_.down, &layout_.enter, &layout_.esc}) {
       DrawButton(fb_, *b, false);
     }
-    platform_.MouseShow();
   }
 
   void DrawWindow() {
@@ -119,7 +129,7 @@ class Menu {
   }
 
   void Down() {
-    platform_.MouseHide();
+    PointerHidden hidden(platform_);
     DrawButton(fb_, layout_.down, true);
     if (++sel_ > Visible()) {
       ++first_;
@@ -135,7 +145,7 @@ class Menu {
   }
 
   void Up() {
-    platform_.MouseHide();
+    PointerHidden hidden(platform_);
     DrawButton(fb_, layout_.up, true);
     if (--sel_ < 1) {
       --first_;
@@ -150,13 +160,11 @@ class Menu {
   }
 
   int Choose() {
-    platform_.MouseHide();
     DrawButton(fb_, layout_.enter, true);
     return first_ + sel_ - 1;
   }
 
   int Cancel() {
-    platform_.MouseHide();
     DrawButton(fb_, layout_.esc, true);
     return 0;
   }
@@ -199,7 +207,7 @@ void PickList(Platform& platform, ClockDisplay& clock, const std::vector<std::st
               const std::string& title, int& choice, std::string& picked, int& status, int topRow,
               int leftCol, int bottomRow) {
   Framebuffer& fb = platform.Screen();
-  platform.MouseHide();
+  PointerHidden hidden(platform);
   std::vector<std::string> shown(items.begin(),
                                  items.begin() + std::min<std::size_t>(items.size(), choice));
   if (shown.empty()) ProgrammingError("a pick list needs at least one item");
