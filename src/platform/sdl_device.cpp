@@ -85,15 +85,15 @@ int FittingScale() {
   return std::max(1, std::min(byWidth, byHeight));
 }
 
-// The reading's bit (1 left, 2 right, 4 middle) for an SDL button; 0 for the others.
+// The reading's bit for an SDL button; 0 for the others.
 int ButtonBit(Uint8 button) {
   switch (button) {
     case SDL_BUTTON_LEFT:
-      return 1;
+      return kLeftButton;
     case SDL_BUTTON_RIGHT:
-      return 2;
+      return kRightButton;
     case SDL_BUTTON_MIDDLE:
-      return 4;
+      return kMiddleButton;
     default:
       return 0;
   }
@@ -101,9 +101,9 @@ int ButtonBit(Uint8 button) {
 
 int ButtonBits(Uint32 state) {
   int bits = 0;
-  if (state & SDL_BUTTON_LMASK) bits |= 1;
-  if (state & SDL_BUTTON_RMASK) bits |= 2;
-  if (state & SDL_BUTTON_MMASK) bits |= 4;
+  if (state & SDL_BUTTON_LMASK) bits |= kLeftButton;
+  if (state & SDL_BUTTON_RMASK) bits |= kRightButton;
+  if (state & SDL_BUTTON_MMASK) bits |= kMiddleButton;
   return bits;
 }
 
