@@ -88,7 +88,9 @@ TEST(PointerGuardTest, AScriptedWaitForInputStopsWhenThePointerIsNotShown) {
       platform.Idle();
       ADD_FAILURE() << "a wait for input at level -1 went on";
     } catch (const PointerLevelError& error) {
-      EXPECT_NE(std::string(error.what()).find("level -1"), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find("level is -1 at a wait for input"),
+                std::string::npos)
+          << error.what();
       EXPECT_NE(std::string(error.what()).find("after script line 2"), std::string::npos)
           << error.what();
     }
@@ -107,8 +109,8 @@ TEST(PointerGuardTest, AWaitThatAPersonDrivesSaysSoOnceAndGoesOn) {
   platform.Idle();
   std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(said,
-            "bluefern: programming error: the pointer is hidden (level -1) at a wait for input: "
-            "a hide was not undone before it\n");
+            "bluefern: programming error: the pointer's level is -1 at a wait for input, not 0: a "
+            "hide or a show was not undone\n");
 }
 
 // Each screen of the program in turn, driven the way a user would, with a shot of each; the

@@ -79,10 +79,11 @@ void Platform::UpdatePointerVisibility() {
   if (pointerPresent_) device_->ShowPointer(visibility_ == 0);
 }
 
-void Platform::CheckPointerLevel() {
-  if (visibility_ == 0) return;
-  std::string what = "the pointer is hidden (level " + std::to_string(visibility_) +
-                     ") at a wait for input: a hide was not undone before it";
+void Platform::CheckPointerLevel(int expected, std::string_view where) {
+  if (visibility_ == expected) return;
+  std::string what = "the pointer's level is " + std::to_string(visibility_) + " at " +
+                     std::string(where) + ", not " + std::to_string(expected) +
+                     ": a hide or a show was not undone";
   if (script_) {
     throw PointerLevelError(what + ", after script line " +
                             std::to_string(script_->LastLineGiven()));
@@ -138,7 +139,7 @@ void Platform::JobPoll() {
 }
 
 void Platform::Idle() {
-  CheckPointerLevel();
+  CheckPointerLevel(kPointerTopLevel, "a wait for input");
   IdleWhileHeld();
 }
 

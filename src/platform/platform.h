@@ -12,7 +12,8 @@
 // guards that put its level back when their scope ends (PointerShown and PointerHidden,
 // platform/pointer_guard.h). Idle() checks that the level is back at the top: a scripted run
 // stops there with a PointerLevelError naming the level and the script line, and a run that
-// a person drives says so once on standard error and goes on.
+// a person drives says so once on standard error and goes on. Other points where the level
+// is known check it the same way (CheckPointerLevel).
 #pragma once
 
 #include "layers.h"
@@ -21,6 +22,7 @@ BLUEFERN_LAYER_OF(kPlatform);
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/device.h"
@@ -33,6 +35,11 @@ BLUEFERN_LAYER_OF(kPlatform);
 namespace bluefern {
 
 class Script;
+
+// The pointer levels the program rests at: the top, where the pointer shows, at every wait
+// for input; one below, where MouseReset leaves it, while the main screen's commands run.
+inline constexpr int kPointerTopLevel = 0;
+inline constexpr int kPointerHiddenLevel = -1;
 
 class Platform {
  public:
@@ -77,6 +84,9 @@ class Platform {
   int PointerLevel() const { return visibility_; }
   // Sets the level to one that PointerLevel() gave earlier: how a guard ends.
   void RestorePointerLevel(int level);
+  // Reports a level other than expected at the point named by where, as Idle() does for
+  // waits for input (above).
+  void CheckPointerLevel(int expected, std::string_view where);
   PointerReading MouseState();
   // What the last MouseReset found: whether a pointing device is there to be read.
   bool PointerPresent() const { return pointerPresent_; }
@@ -104,7 +114,6 @@ class Platform {
 
  private:
   void UpdatePointerVisibility();
-  void CheckPointerLevel();
 
   std::unique_ptr<Device> device_;
   std::unique_ptr<Clock> clock_;

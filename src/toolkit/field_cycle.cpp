@@ -7,8 +7,9 @@
 namespace bluefern {
 namespace {
 
-// The exit code a click on one of the buttons stands for, that button shown pressed, and
-// the release waited out; exitCode unchanged when the click hit none of them.
+// The exit code a click on one of the buttons stands for, that button shown pressed (an
+// arrow only with ArrowPress::kAtPress), and the release waited out; exitCode unchanged
+// when the click hit none of them.
 int ButtonClicked(Platform& platform, Framebuffer& fb, const CycleButtons& buttons, int exitCode) {
   PointerReading pointer = platform.MouseState();
   PointerHidden hidden(platform);
@@ -19,7 +20,8 @@ int ButtonClicked(Platform& platform, Framebuffer& fb, const CycleButtons& butto
                                                  {&buttons.down, kExitDown}};
   for (const auto& [button, code] : zones) {
     if (button->rect.Contains(pointer.at)) {
-      DrawButton(fb, *button, true);
+      bool arrow = code == kExitUp || code == kExitDown;
+      if (!arrow || buttons.arrowPress == ArrowPress::kAtPress) DrawButton(fb, *button, true);
       exitCode = code;
       break;
     }
@@ -28,10 +30,10 @@ int ButtonClicked(Platform& platform, Framebuffer& fb, const CycleButtons& butto
   return exitCode;
 }
 
-// Edits the fields in turn until Tab or Save (returns kExitTab) or Esc (kExitEsc).
-// Pre: the pointer shown.
+// Edits the fields in turn until Tab or Save with nothing refused (returns kExitTab) or Esc
+// (kExitEsc). Pre: the pointer shown.
 int CycleUntilDone(Ui& ui, const CycleButtons& buttons, std::span<CycleField> fields,
-                   const std::function<void(int)>& stored) {
+                   const CycleHooks& hooks) {
   Platform& platform = ui.platform;
   Framebuffer& fb = ui.fb;
   const int count = static_cast<int>(fields.size());
@@ -46,13 +48,21 @@ int CycleUntilDone(Ui& ui, const CycleButtons& buttons, std::span<CycleField> fi
     int exitCode = 0;
     ui.editor.EditField(field.text, field.mask, field.caseMode, exitCode, kFormExits, field.at,
                         kFormColours);
-    if (stored) stored(current);
+    if (hooks.stored) hooks.stored(current);
     if (exitCode == kExitPointer) exitCode = ButtonClicked(platform, fb, buttons, exitCode);
 
     switch (exitCode) {
       case kExitEsc:
-      case kExitTab:
         return exitCode;
+      case kExitTab: {
+        std::optional<int> again = hooks.refuseSave ? hooks.refuseSave() : std::nullopt;
+        if (!again) return exitCode;
+        // A click drew Tab=Save pressed; it did not save.
+        PointerHidden hidden(platform);
+        DrawButton(fb, buttons.save, false);
+        current = *again;
+        break;
+      }
       case kExitUp: {
         PointerHidden hidden(platform);
         DrawButton(fb, buttons.up, true);
@@ -75,14 +85,14 @@ int CycleUntilDone(Ui& ui, const CycleButtons& buttons, std::span<CycleField> fi
 }  // namespace
 
 CycleEnd RunFieldCycle(Ui& ui, const CycleButtons& buttons, std::span<CycleField> fields,
-                       const std::function<void(int)>& stored) {
+                       const CycleHooks& hooks) {
   Platform& platform = ui.platform;
   Framebuffer& fb = ui.fb;
   WaitForRelease(platform);
   DrawButton(fb, buttons.esc, false);
   DrawButton(fb, buttons.save, false);
   PointerShown shown(platform);
-  const bool saved = CycleUntilDone(ui, buttons, fields, stored) == kExitTab;
+  const bool saved = CycleUntilDone(ui, buttons, fields, hooks) == kExitTab;
   shown.End();
   DrawButton(fb, saved ? buttons.save : buttons.esc, true);
   return saved ? CycleEnd::kSaved : CycleEnd::kCancelled;
