@@ -3,6 +3,7 @@
 // Dial, the match browser's Dial and --dial, and the dialing box that shows them.
 #include <gtest/gtest.h>
 
+#include "platform/palette.h"
 #include "pty_support.h"
 #include "store/phone_record.h"
 #include "test_support.h"
@@ -49,7 +50,9 @@ void WriteOneEntry(const std::string& phone) {
 int InkUnderTheNumber(const Shot& shot) {
   int ink = 0;
   for (int y = 234; y < 250; ++y) {
-    for (int x = 170; x < 530; ++x) ink += shot.Pixel(x, y) == 0 || shot.Pixel(x, y) == 8;
+    for (int x = 170; x < 530; ++x) {
+      ink += shot.Pixel(x, y) == kBlack || shot.Pixel(x, y) == kDarkGrey;
+    }
   }
   return ink;
 }

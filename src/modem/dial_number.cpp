@@ -4,6 +4,7 @@
 #include "numbers/dial_digits.h"
 #include "platform/failure.h"
 #include "platform/palette.h"
+#include "platform/pointer_guard.h"
 #include "toolkit/button.h"
 #include "toolkit/choice_wait.h"
 #include "toolkit/panel.h"
@@ -15,32 +16,24 @@ namespace {
 constexpr char kCarriageReturn = '\r';
 constexpr char kDelete = 127;
 
-constexpr Button kCloseButton = {{90, 270, 520, 300},
-                                 kWhite,
-                                 kLightGrey,
-                                 kBlack,
-                                 "Press <ANY-KEY> to Close Comm Port.",
-                                 145,
-                                 281,
-                                 9};
+constexpr std::string_view kCloseLabel = "Press <ANY-KEY> to Close Comm Port.";
+constexpr Button kCloseButton = {{90, 270, 520, 300}, kWhite,     kLightGrey, kBlack,
+                                 kCloseLabel,         {145, 281}, 9};
 
 // The number as stored; under it, when they differ, the digits the modem is given for it.
 void DrawDialingBox(Framebuffer& fb, const std::string& number, const std::string& digits) {
-  DrawPanel(fb, 70, 190, 540, 320, kLightRed, kDarkGrey, kBrown, kBlack, kBlack);
-  DrawPanel(fb, 80, 260, 530, 310, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
+  DrawPanel(fb, {70, 190, 540, 320}, kLightRed, kDarkGrey, kBrown, kBlack, kBlack);
+  DrawPanel(fb, {80, 260, 530, 310}, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
   DrawButton(fb, kCloseButton, false);
-  int x = 170, y = 210;
-  TextStepTall(fb, "Dialing:", x, y, 10, 0, kDarkGrey);
-  x = 260;
-  y = 210;
-  TextStepTall(fb, number, x, y, 10, 0, kBlack);
+  Point at{170, 210};
+  TextStepTall(fb, "Dialing:", at, {10, 0}, kDarkGrey);
+  at = {260, 210};
+  TextStepTall(fb, number, at, {10, 0}, kBlack);
   if (digits == number) return;
-  x = 170;
-  y = 234;
-  TextStepTall(fb, "Sent:", x, y, 10, 0, kDarkGrey);
-  x = 260;
-  y = 234;
-  TextStepTall(fb, digits, x, y, 10, 0, kBlack);
+  at = {170, 234};
+  TextStepTall(fb, "Sent:", at, {10, 0}, kDarkGrey);
+  at = {260, 234};
+  TextStepTall(fb, digits, at, {10, 0}, kBlack);
 }
 
 // Until a key (dropped) or any pointer button is down.
@@ -92,7 +85,7 @@ void DialNumber(Ui& ui, int& FailureFlag, std::string& number, const std::option
   DrawDialingBox(ui.fb, number, digits);
   ModemParams params;
   LoadModemParams(platform.FileSystem(), params);
-  platform.MouseShow();
+  PointerShown shown(platform);
   FailureFlag = 0;
   std::unique_ptr<SerialLine> line = platform.Serial().Open(DialLine(params));
   line->Write(Sendable(params.DialPrefix) + digits + Sendable(params.DialSuffix) + kCarriageReturn);
@@ -112,7 +105,7 @@ void DialNumber(Ui& ui, int& FailureFlag, std::string& number, const std::option
   }
   line->Write(Sendable(params.ResetCommand) + kCarriageReturn);
   line->Close();
-  platform.MouseHide();
+  shown.End();
   DrawButton(ui.fb, kCloseButton, true);
 }
 
