@@ -69,6 +69,18 @@ std::vector<std::string> BookFields() {
   return out;
 }
 
+// Finds text anywhere on the text grid, in any colour.
+bool ShowsText(const Shot& shot, const std::string& text) {
+  for (int row = 1; row <= 30; ++row) {
+    for (int col = 1; col + static_cast<int>(text.size()) - 1 <= 80; ++col) {
+      for (int fg = 0; fg < 16; ++fg) {
+        if (shot.TextAtCell(row, col, static_cast<int>(text.size()), fg) == text) return true;
+      }
+    }
+  }
+  return false;
+}
+
 TEST(ExchangeTest, VCardCorpusGivesTheirEntries) {
   struct Case {
     std::string file;
@@ -164,6 +176,137 @@ TEST(ExchangeTest, CsvCases) {
     if (!c.noteWanted.empty()) {
       EXPECT_NE(outcome.err.find(c.noteWanted), std::string::npos) << outcome.err;
     }
+  }
+}
+
+// A card or row that is broken costs at most itself: the ones after it come in, and the
+// summary's notes name what was broken.
+TEST(ExchangeTest, BrokenCardsAndRowsLoseNothingAfterThem) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string text;
+    std::vector<std::string> entries;
+    std::vector<std::string> notes;  // each found on the error stream
+  } cases[] = {
+      {"a card without END:VCARD before two good ones", "in.vcf",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Broken;Ann\r\nTEL:1\r\n"
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Good;Bo\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nN:Good;Cy\r\nEND:VCARD\r\n",
+       {"Ann|Broken||||||1||", "Bo|Good||||||||", "Cy|Good||||||||"},
+       {"in.vcf card 1 (line 1): no END:VCARD"}},
+      {"a file cut off in its last card", "in.vcf",
+       "BEGIN:VCARD\nN:Good;Bo\nEND:VCARD\nBEGIN:VCARD\nN:Cut;Cy\nTEL:55",
+       {"Bo|Good||||||||", "Cy|Cut||||||55||"},
+       {"in.vcf card 2 (line 4): no END:VCARD"}},
+      {"a quoted-printable value ending in = right before END:VCARD", "in.vcf",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Soft;Ann\r\nNOTE;ENCODING=QUOTED-PRINTABLE:a=3Bb=\r\n"
+       "END:VCARD\r\nBEGIN:VCARD\r\nN:Next;Bo\r\nEND:VCARD\r\n",
+       {"Ann|Soft||||||||a;b=", "Bo|Next||||||||"},
+       {}},
+      {"an AGENT's card inside a 2.1 card belongs to it", "in.vcf",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Boss;Ann\r\nAGENT:\r\nBEGIN:VCARD\r\nN:Aide;Bo\r\n"
+       "END:VCARD\r\nTEL:2\r\nEND:VCARD\r\nBEGIN:VCARD\r\nN:Next;Cy\r\nEND:VCARD\r\n",
+       {"Ann|Boss||||||2||", "Cy|Next||||||||"},
+       {}},
+      {"a line with no colon", "in.vcf", "BEGIN:VCARD\nN:Ok;Ann\nsomething odd\nEND:VCARD\n",
+       {"Ann|Ok||||||||"},
+       {"in.vcf line 3: no \":\" and so no property"}},
+      {"a CSV row whose quote is never closed", "in.csv",
+       "FirstName,Phone\nAnn,\"555\nBo,556\n\"Cy\",557\n",
+       {"Ann|||||||555||", "Bo|||||||556||", "Cy|||||||557||"},
+       {"in.csv line 2: a quote opened in this row is never closed"}},
+      {"a stray quote inside an unquoted CSV cell is a character", "in.csv",
+       "FirstName,Comment\r\nAnn,5'11\"\r\nBo,\"two\r\nlines\"\r\n",
+       {"Ann|||||||||5'11\"", "Bo|||||||||two  lines"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    WriteText(c.file, c.text);
+    Outcome outcome = Import({c.file});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(BookFields(), c.entries);
+    for (const std::string& note : c.notes) {
+      EXPECT_NE(outcome.err.find(note), std::string::npos) << note << " in " << outcome.err;
+    }
+    if (c.notes.empty()) EXPECT_EQ(outcome.err, "");
+  }
+}
+
+// Values that used to be lost or spoiled without a word.
+TEST(ExchangeTest, ValuesComeInWholeOrTheNotesSaySo) {
+  struct Case {
+    const char* name;
+    std::string card;  // the lines between BEGIN:VCARD and END:VCARD
+    std::vector<std::string> entries;
+    std::string note;  // found on the error stream, when not empty
+  } cases[] = {
+      {"a parameter's quote never closed", "N:Q;Ann\r\nTEL;TYPE=\"cell:555-1234\r\n",
+       {"Ann|Q||||||555-1234||"},
+       ""},
+      {"an encoded ; of a 2.1 note", "N:Q;Ann\r\nNOTE;ENCODING=QUOTED-PRINTABLE:a=3Bb\r\n",
+       {"Ann|Q||||||||a;b"},
+       ""},
+      {"a tel: link's extension", "N:Q;Ann\r\nTEL;VALUE=uri:tel:+1-555-0100;ext=42\r\n",
+       {"Ann|Q||||||+15550100,42||"},
+       ""},
+      {"control characters in a name", "N:Q\x01\x02;Ann\r\n", {"Ann|Q||||||||"},
+       "entry 1 (in.vcf card 1): LastName: 2 control characters made blank"},
+      {"nothing but control characters", "N:\x01;\x02\r\n", {},
+       "in.vcf card 1: nothing but control characters; skipped"},
+      {"a letter code page 437 lacks", "N:\xE4\xB8\xAD;Ann\r\n", {"Ann|?||||||||"},
+       "LastName: 1 character that code page 437 lacks made \"?\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    WriteText("in.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\n" + c.card + "END:VCARD\r\n");
+    Outcome outcome = Import({"in.vcf"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(BookFields(), c.entries);
+    if (c.note.empty()) {
+      EXPECT_EQ(outcome.err, "");
+    } else {
+      EXPECT_NE(outcome.err.find(c.note), std::string::npos) << outcome.err;
+    }
+  }
+}
+
+// A spreadsheet's "Unicode text" is UTF-16 with a byte-order mark: read. Without the mark,
+// or with a NUL byte in UTF-8 text, the refusal says what is wrong.
+TEST(ExchangeTest, Utf16AndNulBytes) {
+  ScratchDirectory dir;
+  // ASCII text as UTF-16 in either byte order.
+  auto utf16 = [](const std::string& text, bool little) {
+    std::string out;
+    for (char c : text) out += little ? std::string{c, '\0'} : std::string{'\0', c};
+    return out;
+  };
+  // é is one unit of UTF-16.
+  std::string little = "\xFF\xFE" + utf16("FirstName,Phone\r\nJos", true) +
+                       std::string("\xE9\0", 2) + utf16(",555\r\n", true);
+  std::string big = "\xFE\xFF" + utf16("FirstName,Phone\r\nJos", false) +
+                    std::string("\0\xE9", 2) + utf16(",555\r\n", false);
+  std::string bare = utf16("FirstName,Phone\r\nAnn,555\r\n", true);
+  WriteText("little.csv", little);
+  WriteText("big.csv", big);
+  Outcome read = Import({"little.csv", "big.csv"});
+  EXPECT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(BookFields(), (std::vector<std::string>{"Jos\x82|||||||555||", "Jos\x82|||||||555||"}));
+
+  struct Refusal {
+    std::string text, says;
+  } refusals[] = {
+      {bare, "bare.csv is UTF-16 text without a byte-order mark"},
+      {std::string("FirstName,Phone\nAnn,555\0\n", 26), "bare.csv holds a NUL byte on line 2"},
+  };
+  for (const Refusal& r : refusals) {
+    WriteText("bare.csv", r.text);
+    Outcome refused = Import({"bare.csv"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find(r.says), std::string::npos) << refused.err;
   }
 }
 
@@ -281,7 +424,7 @@ TEST(ExchangeTest, CsvRoundTripKeepsEveryEntry) {
   }
 }
 
-TEST(ExchangeTest, ImportAppendsToAFullSizedPhoneBook) {
+TEST(ExchangeTest, ImportGoesPastAFullSizedPhoneBook) {
   ScratchDirectory dir;
   WritePhoneBook(32767);
   WriteText("in.csv", "LastName,FirstName\nAfter,One\nAfter,Two\n");
@@ -293,6 +436,11 @@ TEST(ExchangeTest, ImportAppendsToAFullSizedPhoneBook) {
   EXPECT_EQ(Fields(book[0]), Fields(testing::NumberedEntry(1)));
   EXPECT_EQ(Fields(book[32766]), Fields(testing::NumberedEntry(32767)));
   EXPECT_EQ(Fields(book[32768]), "Two|After||||||||");
+  // Past 32 767 entries the phone book still opens on its last page.
+  ASSERT_EQ(RunHeadless("shot main.ppm\n"), 0);
+  Shot shot("main.ppm");
+  EXPECT_TRUE(ShowsText(shot, "Two"));
+  EXPECT_TRUE(ShowsText(shot, "First32767"));
 }
 
 TEST(ExchangeTest, ExportNamesAndStandardOutput) {
@@ -308,18 +456,6 @@ TEST(ExchangeTest, ExportNamesAndStandardOutput) {
   request.exportPath = "book.txt";
   EXPECT_EQ(RunRequest(request).status, 2);
   EXPECT_FALSE(std::ifstream("book.txt").good());
-}
-
-// Finds text anywhere on the text grid, in any colour.
-bool ShowsText(const Shot& shot, const std::string& text) {
-  for (int row = 1; row <= 30; ++row) {
-    for (int col = 1; col + static_cast<int>(text.size()) - 1 <= 80; ++col) {
-      for (int fg = 0; fg < 16; ++fg) {
-        if (shot.TextAtCell(row, col, static_cast<int>(text.size()), fg) == text) return true;
-      }
-    }
-  }
-  return false;
 }
 
 TEST(ExchangeTest, ImportedEntryShowsOnTheMainScreen) {

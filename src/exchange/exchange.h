@@ -38,8 +38,9 @@ ExportResult ExportPhoneBook(Files& files, PhoneBook& book, ExchangeFormat forma
 struct ImportResult {
   RecordNumber added = 0;
   RecordNumber skippedEmpty = 0;
-  // One line per value cut to its field's width, and per column a CSV file had but no
-  // field takes, in the order they were met.
+  // One line for every value cut to its field's width or otherwise changed, every column a
+  // CSV file had but no field takes, every card cut short, row with a quote never closed
+  // and line with no property, in the order they were met.
   std::vector<std::string> notes;
   // The one line that sums it up: "added 3 entries; skipped 1 (1 empty); 2 values cut".
   std::string Summary() const;
@@ -47,11 +48,13 @@ struct ImportResult {
 };
 
 // The format of a file by its contents: vCard when it starts with BEGIN:VCARD, CSV when it
-// starts with a header row naming a field. Throws NotAnExchangeFile otherwise.
+// starts with a header row naming a field. Throws NotAnExchangeFile otherwise, saying what
+// the file is where that is known (UTF-16 without its mark, text with a NUL byte).
 ExchangeFormat DetectFormat(const std::string& path, std::string_view bytes);
 
 // Appends the entries of the files, in order, to the phone book (created when missing).
-// Every file is read and checked before the phone book is touched. Throws NotAnExchangeFile
+// Every file is read and checked before the phone book is changed; text in UTF-16 with a
+// byte-order mark is read as such. Throws NotAnExchangeFile
 // naming the first file of neither kind, PlatformFailure when a file cannot be read or the
 // rewrite fails; the phone book is then as it was. Closes the phone book.
 ImportResult ImportFiles(Files& files, PhoneBook& book, const std::vector<std::string>& paths);
