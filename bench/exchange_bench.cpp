@@ -33,6 +33,28 @@ void BM_ImportHundredIntoFullBook(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportHundredIntoFullBook)->Unit(benchmark::kMillisecond);
 
+// One card of 1 MB whose first line names QUOTED-PRINTABLE but has no colon, folded at
+// every 64 bytes by soft line breaks: the shape that once took time growing with the square
+// of its length.
+void BM_ImportFoldedCard(benchmark::State& state) {
+  testing::ScratchDirectory dir;
+  std::string card = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Folded;Card\r\nNOTE;ENCODING=QUOTED-PRINTABLE";
+  while (card.size() < (1u << 20)) card += "=\r\n" + std::string(63, 'q');
+  card += "\r\nEND:VCARD\r\n";
+  testing::WriteText("folded.vcf", card);
+  for (auto _ : state) {
+    state.PauseTiming();
+    testing::WriteText(kPhoneBookName, "");
+    state.ResumeTiming();
+    Files files;
+    PhoneBook book(files);
+    ImportResult result = ImportFiles(files, book, {"folded.vcf"});
+    benchmark::DoNotOptimize(result.added);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * card.size()));
+}
+BENCHMARK(BM_ImportFoldedCard)->Unit(benchmark::kMillisecond);
+
 void BM_Export(benchmark::State& state) {
   testing::ScratchDirectory dir;
   testing::WritePhoneBook(kBookSize);
