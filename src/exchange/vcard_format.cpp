@@ -1,5 +1,7 @@
 #include "exchange/vcard_format.h"
 
+#include "platform/name_uuid.h"
+
 namespace bluefern {
 namespace {
 
@@ -32,36 +34,49 @@ void AppendFolded(std::string& out, std::string_view line) {
 
 }  // namespace
 
-std::string VCardText(const std::vector<EntryValues>& entries, VCardVersion version) {
+std::string EntryUid(const PhoneRecord& record) {
+  // This program's own namespace: the UIDs of its entries meet no one else's.
+  static const std::string kNamespace = "ba64aa65-b081-46fc-bc83-4ff9b8a3a77a";
+  std::string bytes(reinterpret_cast<const char*>(record.Bytes().data()), kRecordBytes);
+  std::replace(bytes.begin(), bytes.end(), '\0', ' ');
+  return NameBasedUuid(kNamespace, bytes);
+}
+
+std::string VCardOf(const EntryValues& v, const std::string& uid, VCardVersion version) {
   bool four = version == VCardVersion::k4;
-  std::string out;
-  for (const EntryValues& v : entries) {
-    auto field = [&](int k) -> const std::string& { return v[k - 1]; };
-    out += "BEGIN:VCARD\r\n";
-    out += four ? "VERSION:4.0\r\n" : "VERSION:3.0\r\n";
-    std::string full = field(kFirstName);
-    if (!full.empty() && !field(kLastName).empty()) full += ' ';
-    full += field(kLastName);
-    AppendFolded(out, "FN:" + Escaped(full));
-    AppendFolded(out, "N:" + Escaped(field(kLastName)) + ";" + Escaped(field(kFirstName)) + ";;;");
-    bool hasAddress = false;
-    for (int k : {kAddress1, kAddress2, kCity, kState, kZip, kCountry}) {
-      hasAddress = hasAddress || !field(k).empty();
-    }
-    if (hasAddress) {
-      AppendFolded(out, std::string(four ? "ADR;TYPE=home:;" : "ADR;TYPE=HOME:;") +
-                            Escaped(field(kAddress2)) + ";" + Escaped(field(kAddress1)) + ";" +
-                            Escaped(field(kCity)) + ";" + Escaped(field(kState)) + ";" +
-                            Escaped(field(kZip)) + ";" + Escaped(field(kCountry)));
-    }
-    if (!field(kPhone).empty()) {
-      AppendFolded(out, std::string(four ? "TEL;VALUE=text;TYPE=voice:" : "TEL;TYPE=VOICE:") +
-                            Escaped(field(kPhone)));
-    }
-    if (!field(kComment).empty()) AppendFolded(out, "NOTE:" + Escaped(field(kComment)));
-    out += "END:VCARD\r\n";
+  auto field = [&](int k) -> const std::string& { return v[k - 1]; };
+  std::string out = "BEGIN:VCARD\r\n";
+  out += four ? "VERSION:4.0\r\n" : "VERSION:3.0\r\n";
+  out += std::string("PRODID:") + kProdId + "\r\n";
+  out += (four ? "UID:urn:uuid:" : "UID:") + uid + "\r\n";
+  std::string full = field(kFirstName);
+  if (!full.empty() && !field(kLastName).empty()) full += ' ';
+  full += field(kLastName);
+  AppendFolded(out, "FN:" + Escaped(full));
+  AppendFolded(out, "N:" + Escaped(field(kLastName)) + ";" + Escaped(field(kFirstName)) + ";;;");
+  bool hasAddress = false;
+  for (int k : {kAddress1, kAddress2, kCity, kState, kZip, kCountry}) {
+    hasAddress = hasAddress || !field(k).empty();
   }
+  if (hasAddress) {
+    AppendFolded(out, std::string(four ? "ADR;TYPE=home:;" : "ADR;TYPE=HOME:;") +
+                          Escaped(field(kAddress2)) + ";" + Escaped(field(kAddress1)) + ";" +
+                          Escaped(field(kCity)) + ";" + Escaped(field(kState)) + ";" +
+                          Escaped(field(kZip)) + ";" + Escaped(field(kCountry)));
+  }
+  if (!field(kPhone).empty()) {
+    AppendFolded(out, std::string(four ? "TEL;VALUE=text;TYPE=voice:" : "TEL;TYPE=VOICE:") +
+                          Escaped(field(kPhone)));
+  }
+  if (!field(kComment).empty()) AppendFolded(out, "NOTE:" + Escaped(field(kComment)));
+  out += "END:VCARD\r\n";
   return out;
+}
+
+bool WrittenByUs(std::string_view text) {
+  // Another program that keeps the card (a server, a sync tool) may change its line ends
+  // and order, not the value.
+  return text.find(std::string("PRODID:") + kProdId) != std::string_view::npos;
 }
 
 }  // namespace bluefern
