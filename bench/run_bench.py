@@ -346,7 +346,9 @@ def main():
         rows.append(("Query of 32 767 entries, %s (run less opening and leaving, %s)"
                      % (label, fmt(base, "ms")), b["real_time_ms"] - base,
                      "grep -i -c, same entries as lines", b["grep_ms"], "ms"))
-    exchange = gbench(bench, "BM_ImportHundredIntoFullBook|BM_Export|BM_ImportFoldedCard", reps)
+    exchange = gbench_medians(bench, "BM_ImportHundredIntoFullBook|BM_Export|BM_ImportFoldedCard|"
+                              "BM_ImportVdir", reps, {"TMPDIR": disk_dir})
+    exchange = {name: b["real_time_ms"] for name, b in exchange.items()}
     rows.append(("Import of 100 CSV entries into 32 767", exchange["BM_ImportHundredIntoFullBook"],
                  "-", None, "ms"))
     rows.append(("Import of one 1 MB card folded 16 384 times, its first line naming "
@@ -357,6 +359,14 @@ def main():
                  peak, "the input file and the phone book it makes", held, "MB"))
     rows.append(("Export of 32 767 entries, CSV", exchange["BM_Export/0"],
                  "vCard 4.0", exchange["BM_Export/1"], "ms"))
+    vdir_ms = exchange["BM_ExportVdir"]
+    rows.append(("Export of 32 767 entries to a new vdir (%s), %.0f files a second"
+                 % (disk_dir, 32767 / vdir_ms * 1e3), vdir_ms,
+                 "one vCard 4.0 file", exchange["BM_Export/1"], "ms"))
+    vdir_ms = exchange["BM_ImportVdir/0"]
+    rows.append(("Import of a vdir of 32 767 files, %.0f files a second"
+                 % (32767 / vdir_ms * 1e3), vdir_ms,
+                 "one vCard file of them", exchange["BM_ImportVdir/1"], "ms"))
     if shutil.which("Xvfb") and shutil.which("xdotool"):
         loop, editor, pick, latency, worst = window_figures(binary, samples, seconds)
         rows.append(("CPU while idle, command loop (SDL, Xvfb)", loop,

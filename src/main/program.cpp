@@ -23,8 +23,8 @@ constexpr const char* kUsage =
     "                [--com2 DEVICE] [--lpt1 TARGET] [--lpt1-status 0xNN]\n"
     "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n"
     "       bluefern [--dir DIR | --data-dir] [--com1 DEVICE] --dial NUMBER | tel:URI\n"
-    "       bluefern [--dir DIR | --data-dir] --export FILE.vcf|FILE.csv|- [--vcard-version V]\n"
-    "       bluefern [--dir DIR | --data-dir] --import FILE.vcf|FILE.csv...\n";
+    "       bluefern [--dir DIR | --data-dir] --export FILE.vcf|FILE.csv|-|DIR/ [--vcard-version V]\n"
+    "       bluefern [--dir DIR | --data-dir] --import FILE.vcf|FILE.csv|DIR/...\n";
 
 // One line an option, for --help.
 constexpr const char* kOptions =
@@ -40,9 +40,9 @@ constexpr const char* kOptions =
     "  --com2 DEVICE    the serial device of COM2 (default /dev/ttyS1)\n"
     "  --lpt1 TARGET    line printer 1: a device, a file (appended; default LPT1.TXT) or '|CMD'\n"
     "  --lpt1-status B  the printer reports status byte B (e.g. 0x30, out of paper)\n"
-    "  --export FILE    write every entry to FILE: .vcf (vCard) or .csv, - for CSV on stdout\n"
+    "  --export FILE    write every entry to FILE: .vcf (vCard), .csv, - (CSV on stdout), DIR/\n"
     "  --vcard-version V  with --export to .vcf: 4.0 (default) or 3.0\n"
-    "  --import FILE... append the entries of .vcf or .csv files to the phone book\n"
+    "  --import FILE... append the entries of .vcf or .csv files or DIR/s to the phone book\n"
     "  --dial NUMBER    dial NUMBER or a tel: URI (also given alone) and end; no phone book\n"
     "  --help, -h       print this list and exit\n"
     "  --version        print the version and exit\n";
