@@ -60,7 +60,7 @@ Outcome Import(const std::vector<std::string>& paths) {
 std::vector<PhoneRecord> ReadBook() {
   std::vector<std::uint8_t> bytes = ReadBytes(kPhoneBookName);
   std::vector<PhoneRecord> records(bytes.size() / kRecordBytes);
-  std::memcpy(records.data(), bytes.data(), records.size() * kRecordBytes);
+  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * kRecordBytes);
   return records;
 }
 

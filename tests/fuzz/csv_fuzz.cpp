@@ -44,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           columns = ColumnsOfHeader(row.cells);
           first = false;
         } else if (columns) {
-          ConvertedEntry entry = RecordFromValues(EntryOfRow(*columns, row));
-          (void)entry;
+          for (const ContactEntry& entry : EntriesOf(ContactOfRow(*columns, row))) {
+            (void)RecordFromValues(entry.values);
+          }
         }
         return true;
       },

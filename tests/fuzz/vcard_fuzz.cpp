@@ -1,11 +1,13 @@
 // Any bytes as a vCard file: the reader hands over cards numbered 1, 2, ... in file order,
-// each property on or after its card's first line, and the entry each card gives converts
-// to a record; it never crashes and, with the time limit run_fuzzers.sh sets, never takes
+// each property after its card's first line, and every card gives one entry for each of
+// its numbers (one without any), each of which converts to a record; it never crashes and, with the time limit run_fuzzers.sh sets, never takes
 // long on any shape of input.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "exchange/entry_values.h"
 #include "exchange/vcard_contact.h"
@@ -34,8 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const VCardProperty& property : card.properties) {
       Check(property.line > card.line && property.line <= lines, "a property outside its card");
     }
-    ConvertedEntry entry = RecordFromValues(EntryOfCard(card));
-    (void)entry;
+    Contact contact = ContactOfCard(card);
+    std::vector<ContactEntry> entries = EntriesOf(contact);
+    Check(entries.size() == std::max<std::size_t>(1, contact.numbers.size()),
+          "not one entry for each number");
+    for (const ContactEntry& entry : entries) (void)RecordFromValues(entry.values);
   });
   Check(cards <= lines, "more cards than lines");
   return 0;
