@@ -59,6 +59,7 @@ class EntrySet {
       std::replace(record.Bytes().begin(), record.Bytes().end(), std::uint8_t{0},
                    std::uint8_t{' '});
     }
+    byHash_.reserve(existing_.size());
     for (std::size_t i = 0; i < existing_.size(); ++i) Remember(existing_[i], i);
   }
 
