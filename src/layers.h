@@ -9,7 +9,8 @@
 //     │         │      └────► numbers
 //     │         └──► numbers
 //     ├──► exchange ──► store
-//     │       └────► numbers
+//     │        ├──► modem (tel: links)
+//     │        └──► numbers
 //     └──► every layer below it
 //
 // numbers stands on nothing of the program's: it is the phone-number library and the rules
@@ -48,7 +49,7 @@ constexpr unsigned MayUse(unsigned user) {
     case kReports:
       return kReports | kForm | kModem | kNumbers | kStore | kToolkit | kPlatform;
     case kExchange:
-      return kExchange | kNumbers | kStore | kPlatform;
+      return kExchange | kModem | kNumbers | kStore | kPlatform;
     default:
       return ~0u;  // main and outside
   }
