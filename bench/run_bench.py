@@ -378,8 +378,12 @@ def main():
                      % (label, fmt(base, "ms")), b["real_time_ms"] - base,
                      "grep -i -c, same entries as lines", b["grep_ms"], "ms"))
     exchange = gbench_medians(bench, "BM_ImportHundredIntoFullBook|BM_Export|BM_ImportFoldedCard|"
-                              "BM_ImportVdir", reps, {"TMPDIR": disk_dir})
+                              "BM_ImportVdir|BM_ImportNumbers", reps, {"TMPDIR": disk_dir})
     exchange = {name: b["real_time_ms"] for name, b in exchange.items()}
+    rows.append(("Import of 32 767 CSV entries whose numbers are too long for Phone, each read "
+                 "and shortened (from DE)", exchange["BM_ImportNumbers/1"],
+                 "numbers that fit, none read", exchange["BM_ImportNumbers/0"],
+                 "ms"))
     rows.append(("Import of 100 CSV entries into 32 767", exchange["BM_ImportHundredIntoFullBook"],
                  "-", None, "ms"))
     rows.append(("Import of one 1 MB card folded 16 384 times, its first line naming "

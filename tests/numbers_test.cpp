@@ -119,7 +119,7 @@ TEST(StoredFormTest, LongNumbersKeepEveryDigit) {
   struct Case {
     const char* region;  // "" for none
     const char* number;
-    const char* stored;  // "" when it cannot be made to fit
+    const char* stored;  // "" when the library cannot read the number
   };
   const Case cases[] = {
       // Own country: the national digits with the trunk prefix.
@@ -134,15 +134,15 @@ TEST(StoredFormTest, LongNumbersKeepEveryDigit) {
       {"", "+49 170 1234567", "+491701234567"},
       {"XX", "+49 170 1234567", "+491701234567"},
       {"JP", "+81 3-1234-5678", "0312345678"},
-      // Still too long, or not a number the library reads.
-      {"GB", "+1 212 555 0100 ext. 123", ""},
+      // Still too long (the caller cuts it), or not a number the library reads.
+      {"GB", "+1 212 555 0100 ext. 123", "+12125550100x123"},
       {"", "0170 1234567 (mobil)", ""},
       {"", "0170 123 4567 89", ""},
       {"DE", "Zentrale: 030 1234567", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.region) + " \"" + c.number + "\"");
-    std::optional<std::string> stored = ShortestStoredForm(c.number, 14, At(c.region));
+    std::optional<std::string> stored = ShortestStoredForm(c.number, At(c.region));
     EXPECT_EQ(stored.value_or(""), c.stored);
   }
 }

@@ -67,7 +67,7 @@ int RunExchange(const ExchangeRequest& request, std::ostream& out, std::ostream&
     std::unique_ptr<FileLock> lock = LockPhoneBook(files);
     PhoneBook book(files);
     if (request.exportPath) return Export(files, book, request, out, err);
-    ImportResult result = ImportFiles(files, book, request.importPaths);
+    ImportResult result = ImportFiles(files, book, request.importPaths, request.region);
     for (const std::string& note : result.notes) err << "bluefern: " << note << "\n";
     err << "bluefern: " << result.Summary() << "\n";
     return 0;

@@ -130,7 +130,10 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   std::unique_ptr<FileLock> lock;
   try {
     EnterWorkDirectory(options);
-    if (Exchanging(options)) return RunExchange(options.exchange, std::cout, std::cerr);
+    if (Exchanging(options)) {
+      options.exchange.region = UserRegion(options);
+      return RunExchange(options.exchange, std::cout, std::cerr);
+    }
     if (!options.dial) lock = LockPhoneBook(*files);
   } catch (const PlatformFailure& failure) {
     std::cerr << "bluefern: " << failure.what() << "\n";

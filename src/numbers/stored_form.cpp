@@ -4,7 +4,7 @@
 
 namespace bluefern {
 
-std::optional<std::string> ShortestStoredForm(std::string_view number, std::size_t width,
+std::optional<std::string> ShortestStoredForm(std::string_view number,
                                               const std::optional<Region>& region) {
   using i18n::phonenumbers::PhoneNumberUtil;
   bool regionKnown = region && KnownRegion(*region);
@@ -23,7 +23,6 @@ std::optional<std::string> ShortestStoredForm(std::string_view number, std::size
     PhoneLibrary().Format(read->number, PhoneNumberUtil::E164, &form);
   }
   if (!read->extension.empty()) form += "x" + read->extension;
-  if (form.size() > width) return std::nullopt;
   return form;
 }
 

@@ -1,6 +1,6 @@
-// Any bytes as a stored number, dialed from any region and fitted into the Phone field: the
+// Any bytes as a stored number, dialed from any region and shortened for the Phone field: the
 // digits dialed are the number as written (without its outer blanks) or digits, "," and W
-// alone; the stored form keeps to the field's width and to digits, + and x; nothing crashes.
+// alone; the short form holds digits, + and x alone; nothing crashes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(dialed == WithoutOuterBlanks(number) || (!dialed.empty() && MadeOf(dialed, "0123456789,W")),
         "dialed something that is neither the number as written nor digits");
 
-  std::optional<std::string> stored = ShortestStoredForm(number, 14, region);
-  Check(!stored || (stored->size() <= 14 && MadeOf(*stored, "0123456789+x")),
-        "a stored form too wide or with other characters");
+  std::optional<std::string> stored = ShortestStoredForm(number, region);
+  Check(!stored || (!stored->empty() && MadeOf(*stored, "0123456789+x")),
+        "a short form with other characters");
   return 0;
 }
