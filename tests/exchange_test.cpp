@@ -128,13 +128,14 @@ TEST(ExchangeTest, VCardCorpusGivesTheirEntries) {
         "a|Ort\xA1z|Calle del Sol 5|Piso 3|Sevilla|Andaluc\xA1"
         "a|41001|+34 91 5550101|Espa\xA4"
         "a|work; ana@example.org; Ortiz & Hijos; Prefers WhatsApp; no calls bef",
-        "Grzegorz|Brzeczyszczykiewicz-||||||+48225550102x1||+48 22 555 01 02 ext. 1234; A "
+        "Grzegorz|Brzeczyszczykiewicz-||||||+48225550102||+48 22 555 01 02 ext. 1234; A "
         "comment that is far too long for the s"},
        "added 3 entries; 7 notes above",
        {"entry 1 (" + kData + "service_30.vcf card 1): Phone written as +34600555010 to fit, "
         "every digit kept",
-        "entry 3 (" + kData + "service_30.vcf card 2): Phone cut to 14 characters (no shorter "
-        "form keeps every digit); the whole number starts Comment",
+        "entry 3 (" + kData + "service_30.vcf card 2): Phone holds +48225550102, as much as "
+        "fits: no form of the number keeps every digit in 14 characters; the whole number "
+        "starts Comment",
         "entry 1 (" + kData + "service_30.vcf card 1): Comment cut to 68 characters: NOTE cut short"}},
       // Folded lines (one folded with a tab), a quoted parameter holding a colon, tel: URIs,
       // FN alone; Greek letters code page 437 has stay, the others become their Latin letters.
@@ -168,7 +169,8 @@ TEST(ExchangeTest, EveryCutIsReportedByEntryAndField) {
   WritePhoneBook(3);
   Outcome outcome = Import({kData + "service_30.vcf"});
   ASSERT_EQ(outcome.status, 0);
-  for (const char* field : {"LastName cut to 20", "Phone cut to 14", "Comment cut to 68"}) {
+  for (const char* field :
+       {"LastName cut to 20", "Phone holds +48225550102, as much as fits", "Comment cut to 68"}) {
     EXPECT_NE(outcome.err.find("entry 6 (" + kData + "service_30.vcf card 2): " + field),
               std::string::npos)
         << field << " in " << outcome.err;
@@ -196,14 +198,14 @@ TEST(ExchangeTest, LongNumbersKeepEveryDigitForTheRegion) {
   };
   const Case cases[] = {
       {{"--region", "DE"},
-       {"01701234567", "+12125550100", "01701234567", "+12125550100x1|+1 212 555 0100 ext. 12345",
+       {"01701234567", "+12125550100", "01701234567", "+12125550100|+1 212 555 0100 ext. 12345",
         "030 1234567"}},
       {{"--region", "us"},
-       {"+491701234567", "2125550100", "01701234567", "2125550100x123|+1 212 555 0100 ext. 12345",
+       {"+491701234567", "2125550100", "01701234567", "2125550100|+1 212 555 0100 ext. 12345",
         "030 1234567"}},
       {{},
-       {"+491701234567", "+12125550100", "01701234567",
-        "+12125550100x1|+1 212 555 0100 ext. 12345", "030 1234567"}},
+       {"+491701234567", "+12125550100", "01701234567", "+12125550100|+1 212 555 0100 ext. 12345",
+        "030 1234567"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.region.empty() ? "no region" : c.region[1]);
@@ -228,10 +230,11 @@ TEST(ExchangeTest, LongNumbersKeepEveryDigitForTheRegion) {
     EXPECT_NE(err.find("entry 1 (in.csv line 2): Phone written as " + c.phones[0].substr(0, 13)),
               std::string::npos)
         << err;
-    EXPECT_NE(err.find("entry 4 (in.csv line 5): Phone cut to 14 characters (no shorter form "
-                       "keeps every digit); the whole number starts Comment"),
+    EXPECT_NE(err.find("entry 4 (in.csv line 5): Phone holds " +
+                       c.phones[3].substr(0, c.phones[3].find('|')) + ", as much as fits"),
               std::string::npos)
         << err;
+    EXPECT_EQ(err.find("Phone cut"), std::string::npos) << err;
     EXPECT_EQ(err.find("entry 5 "), std::string::npos) << err;
   }
 }

@@ -22,7 +22,11 @@ FittedNumber FitPhoneNumber(const std::string& number, const std::optional<Regio
     form = number;
     std::erase_if(*form, IsVisualSeparator);
   }
-  return {*form, Cp437FromUtf8(*form).size() <= width ? How::kShortened : How::kCut};
+  if (Cp437FromUtf8(*form).size() <= width) return {*form, How::kShortened};
+  // Cut, an extension goes first and whole: the number before it still dials.
+  std::size_t extension = form->find('x');
+  if (extension != std::string::npos && extension <= width) form->resize(extension);
+  return {*form, How::kCut};
 }
 
 std::vector<ContactEntry> EntriesOf(const Contact& contact, const std::optional<Region>& region) {

@@ -65,7 +65,8 @@ struct FittedNumber {
 // shortest form that keeps every digit (kShortened): the national digits for a number of
 // region's own country, else E.164 (ShortestStoredForm), or for a number the phone-number
 // library cannot read, the number without its visual separators; and when even that is too
-// long, that form, to be cut to the field (kCut).
+// long, that form without its extension, or cut to the field where it is still too long
+// (kCut).
 FittedNumber FitPhoneNumber(const std::string& number, const std::optional<Region>& region);
 
 }  // namespace bluefern

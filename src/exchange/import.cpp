@@ -217,10 +217,15 @@ class Importer {
             change += (i == 0 ? ": " : ", ") + made.leftOut[i];
           }
         }
-        if (change.starts_with("Phone cut") && made.numberCut) {
-          change += " (no shorter form keeps every digit); the whole number starts Comment";
-        }
+        if (change.starts_with("Phone cut") && made.numberCut) continue;  // told below
         Note(entryName + " (" + where + "): " + change);
+      }
+      if (made.numberCut) {
+        std::string kept = FieldText(entry.record, field::kPhone);
+        kept.erase(kept.find_last_not_of(' ') + 1);
+        Note(entryName + " (" + where + "): Phone holds " + kept +
+             ", as much as fits: no form of the number keeps every digit in 14 characters; the "
+             "whole number starts Comment");
       }
       if (made.numberShortened) {
         Note(entryName + " (" + where + "): Phone written as " +
