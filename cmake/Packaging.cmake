@@ -3,12 +3,14 @@
 # manual page, and CPack's DEB generator over `make install`'s files.
 
 # The project publishes no web address yet: this placeholder names the AppStream component
-# (its reversed form) and the place of the metainfo's screenshots. Set it before a release.
+# and its developer (its reversed form), the home page and the place of the metainfo's
+# screenshots. Set it before a release.
 set(BLUEFERN_DOMAIN "bluefern.example.org" CACHE STRING
     "The project's web domain: AppStream id and screenshot addresses")
 string(REPLACE "." ";" domain_parts "${BLUEFERN_DOMAIN}")
 list(REVERSE domain_parts)
 list(JOIN domain_parts "." BLUEFERN_APPSTREAM_ID)
+set(BLUEFERN_DEVELOPER_ID "${BLUEFERN_APPSTREAM_ID}")
 if(NOT BLUEFERN_APPSTREAM_ID MATCHES "\\.bluefern$")
   string(APPEND BLUEFERN_APPSTREAM_ID ".bluefern")
 endif()
