@@ -38,8 +38,12 @@ xdotool            xdotool                 xdotool
 x11-apps           xwd                     xorg-xwd
 openbox            openbox                 openbox
 libcsv-dev         libcsv-devel            -
+uuid-dev           libuuid-devel           util-linux-libs
 python3            python3                 python
 python3-vobject    python3-vobject         python-vobject
+khard              khard                   khard
+vdirsyncer         vdirsyncer              vdirsyncer
+radicale           radicale                radicale
 clang              clang                   clang
 libclang-rt-dev    compiler-rt             compiler-rt
 desktop-file-utils desktop-file-utils      desktop-file-utils
