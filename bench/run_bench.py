@@ -29,6 +29,7 @@ import datetime
 import json
 import os
 import platform
+import re
 import shutil
 import statistics
 import subprocess
@@ -78,7 +79,10 @@ def gbench_medians(binary, pattern, repetitions, env=None):
         if b.get("aggregate_name") == "median":
             if b.get("error_occurred"):
                 raise SystemExit("benchmark failed: " + b["run_name"])
-            medians[b["run_name"]] = dict(b, real_time_ms=b["real_time"] * scale[b["time_unit"]])
+            # A benchmark with a fixed count of iterations is named with it; the rows use the
+            # plain name.
+            name = re.sub(r"/iterations:\d+", "", b["run_name"])
+            medians[name] = dict(b, real_time_ms=b["real_time"] * scale[b["time_unit"]])
     return medians
 
 
