@@ -2,6 +2,7 @@
 
 #include "exchange/exchange.h"
 #include "platform/failure.h"
+#include "platform/stop_signals.h"
 #include "store/phone_book.h"
 
 namespace bluefern {
@@ -23,6 +24,15 @@ std::optional<ExchangeFormat> FormatOfName(const std::string& path) {
   return std::nullopt;
 }
 
+// A stop signal does not cut an import or an export off halfway: it ends the program once
+// the work is done. Says so, so that the user knows the work was not lost.
+void NoteLateStop(std::ostream& err, const char* work) {
+  if (StopRequested()) {
+    err << "bluefern: " << StopSignalName() << " came while the " << work
+        << " ran; it was finished first\n";
+  }
+}
+
 int Export(Files& files, PhoneBook& book, const ExchangeRequest& request, std::ostream& out,
            std::ostream& err) {
   const std::string& path = *request.exportPath;
@@ -40,6 +50,7 @@ int Export(Files& files, PhoneBook& book, const ExchangeRequest& request, std::o
   }
   err << "bluefern: exported " << result.written << (result.written == 1 ? " entry" : " entries")
       << (path == "-" ? "" : " to " + path) << "; skipped " << result.skipped << " empty\n";
+  NoteLateStop(err, "export");
   return 0;
 }
 
@@ -54,6 +65,7 @@ int RunExchange(const ExchangeRequest& request, std::ostream& out, std::ostream&
     ImportResult result = ImportFiles(files, book, request.importPaths);
     for (const std::string& note : result.notes) err << "bluefern: " << note << "\n";
     out << result.Summary() << "\n";
+    NoteLateStop(err, "import");
     return 0;
   } catch (const NotAnExchangeFile& error) {
     err << "bluefern: " << error.what() << "\n";

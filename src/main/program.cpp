@@ -12,6 +12,7 @@
 #include "platform/failure.h"
 #include "platform/line_printer.h"
 #include "platform/script.h"
+#include "platform/stop_signals.h"
 #include "platform/work_directory.h"
 #include "store/phone_book.h"
 
@@ -235,6 +236,9 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
     return 2;
   }
 
+  // From here on a stop signal ends the program as the README says, in every mode.
+  CatchStopSignals();
+
   // Printed lines appended to the phone book or the modem's file would ruin it.
   for (const std::string& own :
        {std::string(kPhoneBookName), std::string(kScratchName), std::string(kModemParamsName),
@@ -294,7 +298,6 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   for (int port = 1; port <= 2; ++port) {
     if (options->com[port - 1]) platform.Serial().SetDevice(port, *options->com[port - 1]);
   }
-  Platform::CatchStopSignals();
   Application application(platform);
   try {
     if (options->dial) return finish(DialOnly(platform, *options->dial));

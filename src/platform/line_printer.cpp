@@ -162,6 +162,8 @@ bool LinePrinter::WriteAll(std::string_view data) {
       return false;
     case WriteOutcome::kFailed:
       return false;
+    case WriteOutcome::kStopped:
+      throw QuitRequested{};
   }
   return false;
 }

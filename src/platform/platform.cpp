@@ -1,17 +1,13 @@
 #include "platform/platform.h"
 
-#include <csignal>
 #include <cstdio>
 
 #include "platform/failure.h"
 #include "platform/script.h"
+#include "platform/stop_signals.h"
 
 namespace bluefern {
 namespace {
-
-volatile std::sig_atomic_t stopSignalled = 0;
-
-void OnStopSignal(int) { stopSignalled = 1; }
 
 // How long one wait point may hand the processor to the window system. Short enough that
 // the clock and the cursor blink stay on time.
@@ -34,14 +30,6 @@ Platform::Platform(std::unique_ptr<Device> device, std::unique_ptr<Clock> clock,
 Platform::~Platform() = default;
 
 void Platform::AttachScript(std::unique_ptr<Script> script) { script_ = std::move(script); }
-
-void Platform::CatchStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
 
 void Platform::SetGraphicsMode() { screen_.Clear(0); }
 
@@ -121,7 +109,7 @@ void Platform::JobPoll() {
 }
 
 void Platform::Idle() {
-  if (stopSignalled || device_->CloseRequested()) throw QuitRequested{};
+  if (StopRequested() || device_->CloseRequested()) throw QuitRequested{};
   device_->Present(screen_);
   if (script_ && !script_->Step(scripted_, pointerPresent_, *clock_, screen_)) {
     throw QuitRequested{};

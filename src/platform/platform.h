@@ -4,8 +4,8 @@
 //
 // Wait points: every loop that waits for the user calls Idle() once per pass in which it
 // found nothing to do. That is where the window is presented, the processor given back,
-// script lines taken and a request to quit (window closed, SIGINT/SIGTERM, script ended)
-// turned into QuitRequested. Working loops that merely poll for Esc never call Idle().
+// script lines taken and a request to quit (window closed, SIGINT/SIGTERM/SIGHUP, script
+// ended) turned into QuitRequested. Working loops that merely poll for Esc never call Idle().
 #pragma once
 
 #include "layers.h"
@@ -82,9 +82,6 @@ class Platform {
   // the keyboard and the pointer. Input a script held for the job is handed over, and the
   // window may show the job's progress. Never waits.
   void JobPoll();
-
-  // Makes SIGINT and SIGTERM ask for a quit at the next wait point.
-  static void CatchStopSignals();
 
  private:
   void UpdatePointerVisibility();
