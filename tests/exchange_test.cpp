@@ -300,11 +300,14 @@ TEST(ExchangeTest, ExportNamesAndStandardOutput) {
   WritePhoneBook(2);
   ExchangeRequest request;
   request.exportPath = "-";
+  // Written to the standard output itself, not through a stream.
+  ::testing::internal::CaptureStdout();
   Outcome outcome = RunRequest(request);
+  const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.out.substr(0, outcome.out.find("\r\n")),
+  EXPECT_EQ(out.substr(0, out.find("\r\n")),
             "FirstName,LastName,Address1,Address2,City,State,Zip,Phone,Country,Comment");
-  EXPECT_NE(outcome.out.find("\r\nFirst2,Last2,2 Main Street,Suite 2,"), std::string::npos);
+  EXPECT_NE(out.find("\r\nFirst2,Last2,2 Main Street,Suite 2,"), std::string::npos);
   request.exportPath = "book.txt";
   EXPECT_EQ(RunRequest(request).status, 2);
   EXPECT_FALSE(std::ifstream("book.txt").good());

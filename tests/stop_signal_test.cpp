@@ -1,7 +1,7 @@
 // SIGINT, SIGTERM and SIGHUP sent to the real program at several moments of every way it
 // runs (headless at a wait point and in a sort, --dial holding the line, --import, --export
-// to a file): it ends with status 0, leaves no scratch file, and the phone book is the one
-// from before or the one after.
+// to a file and to a reader that stopped reading): it ends with status 0, leaves no scratch
+// file, and the phone book is the one from before or the one after.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -117,6 +117,30 @@ TEST_P(StopSignalTest, EndsWithStatusZeroAndLeavesWholeFiles) {
 
 INSTANTIATE_TEST_SUITE_P(RunModes, StopSignalTest, ::testing::ValuesIn(Scenarios()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A reader that stopped reading: the export waits for it, and a stop signal ends the wait.
+TEST(StopSignalExportTest, AStalledStandardOutputEndsTheExportWithStatusZero) {
+  for (int signal : kStopSignals) {
+    SCOPED_TRACE(strsignal(signal));
+    ScratchDirectory dir;
+    testing::PutImage(testing::Book(3000));  // more CSV than a pipe holds
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    testing::SpawnOptions options;
+    options.outputFd = ends[1];
+    int pid = testing::SpawnBinary({"--export", "-"}, options);
+    ::close(ends[1]);
+    ASSERT_TRUE(testing::AwaitFile("VEDIROZ.DAT.lock", kHangMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, signal);
+    EXPECT_EQ(testing::WaitForProgramWithin(pid, kHangMs), 0);
+    ::close(ends[0]);
+    EXPECT_NE(testing::SpawnedErrors().find(std::string("stopped by SIG") + sigabbrev_np(signal)),
+              std::string::npos)
+        << testing::SpawnedErrors();
+    EXPECT_EQ(testing::TakeImage(), testing::Book(3000));
+  }
+}
 
 // --dial holds the line until a key: a stop signal hangs up (the reset command) and ends it.
 TEST(StopSignalDialTest, HangsUpAndEndsWithStatusZero) {

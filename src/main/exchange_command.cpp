@@ -1,7 +1,9 @@
 #include "main/exchange_command.h"
 
 #include "exchange/exchange.h"
+#include "main/program_files.h"
 #include "platform/failure.h"
+#include "platform/standard_output.h"
 #include "platform/stop_signals.h"
 #include "store/phone_book.h"
 
@@ -33,8 +35,9 @@ void NoteLateStop(std::ostream& err, const char* work) {
   }
 }
 
-int Export(Files& files, PhoneBook& book, const ExchangeRequest& request, std::ostream& out,
-           std::ostream& err) {
+constexpr const char* kExportAdvice = "the export would replace it: export to another file";
+
+int Export(Files& files, PhoneBook& book, const ExchangeRequest& request, std::ostream& err) {
   const std::string& path = *request.exportPath;
   std::optional<ExchangeFormat> format = FormatOfName(path);
   if (!format) {
@@ -42,11 +45,34 @@ int Export(Files& files, PhoneBook& book, const ExchangeRequest& request, std::o
            "output\n";
     return 2;
   }
+  // Checked before the export is made, and the file again right before it is replaced.
+  const OwnFiles own = ProgramFiles(files);
+  try {
+    if (path == "-") {
+      own.RefuseStandardOutput(kExportAdvice);
+    } else {
+      own.RefusePath(path, path, kExportAdvice);
+    }
+  } catch (const PlatformFailure& failure) {
+    err << "bluefern: --export refused: " << failure.what() << "\n";
+    return 2;
+  }
   ExportResult result = ExportPhoneBook(files, book, *format, request.version);
   if (path == "-") {
-    out << result.text << std::flush;
+    std::size_t written = WriteStandardOutput(result.text);
+    if (written < result.text.size()) {
+      err << "bluefern: export to standard output stopped by " << StopSignalName() << " after "
+          << written << " of " << result.text.size() << " bytes\n";
+      return 0;
+    }
   } else {
-    files.WriteWhole(path, result.text, kExportScratch);
+    try {
+      own.RefusePath(path, path, kExportAdvice);
+      files.WriteWhole(path, result.text, kExportScratch);
+    } catch (const PlatformFailure& failure) {
+      err << "bluefern: cannot export to " << path << ": " << failure.what() << "\n";
+      return 1;
+    }
   }
   err << "bluefern: exported " << result.written << (result.written == 1 ? " entry" : " entries")
       << (path == "-" ? "" : " to " + path) << "; skipped " << result.skipped << " empty\n";
@@ -61,7 +87,7 @@ int RunExchange(const ExchangeRequest& request, std::ostream& out, std::ostream&
   try {
     std::unique_ptr<FileLock> lock = LockPhoneBook(files);
     PhoneBook book(files);
-    if (request.exportPath) return Export(files, book, request, out, err);
+    if (request.exportPath) return Export(files, book, request, err);
     ImportResult result = ImportFiles(files, book, request.importPaths);
     for (const std::string& note : result.notes) err << "bluefern: " << note << "\n";
     out << result.Summary() << "\n";
