@@ -59,6 +59,11 @@ std::vector<Scenario> Scenarios() {
   const std::string untidy = book + std::string(100, 'x');
   const std::vector<std::string> headless = {"--headless", "--script", "spawned-script.txt",
                                              "--clock", "2024-03-05 21:41:07"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = headless;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
   return {
       {"HeadlessAtAWaitPoint", untidy, headless, kLongWait, {book}, {0, 50, 300}},
       // On Last Name, then a long wait: the signal meets the sort or the wait after it.
@@ -70,7 +75,30 @@ std::vector<Scenario> Scenarios() {
        {0, 20, 100, 400}},
       {"Import", book, {"--import", "in.csv"}, "", {}, {0, 20, 80, 200}, true},
       {"ExportToAFile", book, {"--export", "out.csv"}, "", {}, {0, 10, 40}, true},
+      {"PrintingToAFifoThatNobodyReads",
+       book,
+       with({"--lpt1", "fifo", "--lpt1-timeout", "60"}),
+       "key q\nkey p\nkey Tab\n",
+       {},
+       {300}},
+      {"PrintingToACommandThatNeverReads",
+       book,
+       with({"--lpt1", "|echo $$ > command.pid; exec sleep 300", "--lpt1-timeout", "60"}),
+       "key q\nkey p\nkey Tab\n",
+       {},
+       {300}},
   };
+}
+
+// A print command that wrote its process group's number has no process left in that group.
+void ExpectCommandGone() {
+  std::ifstream in("command.pid");
+  int group = 0;
+  if (!(in >> group)) return;
+  // Killed, they may wait a moment for init to reap them.
+  for (int i = 0; i < 500 && ::kill(-group, 0) == 0; ++i) ::usleep(10'000);
+  EXPECT_NE(::kill(-group, 0), 0) << "the print command's processes are still running";
+  fs::remove("command.pid");
 }
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
@@ -82,6 +110,7 @@ TEST_P(StopSignalTest, EndsWithStatusZeroAndLeavesWholeFiles) {
   ScratchDirectory dir;
   testing::WriteText("spawned-script.txt", scenario.script);
   testing::WriteText("in.csv", CsvOf(20000));
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
 
   // The run to its end, for its final image; the long waits are cut short by a signal.
   testing::PutImage(scenario.before);
@@ -111,6 +140,7 @@ TEST_P(StopSignalTest, EndsWithStatusZeroAndLeavesWholeFiles) {
           << testing::Describe(testing::TakeImage()).substr(0, 200);
       EXPECT_FALSE(fs::exists("temp.tmp"));
       EXPECT_FALSE(fs::exists("bluefern-export.tmp"));
+      ExpectCommandGone();
     }
   }
 }

@@ -7,8 +7,8 @@
 #include "main/application.h"
 #include "main/dial_only.h"
 #include "main/exchange_command.h"
+#include "main/program_files.h"
 #include "modem/dial_request.h"
-#include "modem/modem_params.h"
 #include "platform/failure.h"
 #include "platform/line_printer.h"
 #include "platform/script.h"
@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: bluefern [--dir DIR | --data-dir] [--scale N] [--fullscreen] [--com1 DEVICE]\n"
-    "                [--com2 DEVICE] [--lpt1 TARGET] [--lpt1-status 0xNN]\n"
+    "                [--com2 DEVICE] [--lpt1 TARGET] [--lpt1-status 0xNN] [--lpt1-timeout S]\n"
     "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n"
     "       bluefern [--dir DIR | --data-dir] [--com1 DEVICE] --dial NUMBER | tel:URI\n"
     "       bluefern [--dir DIR | --data-dir] --export FILE.vcf|FILE.csv|- [--vcard-version V]\n"
@@ -41,6 +41,7 @@ constexpr const char* kOptions =
     "  --com2 DEVICE    the serial device of COM2 (default /dev/ttyS1)\n"
     "  --lpt1 TARGET    line printer 1: a device, a file (appended; default LPT1.TXT) or '|CMD'\n"
     "  --lpt1-status B  the printer reports status byte B (e.g. 0x30, out of paper)\n"
+    "  --lpt1-timeout S  the printer may take nothing for S seconds (default 20) before failing\n"
     "  --export FILE    write every entry to FILE: .vcf (vCard) or .csv, - for CSV on stdout\n"
     "  --vcard-version V  with --export to .vcf: 4.0 (default) or 3.0\n"
     "  --import FILE... append the entries of .vcf or .csv files to the phone book\n"
@@ -67,8 +68,7 @@ struct Options {
   std::optional<std::string> dial;    // the checked number of --dial or a tel: link
   ExchangeRequest exchange;
   bool vcardVersionGiven = false;
-  std::string printer = kDefaultPrinterTarget;
-  std::optional<int> printerStatus;
+  PrinterChoice printer;
 };
 
 // A whole number from low to high, written with digits only.
@@ -159,14 +159,23 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
         std::cerr << "bluefern: --lpt1 needs a device, a file or '|COMMAND'\n";
         return std::nullopt;
       }
-      options.printer = *target;
+      options.printer.target = *target;
+      options.printer.named = true;
     } else if (arg == "--lpt1-status") {
       std::optional<std::string> text = value();
-      options.printerStatus = text ? ParseStatusByte(*text) : std::nullopt;
-      if (!options.printerStatus) {
+      options.printer.forcedStatus = text ? ParseStatusByte(*text) : std::nullopt;
+      if (!options.printer.forcedStatus) {
         std::cerr << "bluefern: --lpt1-status needs a status byte such as 0x90\n";
         return std::nullopt;
       }
+    } else if (arg == "--lpt1-timeout") {
+      std::optional<std::string> text = value();
+      std::optional<int> ms = text ? ParseTimeoutSeconds(*text) : std::nullopt;
+      if (!ms) {
+        std::cerr << "bluefern: --lpt1-timeout needs seconds from 0.001 to 3600, such as 20\n";
+        return std::nullopt;
+      }
+      options.printer.timeoutMs = *ms;
     } else if (arg == "--com1" || arg == "--com2") {
       std::optional<std::string>& device = options.com[arg == "--com1" ? 0 : 1];
       device = value();
@@ -239,16 +248,6 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   // From here on a stop signal ends the program as the README says, in every mode.
   CatchStopSignals();
 
-  // Printed lines appended to the phone book or the modem's file would ruin it.
-  for (const std::string& own :
-       {std::string(kPhoneBookName), std::string(kScratchName), std::string(kModemParamsName),
-        std::string(kPhoneBookName) + kLockSuffix}) {
-    if (LinePrinter(options->printer).WritesTo(own)) {
-      std::cerr << "bluefern: --lpt1 must not name the program's own file " << own << "\n";
-      return 2;
-    }
-  }
-
   // Before anything is drawn or written: the place of the files, then one program at a time
   // on a phone book. The script was read first, so its name is taken from where we started;
   // so are the names of files to import or export.
@@ -256,6 +255,7 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   auto files = std::make_unique<Files>();
   Files* gate = files.get();  // outlives every return below: the platform takes it over
   if (probe) gate->InjectFault(probe->fault);
+  const OwnFiles own = ProgramFiles(*files);
   auto finish = [&](int status) {
     if (probe) probe->operations = gate->Operations();
     return status;
@@ -268,9 +268,20 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
         options->exchange.exportPath = AbsolutePath(*options->exchange.exportPath);
       }
       for (std::string& path : options->exchange.importPaths) path = AbsolutePath(path);
+      if (options->printer.named && !options->printer.target.starts_with("|")) {
+        options->printer.target = AbsolutePath(options->printer.target);
+      }
       EnterDirectory(*options->dir);
     }
     if (exchanging) return RunExchange(options->exchange, std::cout, std::cerr);
+    // Printed lines appended to one of the program's own files would spoil it. The default
+    // LPT1.TXT is checked when a query opens it: it does not stop the program.
+    try {
+      if (options->printer.named) LinePrinter(options->printer, &own).CheckTarget();
+    } catch (const PlatformFailure& failure) {
+      std::cerr << "bluefern: --lpt1 refused: " << failure.what() << "\n";
+      return finish(2);
+    }
     if (!options->dial) lock = LockPhoneBook(*files);
   } catch (const PlatformFailure& failure) {
     std::cerr << "bluefern: " << failure.what() << "\n";
@@ -294,7 +305,8 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   }
   Platform platform(std::move(device), std::move(clock), std::move(files));
   if (script) platform.AttachScript(std::move(script));
-  platform.Printer().Choose(options->printer, options->printerStatus);
+  platform.SetOwnFiles(own);
+  platform.Printer().Choose(options->printer);
   for (int port = 1; port <= 2; ++port) {
     if (options->com[port - 1]) platform.Serial().SetDevice(port, *options->com[port - 1]);
   }

@@ -25,7 +25,8 @@ Platform::Platform(std::unique_ptr<Device> device, std::unique_ptr<Clock> clock,
                    std::unique_ptr<Files> files)
     : device_(std::move(device)),
       clock_(std::move(clock)),
-      files_(files ? std::move(files) : std::make_unique<Files>()) {}
+      files_(files ? std::move(files) : std::make_unique<Files>()),
+      printer_({}, &own_) {}
 
 Platform::~Platform() = default;
 

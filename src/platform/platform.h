@@ -20,6 +20,7 @@ BLUEFERN_LAYER_OF(kPlatform);
 #include "platform/files.h"
 #include "platform/framebuffer.h"
 #include "platform/line_printer.h"
+#include "platform/own_files.h"
 #include "platform/scripted_input.h"
 #include "platform/serial_port.h"
 
@@ -41,6 +42,8 @@ class Platform {
   Clock& TimeSource() { return *clock_; }
   // Line printer 1 (a device, a file or a command; LPT1.TXT unless chosen otherwise).
   LinePrinter& Printer() { return printer_; }
+  // The program's own files, which the printer checks its target against at every open.
+  void SetOwnFiles(OwnFiles own) { own_ = std::move(own); }
   // Closes every record file and ends a print run, so that one query's output is one job:
   // what the commands that work on files by themselves do before they start and when they
   // end. Throws PlatformFailure when the printer cannot take the rest of its run.
@@ -92,6 +95,7 @@ class Platform {
   std::unique_ptr<Script> script_;
   ScriptedInput scripted_;
   Framebuffer screen_;
+  OwnFiles own_;
   LinePrinter printer_;
   SerialPorts serial_;
   bool pointerPresent_ = false;
