@@ -61,6 +61,11 @@ void IgnoreBrokenPipes() {
   sigaction(SIGPIPE, &action, nullptr);
 }
 
+bool IsSymbolicLink(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 bool IsFifo(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
@@ -179,7 +184,8 @@ bool LinePrinter::OpenPath() {
     fd_ = ::open(path.c_str(), flags, 0666);
     if (fd_ >= 0) break;
     if (errno == EINTR) continue;
-    if (errno == ELOOP && !choice_.named) {
+    // ELOOP as a rule; in a sticky folder the kernel may say EACCES instead.
+    if (!choice_.named && IsSymbolicLink(path)) {
       return Failed(what +
                     " is a symbolic link, and the default printer file is never "
                     "followed through one: remove it, or name the target with --lpt1");
