@@ -67,6 +67,28 @@ TEST(LinkOwnerTest, AnotherUsersLinkToThePhoneBookIsNotFollowed) {
   }
 }
 
+// The modem settings likewise: Parms neither shows the linked file's lines nor saves over it.
+TEST(LinkOwnerTest, AnotherUsersLinkToTheModemSettingsIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  ScratchDirectory dir;
+  fs::create_directory("their");
+  const std::string theirs = "1\r\n9600\r\nATD\r\n;\r\nATH\r\n";
+  WriteText("their/settings", theirs);
+  fs::create_symlink("their/settings", "VMODEM.DAT");
+  GiveAway("VMODEM.DAT");
+  ::testing::internal::CaptureStderr();
+  // Parms, a changed prefix, Tab to save.
+  int status = testing::RunHeadless("key P\nkey Down\nkey Down\ntype atx\nkey Tab\nkey Esc\n");
+  std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(errors.find("VMODEM.DAT is a symbolic link that belongs to uid 4321"),
+            std::string::npos)
+      << errors;
+  std::vector<std::uint8_t> after = ReadBytes("their/settings");
+  EXPECT_EQ(std::string(after.begin(), after.end()), theirs);
+  EXPECT_TRUE(fs::is_symlink("VMODEM.DAT"));
+}
+
 // Planted while the program runs: the next change refuses it, and the program ends as for a
 // failure that keeps coming back.
 TEST(LinkOwnerTest, ALinkPlantedWhileTheProgramRunsIsNotFollowedEither) {
