@@ -172,6 +172,28 @@ TEST(StopSignalExportTest, AStalledStandardOutputEndsTheExportWithStatusZero) {
   }
 }
 
+// A print job under way when the signal comes is finished, not cut off: the match browser's
+// Print, then a wait; on the way out the spooler, which hands the job on only a moment after
+// its input has ended, gets the rest of the run and that moment.
+TEST(StopSignalPrintTest, AJobUnderWayIsHandedOnWhole) {
+  for (int signal : kStopSignals) {
+    SCOPED_TRACE(strsignal(signal));
+    ScratchDirectory dir;
+    testing::PutImage(testing::Book(3));
+    testing::WriteText("spawned-script.txt",
+                       std::string("key q\nkey s\ntype First2\nkey Tab\nkey p\n") + kLongWait);
+    int pid = testing::SpawnBinary({"--headless", "--script", "spawned-script.txt", "--lpt1",
+                                    "|cat > taken.txt; sleep 0.3; mv taken.txt job.txt"});
+    ASSERT_TRUE(testing::AwaitFile("VEDIROZ.DAT.lock", kHangMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, signal);
+    EXPECT_EQ(testing::WaitForProgramWithin(pid, kHangMs), 0) << testing::SpawnedErrors();
+    std::vector<std::uint8_t> job = testing::ReadBytes("job.txt");
+    EXPECT_NE(std::string(job.begin(), job.end()).find("First2\r\n"), std::string::npos)
+        << "the printed entry was lost";
+  }
+}
+
 // --dial holds the line until a key: a stop signal hangs up (the reset command) and ends it.
 TEST(StopSignalDialTest, HangsUpAndEndsWithStatusZero) {
   for (int signal : kStopSignals) {

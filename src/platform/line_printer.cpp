@@ -83,6 +83,27 @@ std::string Seconds(int ms) {
 
 void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(kLookAgainMs)); }
 
+// Once a stop signal has come, a command still at work gets this long to finish (a spooler
+// handing its job on) before it is stopped.
+constexpr int kStopGraceMs = 1000;
+
+class StopGrace {
+ public:
+  // True once a stop signal has come and the grace since has run out.
+  bool Over() {
+    if (!StopRequested()) return false;
+    if (!started_) {
+      started_ = true;
+      end_ = DeadlineIn(kStopGraceMs);
+    }
+    return MsLeft(end_) == 0;
+  }
+
+ private:
+  bool started_ = false;
+  SteadyClock::time_point end_;
+};
+
 }  // namespace
 
 int ParallelPortStatus(int raw, bool timedOut) {
@@ -315,8 +336,9 @@ bool LinePrinter::CommandEnded() {
 
 bool LinePrinter::AwaitCommandEnd() {
   const SteadyClock::time_point deadline = DeadlineIn(choice_.timeoutMs);
+  StopGrace grace;
   while (!CommandEnded()) {
-    if (StopRequested()) {
+    if (grace.Over()) {
       Abandon();
       throw QuitRequested{};
     }
@@ -372,6 +394,7 @@ std::string LinePrinter::FinishRun() {
     // The command must take everything before it ends; what is left in the pipe when it
     // ends was never printed. It may take its time, as long as it keeps taking.
     SteadyClock::time_point deadline = DeadlineIn(choice_.timeoutMs);
+    StopGrace grace;
     int unread = 0, before = -1;
     while (::ioctl(fd_, FIONREAD, &unread) == 0 && unread > 0) {
       if (unread != before) deadline = DeadlineIn(choice_.timeoutMs);
@@ -383,7 +406,7 @@ std::string LinePrinter::FinishRun() {
         return what + " ended before it took all the output (" + std::to_string(unread) +
                " bytes left)";
       }
-      if (StopRequested()) {
+      if (grace.Over()) {
         Abandon();
         throw QuitRequested{};
       }

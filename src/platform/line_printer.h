@@ -11,7 +11,8 @@
 //
 // Nothing here can hang: the target is opened without blocking (a FIFO that nobody reads is
 // waited for), and every wait for it (room for output, a reader, a command's end) gives up
-// once the target has taken nothing for the timeout, or at once on a stop signal. A run that
+// once the target has taken nothing for the timeout, or on a stop signal: at once, or, for a
+// command that has its text and is finishing, after a second's grace. A run that
 // has failed so stays failed until Close, which then waits for nothing: a stalled printer
 // costs one timeout, not one per character. A command runs in a process group of its own,
 // with its output going to /dev/null, and the whole group is ended when it has to be stopped.
