@@ -56,8 +56,6 @@ TEST(OutputErrorsTest, AFailedWriteIsOneLineNamingTheTarget) {
        "cannot write to standard output: No space left on device"},
       {"help to /dev/full", kProgram + " --help > /dev/full", 1,
        "cannot write to standard output: No space left on device"},
-      {"import summary to /dev/full", kProgram + " --import in.csv > /dev/full", 1,
-       "cannot write to standard output: No space left on device"},
       {"export to standard output on a full disk",
        "ulimit -f 16; " + kProgram + " --export - > out.csv", 1,
        "cannot write to standard output: File too large"},
@@ -67,7 +65,6 @@ TEST(OutputErrorsTest, AFailedWriteIsOneLineNamingTheTarget) {
   for (const Case& c : cases) {
     ScratchDirectory dir;
     testing::PutImage(testing::Book(300));  // about 30 KB of CSV
-    testing::WriteText("in.csv", "FirstName\nAda\n");
     Outcome outcome = RunShell(c.shell);
     EXPECT_EQ(outcome.status, c.status) << c.what << ": " << outcome.errors;
     EXPECT_NE(outcome.errors.find(c.says), std::string::npos) << c.what << ": " << outcome.errors;

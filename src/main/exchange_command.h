@@ -1,5 +1,6 @@
 // The command-line import and export: run without any window, under the phone book's lock,
-// and tell the outcome in words on the standard streams.
+// and tell the outcome in words on standard error, so that standard output carries only
+// the CSV of "--export -".
 #pragma once
 
 #include "layers.h"
@@ -15,13 +16,19 @@ BLUEFERN_LAYER_OF(kMain);
 namespace bluefern {
 
 struct ExchangeRequest {
-  std::optional<std::string> exportPath;  // "-": CSV on standard output
+  // "-": CSV on standard output; a folder (an existing one, or a name ending in "/"): a vdir.
+  std::optional<std::string> exportPath;
   VCardVersion version = VCardVersion::k4;
   std::vector<std::string> importPaths;
 };
 
-// Exit status: 0 done; 1 the phone book is locked or a file cannot be read or written;
-// 2 a file to import is neither vCard nor CSV, or the export name has no known extension.
-int RunExchange(const ExchangeRequest& request, std::ostream& out, std::ostream& err);
+// Exit status: 0 done (also when a stop signal ended an export to standard output that was
+// waiting for its reader); 1 the phone book is locked or reached through another user's
+// link, or a file or standard output cannot be read or written; 2 a file to import is
+// neither vCard nor CSV, or the export name has no known extension or names one of the
+// program's own files.
+// The CSV of "--export -" goes to the standard output itself (platform/standard_output.h),
+// every write checked; err takes the notes and the summary.
+int RunExchange(const ExchangeRequest& request, std::ostream& err);
 
 }  // namespace bluefern

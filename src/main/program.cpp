@@ -73,8 +73,7 @@ std::unique_ptr<Platform> MakePlatform(const Options& options, std::unique_ptr<F
   std::unique_ptr<Clock> clock;
   if (options.headless) {
     device = MakeHeadlessDevice(!options.noMouse);
-    clock =
-        MakeVirtualClock(options.clockStart ? *options.clockStart : MakeSystemClock()->NowMs());
+    clock = MakeVirtualClock(options.clockStart ? *options.clockStart : MakeSystemClock()->NowMs());
   } else {
     try {
       device = MakeSdlDevice(options.window);
@@ -134,7 +133,7 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   std::unique_ptr<FileLock> lock;
   try {
     EnterWorkDirectory(options);
-    if (Exchanging(options)) return RunExchange(options.exchange, std::cout, std::cerr);
+    if (Exchanging(options)) return RunExchange(options.exchange, std::cerr);
     if (!PrinterSparesOwnFiles(options.printer, own)) return finish(2);
     if (!options.dial) lock = LockPhoneBook(*files);
   } catch (const PlatformFailure& failure) {
@@ -154,6 +153,10 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   } catch (const ScriptError& error) {
     platform->FileSystem().CloseAll();
     std::cerr << "bluefern: " << error.what() << "\n";
+    return finish(2);
+  } catch (const PointerLevelError& error) {
+    platform->FileSystem().CloseAll();
+    std::cerr << "bluefern: programming error: " << error.what() << "\n";
     return finish(2);
   }
 }
