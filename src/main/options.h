@@ -16,6 +16,7 @@ BLUEFERN_LAYER_OF(kMain);
 #include "main/exchange_command.h"
 #include "numbers/region.h"
 #include "platform/device.h"
+#include "platform/line_printer.h"
 
 namespace bluefern {
 
@@ -38,8 +39,7 @@ struct Options {
   std::optional<Region> region;       // --region, known to the phone-number library
   ExchangeRequest exchange;
   bool vcardVersionGiven = false;
-  std::string printer;
-  std::optional<int> printerStatus;
+  PrinterChoice printer;
   bool helpAsked = false;
   bool versionAsked = false;
 };
