@@ -5,12 +5,82 @@
 #include <cstring>
 
 namespace bluefern {
+namespace {
+
+// For each glyph-row byte, eight bytes of 0xFF where the bit is set, leftmost pixel first.
+// Lets a glyph row be painted as one 64-bit blend instead of eight pixel writes.
+constexpr std::array<std::uint64_t, 256> MakeExpansion() {
+  std::array<std::uint64_t, 256> table{};
+  for (int bits = 0; bits < 256; ++bits) {
+    std::uint64_t mask = 0;
+    for (int pixel = 0; pixel < 8; ++pixel) {
+      if (bits & (0x80 >> pixel)) mask |= std::uint64_t{0xFF} << (8 * pixel);
+    }
+    table[bits] = mask;
+  }
+  return table;
+}
+constexpr std::array<std::uint64_t, 256> kExpand = MakeExpansion();
+
+std::uint64_t Repeat(int colour) { return std::uint64_t{0x0101010101010101} * (colour & 0x0F); }
+
+}  // namespace
 
 Framebuffer::Framebuffer() = default;
 
 void Framebuffer::SetPixel(int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
   pixels_[y * kScreenWidth + x] = static_cast<std::uint8_t>(colour & 0x0F);
+  text_.Forget(x, y, x, y);
+  ++generation_;
+}
+
+void Framebuffer::PaintGlyph(const GlyphMark& mark) {
+  const int x = mark.x;
+  const bool inside = x >= 0 && x + 8 <= kScreenWidth;
+  for (int r = 0; r < mark.Height(); ++r) {
+    const int y = mark.y + r;
+    if (y < 0 || y >= kScreenHeight) continue;
+    const std::uint8_t bits = mark.Row(r);
+    if (mark.bg < 0 && bits == 0) continue;
+    if (!inside) {
+      for (int pixel = 0; pixel < 8; ++pixel) {
+        int colour = (bits & (0x80 >> pixel)) ? mark.fg : mark.bg;
+        if (colour >= 0 && x + pixel >= 0 && x + pixel < kScreenWidth) {
+          pixels_[y * kScreenWidth + x + pixel] = static_cast<std::uint8_t>(colour);
+        }
+      }
+      continue;
+    }
+    std::uint8_t* at = &pixels_[y * kScreenWidth + x];
+    std::uint64_t mask = kExpand[bits], row;
+    std::memcpy(&row, at, 8);
+    std::uint64_t set = mark.fg >= 0 ? Repeat(mark.fg) : row;
+    std::uint64_t clear = mark.bg >= 0 ? Repeat(mark.bg) : row;
+    row = (set & mask) | (clear & ~mask);
+    std::memcpy(at, &row, 8);
+  }
+}
+
+void Framebuffer::DrawText(std::string_view text, int x, int y, int dx, int dy, GlyphFont font,
+                           int fg, int bg) {
+  if (text.empty() || (fg < 0 && bg < 0)) return;
+  GlyphMark mark;
+  mark.fg = static_cast<std::int8_t>(fg < 0 ? -1 : fg & 0x0F);
+  mark.bg = static_cast<std::int8_t>(bg < 0 ? -1 : bg & 0x0F);
+  mark.font = font;
+  const int firstColumn = TextRecord::NearestColumn(x);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    mark.code = static_cast<std::uint8_t>(text[i]);
+    mark.x = static_cast<std::int16_t>(x + dx * static_cast<int>(i));
+    mark.y = static_cast<std::int16_t>(y + dy * static_cast<int>(i));
+    // An opaque glyph paints over whatever text was under it; a transparent one only adds.
+    if (mark.bg >= 0) text_.Forget(mark.x, mark.y, mark.x + 7, mark.y + mark.Height() - 1);
+    PaintGlyph(mark);
+    int row = TextRecord::NearestRow(mark.y, font);
+    int col = dy == 0 ? firstColumn + static_cast<int>(i) : TextRecord::NearestColumn(mark.x);
+    text_.Place(row, col, mark);
+  }
   ++generation_;
 }
 
@@ -23,6 +93,7 @@ void Framebuffer::FillClipped(int left, int top, int right, int bottom, int colo
   for (int y = top; y <= bottom; ++y) {
     std::memset(&pixels_[y * kScreenWidth + left], colour & 0x0F, right - left + 1);
   }
+  text_.Forget(left, top, right, bottom);
   ++generation_;
 }
 
@@ -77,6 +148,7 @@ PixelBlock Framebuffer::SaveRect(int x1, int y1, int x2, int y2) const {
     std::memcpy(&block.pixels[row * block.width], &pixels_[(top + row) * kScreenWidth + left],
                 block.width);
   }
+  block.glyphs = text_.Lift(left, top, right, bottom);
   return block;
 }
 
@@ -89,6 +161,10 @@ void Framebuffer::RestoreRect(int x1, int y1, const PixelBlock& block) {
       if (x < 0 || x >= kScreenWidth) continue;
       pixels_[y * kScreenWidth + x] = block.pixels[row * block.width + col];
     }
+  }
+  if (block.width > 0 && block.height > 0) {
+    text_.Forget(x1, y1, x1 + block.width - 1, y1 + block.height - 1);
+    text_.Drop(x1, y1, block.glyphs);
   }
   ++generation_;
 }

@@ -1,9 +1,9 @@
 // The 640 x 480 screen as palette indices, and the clipped drawing primitives on it.
 //
-// The framebuffer owns the pixels. Lines, boxes and filled boxes clip to the screen; the raw
-// row access used by the text routines does not (callers keep text cells on screen). Every
-// change bumps Generation(), which the presenting backend compares to decide whether the
-// window needs a new frame.
+// The framebuffer owns the pixels. Lines, boxes, filled boxes and glyphs clip to the screen.
+// Every change bumps Generation(), which the presenting backend compares to decide whether the
+// window needs a new frame. Beside the pixels it keeps a record of which glyph stands in which
+// text cell (text_record.h), for the terminal.
 #pragma once
 
 #include "layers.h"
@@ -11,7 +11,10 @@ BLUEFERN_LAYER_OF(kPlatform);
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
+
+#include "platform/text_record.h"
 
 namespace bluefern {
 
@@ -23,6 +26,7 @@ struct PixelBlock {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> pixels;  // row-major, width * height
+  std::vector<SavedGlyph> glyphs;    // the texts wholly inside it
 };
 
 class Framebuffer {
@@ -47,19 +51,23 @@ class Framebuffer {
   // Puts a saved block back with its top left corner at (x1, y1), clipped.
   void RestoreRect(int x1, int y1, const PixelBlock& block);
 
-  // Direct access to row y for routines that paint a glyph row at a time. Pre: 0 <= y < 480.
-  // The caller must call Touch() after writing.
-  std::uint8_t* Row(int y) { return &pixels_[y * kScreenWidth]; }
-  void Touch() { ++generation_; }
+  // Draws text, one glyph per byte, the first with its top left pixel at (x, y) and each next
+  // one (dx, dy) further: fg paints the glyph's set pixels and bg the others, -1 leaving them
+  // as they are. Glyphs are clipped to the screen.
+  void DrawText(std::string_view text, int x, int y, int dx, int dy, GlyphFont font, int fg,
+                int bg);
 
   const std::uint8_t* Data() const { return pixels_.data(); }
+  const TextRecord& Text() const { return text_; }
   std::uint64_t Generation() const { return generation_; }
 
  private:
   void FillClipped(int left, int top, int right, int bottom, int colour);
+  void PaintGlyph(const GlyphMark& mark);
 
   std::array<std::uint8_t, kScreenWidth * kScreenHeight> pixels_{};
   std::uint64_t generation_ = 0;
+  TextRecord text_;
 };
 
 }  // namespace bluefern

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/device.h"
 #include "platform/failure.h"
-#include "platform/font_data.h"
 #include "platform/framebuffer.h"
 #include "platform/palette.h"
 #include "platform/sdl_keys.h"
@@ -105,11 +105,6 @@ int ButtonBits(Uint32 state) {
   if (state & SDL_BUTTON_RMASK) bits |= 2;
   if (state & SDL_BUTTON_MMASK) bits |= 4;
   return bits;
-}
-
-const Cp437Encoder& Encoder() {
-  static const Cp437Encoder encoder(kCp437Unicode);
-  return encoder;
 }
 
 class SdlDevice : public Device {
@@ -368,7 +363,7 @@ void SdlDevice::HandleText(const char* text) {
     ctrlLetter_ = 0;
     return;
   }
-  for (char code : Encoder().Encode(text)) keys_.push_back(std::string(1, code));
+  for (char code : Cp437().Encode(text)) keys_.push_back(std::string(1, code));
 }
 
 std::string SdlDevice::NextKey() {
