@@ -12,6 +12,7 @@
 #include "platform/failure.h"
 #include "platform/line_printer.h"
 #include "platform/script.h"
+#include "platform/session.h"
 #include "platform/work_directory.h"
 #include "store/phone_book.h"
 
@@ -21,6 +22,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: bluefern [--dir DIR | --data-dir] [--scale N] [--fullscreen] [--com1 DEVICE]\n"
     "                [--com2 DEVICE] [--lpt1 TARGET] [--lpt1-status 0xNN]\n"
+    "       bluefern --terminal[=pixels] [--no-mouse] [--dir DIR | --data-dir] ...\n"
     "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n"
     "       bluefern [--dir DIR | --data-dir] [--com1 DEVICE] --dial NUMBER | tel:URI\n"
     "       bluefern [--dir DIR | --data-dir] --export FILE.vcf|FILE.csv|- [--vcard-version V]\n"
@@ -32,6 +34,10 @@ constexpr const char* kOptions =
     "  --data-dir       work in $XDG_DATA_HOME/bluefern (default ~/.local/share/bluefern)\n"
     "  --scale N        show the screen N times enlarged in the window (1 to 16)\n"
     "  --fullscreen     start in full screen (Alt+Enter toggles)\n"
+    "  --terminal       run in this terminal instead of a window (the default where no\n"
+    "                   display is named and standard input and output are a terminal)\n"
+    "  --terminal=pixels  in the terminal, the exact pixels where it shows images (kitty\n"
+    "                   graphics or sixel), else characters\n"
     "  --headless       no window: the screen is kept in memory; needs --script\n"
     "  --script FILE    take keys and clicks from FILE, one command a line\n"
     "  --clock TIME     with --headless, a virtual clock from TIME 'YYYY-MM-DD HH:MM:SS'\n"
@@ -48,7 +54,8 @@ constexpr const char* kOptions =
     "  --version        print the version and exit\n";
 
 constexpr const char* kHeadlessHint =
-    "--headless runs without a window, for scripted runs and screenshots, e.g.\n"
+    "--terminal runs in a terminal instead (also over ssh); --headless runs without a window,\n"
+    "for scripted runs and screenshots, e.g.\n"
     "  bluefern --headless --script demo.txt   (demo.txt: 'key Up', 'shot screen.png', ...)";
 
 // The years whose weekdays the date line can name.
@@ -56,6 +63,8 @@ constexpr int kFirstYear = 1980, kLastYear = 2099;
 
 struct Options {
   bool headless = false;
+  bool terminal = false;
+  bool terminalPixels = false;
   bool dataDir = false;
   std::optional<std::string> dir;
   bool noMouse = false;
@@ -94,6 +103,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
     };
     if (arg == "--headless") {
       options.headless = true;
+    } else if (arg == "--terminal" || arg == "--terminal=pixels") {
+      options.terminal = true;
+      options.terminalPixels = arg == "--terminal=pixels";
     } else if (arg == "--no-mouse") {
       options.noMouse = true;
     } else if (arg == "--fullscreen") {
@@ -213,6 +225,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
     std::cerr << "bluefern: --dir and --data-dir name two places; give one\n";
     return std::nullopt;
   }
+  if (options.headless && options.terminal) {
+    std::cerr << "bluefern: --headless and --terminal name two screens; give one\n";
+    return std::nullopt;
+  }
+  if (options.terminal && (options.window.fullscreen || options.window.scale != 0)) {
+    std::cerr << "bluefern: --fullscreen and --scale are for the window, not --terminal\n";
+    return std::nullopt;
+  }
   if (options.headless && !options.script) {
     std::cerr << "bluefern: --headless needs --script FILE; " << kHeadlessHint << "\n";
     return std::nullopt;
@@ -279,6 +299,14 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
     device = MakeHeadlessDevice(!options->noMouse);
     clock =
         MakeVirtualClock(options->clockStart ? *options->clockStart : MakeSystemClock()->NowMs());
+  } else if (options->terminal || (!HaveDisplay() && HaveTerminal())) {
+    try {
+      device = MakeTerminalDevice({options->terminalPixels, !options->noMouse});
+    } catch (const PlatformFailure& failure) {
+      std::cerr << "bluefern: " << failure.what() << "\n";
+      return finish(1);
+    }
+    clock = MakeSystemClock();
   } else {
     try {
       device = MakeSdlDevice(options->window);

@@ -41,6 +41,7 @@ void Platform::CatchStopSignals() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);  // the terminal's SSH connection dropped
 }
 
 void Platform::SetGraphicsMode() { screen_.Clear(0); }

@@ -83,7 +83,7 @@ class Platform {
   // window may show the job's progress. Never waits.
   void JobPoll();
 
-  // Makes SIGINT and SIGTERM ask for a quit at the next wait point.
+  // Makes SIGINT, SIGTERM and SIGHUP ask for a quit at the next wait point.
   static void CatchStopSignals();
 
  private:
