@@ -74,7 +74,9 @@ void Replay(TerminalSession& session, const std::string& script, const std::stri
     std::getline(words, rest);
     if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
     if (verb == "key") {
-      session.Key(rest);
+      // Alt+K, for the terminal alone: the key as a terminal sends it with Alt held.
+      bool alt = rest.starts_with("Alt+");
+      session.Key(alt ? rest.substr(4) : rest, alt);
       // A lone Esc is told from Alt+key by the time until the next byte.
       if (rest == "Esc") std::this_thread::sleep_for(std::chrono::milliseconds(120));
     } else if (verb == "type") {
@@ -124,9 +126,13 @@ class TerminalScreensTest : public ::testing::Test {
 
   // Runs script headless and in the terminal from the same phone book; both must show the
   // same cells at every shot and leave the same phone book.
-  void Compare(const std::string& script, const std::vector<std::string>& extra = {}) {
+  void Compare(const std::string& script, const std::vector<std::string>& extra = {},
+               const std::string& terminalScript = "") {
     std::vector<std::string> shots;
     const std::string cellScript = WithCellShots(script, shots);
+    std::vector<std::string> terminalShots;
+    const std::string typed =
+        WithCellShots(terminalScript.empty() ? script : terminalScript, terminalShots);
     for (const char* dir : {"headless", "terminal"}) {
       fs::create_directory(dir);
       fs::copy_file("VEDIROZ.DAT", std::string(dir) + "/VEDIROZ.DAT");
@@ -148,7 +154,7 @@ class TerminalScreensTest : public ::testing::Test {
     TerminalSession session(argv);
     ASSERT_TRUE(session.WaitUntil([&] { return session.MouseMode() != 0; }, kShowMs))
         << session.Output();
-    Replay(session, cellScript, "headless");
+    Replay(session, typed, "headless");
     // The end of a script ends the program as closing the window does; so does SIGTERM.
     session.Settle();
     kill(session.Pid(), SIGTERM);
@@ -180,6 +186,27 @@ TEST_F(TerminalScreensTest, TheQueryDialogsAndAnEditShowTheHeadlessCells) {
       "key Q\nshot destination.ans\nkey L\nshot labels.ans\nkey N\nshot search.ans\n"
       "type usa\nshot typed.ans\nkey Esc\nkey Q\nkey S\ntype Hopper\nkey Tab\nshot match.ans\n"
       "key E\nkey Ins\ntype Rear Admiral \nkey Tab\nshot edited.ans\nkey Esc\n");
+}
+
+TEST_F(TerminalScreensTest, EveryKeyActsAsTheWindowsKey) {
+  // The editing keys in a field of the form, the keys that leave a field, the function keys
+  // (which nothing takes) and Ctrl+Y, then Tab to save: same screens, same phone book.
+  Compare(
+      "key Up\nkey C\nkey End\nkey Left\nkey Backspace\nkey Home\nkey Del\nkey Right\n"
+      "key Ins\ntype X\nshot edited.ans\nkey Enter\nkey F1\nkey F5\nkey F10\nkey #25\n"
+      "type Byron\nkey Down\nkey PgDn\nkey PgUp\nshot moved.ans\nkey Tab\nshot saved.ans\n"
+      "key PgUp\nkey PgDn\nkey Down\nkey Up\nkey Home\nkey End\nshot list.ans\n");
+}
+
+TEST_F(TerminalScreensTest, AltWithAKeyIsTheKeyAndALoneEscIsEsc) {
+  // Alt+M is sent as Esc and M together; it must open the record form, not leave it.
+  Compare("key Up\nkey M\nshot more.ans\nkey Esc\nshot back.ans\nkey E\nshot erase.ans\n",
+          {}, "key Up\nkey Alt+M\nshot more.ans\nkey Esc\nshot back.ans\nkey Alt+E\n"
+              "shot erase.ans\n");
+}
+
+TEST_F(TerminalScreensTest, DialShowsItsBoxInTheTerminal) {
+  Compare("shot dialing.ans\nkey x\n", {"--dial", "(703) 555-0142"});
 }
 
 TEST_F(TerminalScreensTest, SgrClicksActAsTheWindowsClicks) {

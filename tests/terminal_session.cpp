@@ -179,6 +179,12 @@ TerminalSession::~TerminalSession() {
 void TerminalSession::OnOutput(const char* bytes, std::size_t length, void* self) {
   // What the emulator answers or sends for a key goes to the program as the terminal's input.
   auto* session = static_cast<TerminalSession*>(self);
+  if (!session->answering_) return;
+  session->Write(bytes, length);
+}
+
+void TerminalSession::Write(const char* bytes, std::size_t length) {
+  TerminalSession* session = this;
   while (length > 0) {
     ssize_t n = write(session->master_, bytes, length);
     if (n < 0) {
@@ -216,7 +222,9 @@ void TerminalSession::Key(const std::string& name, bool alt) {
     }
     return;
   }
-  Type(name);
+  for (unsigned char c : name) {
+    vterm_keyboard_unichar(vt_, c < 128 ? c : kCp437Unicode[c], mod);
+  }
 }
 
 void TerminalSession::Type(const std::string& text) {
@@ -233,7 +241,7 @@ void TerminalSession::MouseButton(int button, bool pressed) {
   vterm_mouse_button(vt_, button, pressed, VTERM_MOD_NONE);
 }
 
-void TerminalSession::Send(const std::string& bytes) { OnOutput(bytes.data(), bytes.size(), this); }
+void TerminalSession::Send(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
 
 bool TerminalSession::ReadOnce(int ms) {
   pollfd ready{master_, POLLIN, 0};

@@ -56,6 +56,9 @@ class TerminalSession {
   void MouseButton(int button, bool pressed);  // 1 left, 2 middle, 3 right
   // Bytes as they are, straight to the program.
   void Send(const std::string& bytes);
+  // Whether the emulator's own answers (to the device attributes question, say) reach the
+  // program; a test that plays another terminal answers for itself.
+  void Answer(bool answering) { answering_ = answering; }
 
   // Reads what the program sends for up to ms milliseconds, or until done() holds.
   bool WaitUntil(const std::function<bool()>& done, int ms);
@@ -86,6 +89,7 @@ class TerminalSession {
  private:
   bool ReadOnce(int ms);
   static void OnOutput(const char* bytes, std::size_t length, void* self);
+  void Write(const char* bytes, std::size_t length);
 
   int master_ = -1;
   pid_t pid_ = -1;
@@ -98,6 +102,7 @@ class TerminalSession {
   bool altScreen_ = false;
   bool cursorVisible_ = true;
   int mouseMode_ = 0;
+  bool answering_ = true;
   friend struct SessionCallbacks;
 };
 
