@@ -123,7 +123,8 @@ class TextPixels {
     for (int r = 0; r < mark.Height(); ++r) {
       int y = mark.y + r;
       if (y < firstY_ || y > lastY_) continue;
-      std::uint8_t bits = mark.Row(r);
+      // An opaque glyph owns its whole box, a transparent one only the pixels it paints.
+      std::uint8_t bits = mark.bg >= 0 ? 0xFF : mark.Row(r);
       for (int b = 0; b < 8; ++b) {
         int x = mark.x + b;
         if ((bits & (0x80 >> b)) && x >= 0 && x < kScreenWidth) {
@@ -181,17 +182,11 @@ TerminalCell GlyphCell(const GlyphMark& mark, const CellPixels& pixels, int row)
 // The rarer colour of a two-colour cell as thin lines, when that is what it is.
 bool LineCell(const CellBits& line, int lineColour, int otherColour, TerminalCell& out) {
   std::array<int, kCellPixelHeight> perRow{};
-  std::array<int, kCellPixelWidth> perColumn{};
   for (int r = 0; r < kCellPixelHeight; ++r) {
-    for (int c = 0; c < kCellPixelWidth; ++c) {
-      if (line.Has(r, c)) {
-        ++perRow[r];
-        ++perColumn[c];
-      }
-    }
+    for (int c = 0; c < kCellPixelWidth; ++c) perRow[r] += line.Has(r, c);
   }
-  // Rows the line runs along (at least half the width), columns it runs down (at least half
-  // the height); each at most two side by side, and nothing of the colour outside them.
+  // Rows the line runs along (at least half the width), then the columns that hold the rest
+  // of it; each at most two side by side.
   int firstRow = -1, lastRow = -1, firstCol = -1, lastCol = -1;
   for (int r = 0; r < kCellPixelHeight; ++r) {
     if (perRow[r] * 2 < kCellPixelWidth) continue;
@@ -199,7 +194,12 @@ bool LineCell(const CellBits& line, int lineColour, int otherColour, TerminalCel
     lastRow = r;
   }
   for (int c = 0; c < kCellPixelWidth; ++c) {
-    if (perColumn[c] * 2 < kCellPixelHeight) continue;
+    bool outsideRows = false;
+    for (int r = 0; r < kCellPixelHeight; ++r) {
+      bool inRows = firstRow >= 0 && r >= firstRow && r <= lastRow;
+      outsideRows = outsideRows || (!inRows && line.Has(r, c));
+    }
+    if (!outsideRows) continue;
     if (firstCol < 0) firstCol = c;
     lastCol = c;
   }
