@@ -57,8 +57,12 @@ TEST(TerminalCellsTest, TextsStandInTheCellsNearestTheirGlyphs) {
     TerminalCell first = At(fb, c.row, c.col);
     EXPECT_EQ(first.fg, c.small ? kLightCyan : kYellow);
     EXPECT_EQ(first.bg, c.small ? kBlue : kRed);  // a transparent text shows what is under it
-    // Where a wide step's last glyph spills past the word's cells, nothing of it is drawn.
-    EXPECT_EQ(At(fb, c.row, c.col + 5), (TerminalCell{U' ', 7, kBlue, false}));
+    // Where the last glyph spills past the word's cells, none of its strokes are drawn; an
+    // opaque text's background there is, as in the window.
+    TerminalCell after = At(fb, c.row, c.col + 5);
+    EXPECT_EQ(after.bg, kBlue);
+    EXPECT_TRUE(after.ch == U' ' || (!c.small && after.fg == kRed && after.ch == U'▍'))
+        << "U+" << std::hex << int(after.ch);
   }
 }
 

@@ -100,22 +100,28 @@ struct CellPixels {
   }
 };
 
-// Which pixels of the converted rows (and the rows next to them) texts painted in their own
-// colour: those belong to the texts' cells, not to the cells they spill into.
+// What the texts painted in the converted rows (and the rows next to them), for the cells they
+// spill into: a transparent text's glyph pixels belong to its own cell and are left out there;
+// an opaque text's pixels count as its background, which is what the window shows around it.
 class TextPixels {
  public:
+  static constexpr std::int8_t kNone = -2;   // not a text's pixel
+  static constexpr std::int8_t kLeftOut = -1;
+
   TextPixels(const TextRecord& text, int firstRow, int lastRow)
       : firstY_(std::max(0, firstRow - 1) * kCellPixelHeight),
         lastY_(std::min(kTextRows - 1, lastRow + 1) * kCellPixelHeight + kCellPixelHeight - 1),
-        bits_(static_cast<std::size_t>(lastY_ - firstY_ + 1) * kScreenWidth, false) {
+        colours_(static_cast<std::size_t>(lastY_ - firstY_ + 1) * kScreenWidth, kNone) {
     for (int row = std::max(0, firstRow - 2); row <= std::min(kTextRows - 1, lastRow + 2); ++row) {
       for (int col = 0; col < kTextColumns; ++col) {
         if (const GlyphMark* mark = text.At(row, col)) Paint(*mark);
       }
     }
   }
-  bool Has(int x, int y) const {
-    return y >= firstY_ && y <= lastY_ && bits_[(y - firstY_) * kScreenWidth + x];
+  // kNone, kLeftOut, or the colour the pixel counts as.
+  std::int8_t At(int x, int y) const {
+    if (y < firstY_ || y > lastY_) return kNone;
+    return colours_[(y - firstY_) * kScreenWidth + x];
   }
 
  private:
@@ -123,12 +129,11 @@ class TextPixels {
     for (int r = 0; r < mark.Height(); ++r) {
       int y = mark.y + r;
       if (y < firstY_ || y > lastY_) continue;
-      // An opaque glyph owns its whole box, a transparent one only the pixels it paints.
       std::uint8_t bits = mark.bg >= 0 ? 0xFF : mark.Row(r);
       for (int b = 0; b < 8; ++b) {
         int x = mark.x + b;
         if ((bits & (0x80 >> b)) && x >= 0 && x < kScreenWidth) {
-          bits_[(y - firstY_) * kScreenWidth + x] = true;
+          colours_[(y - firstY_) * kScreenWidth + x] = mark.bg >= 0 ? mark.bg : kLeftOut;
         }
       }
     }
@@ -136,7 +141,7 @@ class TextPixels {
 
   int firstY_;
   int lastY_;
-  std::vector<bool> bits_;
+  std::vector<std::int8_t> colours_;
 };
 
 CellPixels ReadCell(const Framebuffer& screen, const TextPixels& text, int row, int col) {
@@ -144,8 +149,9 @@ CellPixels ReadCell(const Framebuffer& screen, const TextPixels& text, int row, 
   const int x0 = col * kCellPixelWidth, y0 = row * kCellPixelHeight;
   for (int r = 0; r < kCellPixelHeight; ++r) {
     for (int c = 0; c < kCellPixelWidth; ++c) {
-      if (text.Has(x0 + c, y0 + r)) continue;
-      int colour = screen.Pixel(x0 + c, y0 + r);
+      std::int8_t textColour = text.At(x0 + c, y0 + r);
+      if (textColour == TextPixels::kLeftOut) continue;
+      int colour = textColour >= 0 ? textColour : screen.Pixel(x0 + c, y0 + r);
       cell.byColour[colour].Set(r, c);
       ++cell.count[colour];
     }
