@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 using testing::Differences;
 using testing::PseudoTerminal;
 using testing::ReadBytes;
+using testing::ReadText;
 using testing::ScratchDirectory;
 using testing::ScreenOfBytes;
 using testing::ShownScreen;
@@ -29,13 +30,6 @@ using testing::WriteText;
 const std::string kPictures = std::string(BLUEFERN_SOURCE_DIR) + "/doc/screenshots/";
 constexpr int kShowMs = 10000;  // how long a screen may take to appear before the test fails
 constexpr int kTakenMs = 150;   // a program that sends nothing for this long has taken its input
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The date line's clock and date: the headless clock is virtual, the terminal's real.
 bool ClockCell(int row, int col) { return row == 2 && col >= 13 && col <= 67; }

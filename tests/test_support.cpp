@@ -78,6 +78,11 @@ void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 int RunHeadless(const std::string& script, const std::string& clock,
                 const std::vector<std::string>& extraArgs, RunProbe* probe) {
   WriteText("test-script.txt", script);

@@ -35,6 +35,7 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path);
 // The bytes of a phone book holding these records in this order.
 std::vector<std::uint8_t> BookBytes(const std::vector<PhoneRecord>& records);
 void WriteText(const std::string& path, const std::string& text);
+std::string ReadText(const std::string& path);
 
 // Runs the program headless in the current directory with the script text and returns its
 // exit status. The clock starts at clock. probe, when given, arms a file fault for the run and
