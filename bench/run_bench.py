@@ -16,6 +16,10 @@ another way or under other conditions) both are given with their ratio.
                 (command loop, field editor, Sort's pick list), from
                 /proc/PID/stat, and the latency from a key event injected with
                 XTest to the first frame in the X server that shows it
+  terminal      --terminal in a pseudo-terminal (TERM=xterm-256color): the bytes
+                sent for the whole main screen and per second while it waits,
+                and the time from a key written to the terminal to the bytes
+                that show it
 
 Usage: python3 bench/run_bench.py [--build DIR] [--quick]
 """
@@ -261,9 +265,79 @@ def window_figures(binary, samples, seconds):
         shutil.rmtree(folder)
 
 
+def terminal_figures(binary, samples, seconds):
+    """Bytes and latency of the terminal backend, read from the pty's master side."""
+    import pty
+    import select
+    folder = tempfile.mkdtemp(prefix="bluefern-bench-")
+    phone_book(folder, 1)
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    pid, master = pty.fork()
+    if pid == 0:
+        os.chdir(folder)
+        os.execve(binary, [binary, "--terminal"], env)
+    import fcntl
+    import struct
+    import termios
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 80, 0, 0))
+    os.kill(pid, 28)  # SIGWINCH: the size is set after the start
+
+    def read_for(timeout, until=None):
+        got = b""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([master], [], [], max(0, deadline - time.monotonic()))
+            if not ready:
+                break
+            chunk = os.read(master, 65536)
+            got += chunk
+            if until and until(got):
+                break
+        return got
+
+    def quiet():
+        # Until nothing comes for 0.3 s, or 2 s at most: the field editor's cursor blinks.
+        got = b""
+        deadline = time.monotonic() + 2
+        while time.monotonic() < deadline:
+            chunk = read_for(0.3)
+            if not chunk:
+                break
+            got += chunk
+        return got
+    try:
+        screen = read_for(10, lambda b: b"(bottom of file)" in b) + quiet()
+        full = len(screen)
+        idle = len(read_for(seconds)) / seconds
+        os.write(master, b"\x1bOA")  # Up (keypad mode), then Change: the field editor
+        quiet()
+        os.write(master, b"c")
+        quiet()
+        latencies = []
+        for _ in range(samples):
+            os.write(master, b"\x19")  # Ctrl+Y clears the field
+            read_for(0.3)
+            start = time.perf_counter()
+            os.write(master, b"Z")
+            read_for(5, lambda b: b"Z" in b)
+            latencies.append((time.perf_counter() - start) * 1e3)
+        os.write(master, b"\x1b")
+        time.sleep(0.2)
+        os.write(master, b"\x1b")
+        os.waitpid(pid, 0)
+        return full, idle, statistics.median(latencies), max(latencies)
+    finally:
+        os.close(master)
+        shutil.rmtree(folder)
+
+
 def fmt(value, unit):
     if value is None:
         return "-"
+    if unit == "B":
+        return "%d B" % round(value)
     if unit == "ms" and value < 1:
         return "%.1f µs" % (value * 1e3)
     if unit == "%":
@@ -327,6 +401,11 @@ def main():
                      "worst of %d" % samples, worst, "ms"))
     else:
         print("Xvfb or xdotool missing: no window figures", file=sys.stderr)
+    full, idle, key, worst_key = terminal_figures(binary, samples, seconds)
+    rows.append(("Bytes sent for the whole main screen (terminal)", full,
+                 "per second while waiting (the clock)", idle, "B"))
+    rows.append(("Key to screen, field editor (terminal, pty), median", key,
+                 "worst of %d" % samples, worst_key, "ms"))
 
     info = machine()
     lines = ["| Measure | Figure | Peer | Peer figure | Ratio |", "|---|---:|---|---:|---:|"]
