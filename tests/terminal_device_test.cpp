@@ -313,6 +313,72 @@ TEST_F(TerminalDeviceTest, PixelsGoAsSixelsWhereTheTerminalSaysItShowsThem) {
   EXPECT_EQ(session->WaitForExit(kShowMs), 0);
 }
 
+// The pixels that kitty graphics commands (ESC _ G keys [; base64] ESC \) carry from `from`
+// on, each chunk's base64 on its own; keys: those of the first command.
+std::vector<std::uint8_t> KittyPayload(const std::string& out, std::size_t from,
+                                       std::string& keys) {
+  static const std::string kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t at = from; (at = out.find("\x1b_G", at)) != std::string::npos;) {
+    std::size_t end = out.find("\x1b\\", at);
+    std::string command = out.substr(at + 3, end - at - 3);
+    at = end;
+    std::size_t semicolon = command.find(';');
+    if (keys.empty()) keys = command.substr(0, semicolon);
+    if (semicolon == std::string::npos) continue;
+    int bits = 0, value = 0;
+    for (char c : command.substr(semicolon + 1)) {
+      std::size_t digit = kAlphabet.find(c);
+      if (digit == std::string::npos) continue;  // padding
+      value = (value << 6 | static_cast<int>(digit)) & 0xFFFFFF;
+      bits += 6;
+      if (bits >= 8) {
+        bits -= 8;
+        bytes.push_back(static_cast<std::uint8_t>(value >> bits));
+      }
+    }
+  }
+  return bytes;
+}
+
+TEST_F(TerminalDeviceTest, PixelsGoAsKittyImagesWhereTheTerminalAcknowledgesTheQuery) {
+  ASSERT_EQ(testing::RunHeadless("shot frame.ppm\n"), 0);
+  testing::Shot frame("frame.ppm");
+  auto session = Start({"--terminal=pixels", "--no-mouse"});
+  session->Answer(false);
+  ASSERT_TRUE(session->WaitUntil(
+      [&] { return session->Output().find("\x1b[c") != std::string::npos; }, kShowMs));
+  session->Send("\x1b_Gi=31;OK\x1b\\\x1b[?62;22c");
+  // The whole first frame, up to the chunk that says no more follow (m=0).
+  ASSERT_TRUE(session->WaitUntil(
+      [&] {
+        const std::string& out = session->Output();
+        std::size_t last = out.rfind("\x1b_G");
+        return last != std::string::npos && out.find("m=0", last) < out.find(';', last) &&
+               out.find("\x1b\\", last) != std::string::npos;
+      },
+      kShowMs));
+  std::string keys;
+  // After the program's own question, which is a kitty command too.
+  std::vector<std::uint8_t> pixels =
+      KittyPayload(session->Output(), session->Output().find("\x1b[c"), keys);
+  const int channels = keys.find("f=32") != std::string::npos ? 4 : 3;
+  ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kScreenWidth * kScreenHeight * channels))
+      << keys;
+  int wrong = 0;
+  for (int y = 48; y < kScreenHeight; ++y) {  // below the clock
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const std::uint8_t* p = &pixels[(y * kScreenWidth + x) * channels];
+      const Rgb& want = kPalette[frame.Pixel(x, y)];
+      if (p[0] != want.r || p[1] != want.g || p[2] != want.b) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  kill(session->Pid(), SIGTERM);
+  EXPECT_EQ(session->WaitForExit(kShowMs), 0);
+}
+
 TEST_F(TerminalDeviceTest, PixelsAskedOfATerminalWithoutImagesFallBackToCharacters) {
   // libvterm answers the attributes question without sixel and ignores the kitty query.
   auto session = Start({"--terminal=pixels"});

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/palette.h"
+#include "platform/terminfo.h"
 #include "platform/text_record.h"
 
 namespace bluefern {
@@ -108,7 +109,8 @@ class ChafaPixelWriter : public PixelWriter {
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(), kScreenWidth, height,
                                  kScreenWidth * 3);
     GString* image = chafa_canvas_print(canvas, terminal_);
-    std::string out = "\x1b[" + std::to_string(first + 1) + ";1H";  // the row's first cell
+    // The image starts at the first cell of its row (the terminal's own cursor motion).
+    std::string out = TerminfoString("cup", first, 0).value_or("");
     out.append(image->str, image->len);
     WriteAll(fd_, out);
     g_string_free(image, TRUE);

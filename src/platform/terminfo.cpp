@@ -19,4 +19,12 @@ std::optional<std::string> TerminfoString(const char* name, int parameter) {
   return std::string(value);
 }
 
+std::optional<std::string> TerminfoString(const char* name, int first, int second) {
+  std::optional<std::string> format = TerminfoString(name);
+  if (!format) return std::nullopt;
+  const char* value = tiparm(format->c_str(), first, second);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
 }  // namespace bluefern

@@ -13,7 +13,8 @@ namespace bluefern {
 // The string capability (e.g. "rmcup", or an extended one such as "XM"); nothing when the
 // terminal lacks it.
 std::optional<std::string> TerminfoString(const char* name);
-// The same, with its one parameter filled in (tiparm).
+// The same, with its parameters filled in (tiparm).
 std::optional<std::string> TerminfoString(const char* name, int parameter);
+std::optional<std::string> TerminfoString(const char* name, int first, int second);
 
 }  // namespace bluefern
