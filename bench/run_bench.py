@@ -307,14 +307,26 @@ def terminal_figures(binary, samples, seconds):
                 break
             got += chunk
         return got
+    def cpu_seconds():
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def cpu_percent():
+        # The output read meanwhile, so that the program never waits for the terminal.
+        before, start = cpu_seconds(), time.monotonic()
+        read_for(seconds)
+        return 100.0 * (cpu_seconds() - before) / (time.monotonic() - start)
     try:
         screen = read_for(10, lambda b: b"(bottom of file)" in b) + quiet()
         full = len(screen)
         idle = len(read_for(seconds)) / seconds
+        loop = cpu_percent()
         os.write(master, b"\x1bOA")  # Up (keypad mode), then Change: the field editor
         quiet()
         os.write(master, b"c")
         quiet()
+        editor = cpu_percent()
         latencies = []
         for _ in range(samples):
             os.write(master, b"\x19")  # Ctrl+Y clears the field
@@ -327,7 +339,7 @@ def terminal_figures(binary, samples, seconds):
         time.sleep(0.2)
         os.write(master, b"\x1b")
         os.waitpid(pid, 0)
-        return full, idle, statistics.median(latencies), max(latencies)
+        return full, idle, loop, editor, statistics.median(latencies), max(latencies)
     finally:
         os.close(master)
         shutil.rmtree(folder)
@@ -357,7 +369,7 @@ def main():
     reps, runs, samples, seconds = (3, 5, 5, 0.5) if args.quick else (7, 21, 30, 2.0)
 
     rows = []  # (measure, figure, peer measure, peer figure, unit)
-    inproc = gbench(bench, "StartUp|FullRepaint|OneRowMove", reps)
+    inproc = gbench(bench, "StartUp|FullRepaint|OneRowMove|TerminalCells", reps)
     disk_dir = os.environ.get("TMPDIR", "/var/tmp")
     disk = gbench(bench, "BM_InsertBlankAtFirst|BM_EraseFirst", reps, {"TMPDIR": disk_dir})
     shm = gbench(bench, "BM_InsertBlankAtFirst|BM_EraseFirst", reps, {"TMPDIR": "/dev/shm"}) \
@@ -368,6 +380,8 @@ def main():
                      "in-process", inproc["StartUp/%d" % n], "ms"))
     rows.append(("Full repaint of the main screen", inproc["FullRepaint"],
                  "one-row move", inproc["OneRowMove"], "ms"))
+    rows.append(("The main screen as terminal cells, whole", inproc["TerminalCellsWhole"],
+                 "one cell row", inproc["TerminalCellsOneRow"], "ms"))
     for name, label in (("BM_InsertBlankAtFirst", "Insert at row 1"),
                         ("BM_EraseFirst", "Erase of entry 1")):
         rows.append(("%s, 32 767 entries, with fsync (%s)" % (label, disk_dir), disk[name],
@@ -401,9 +415,12 @@ def main():
                      "worst of %d" % samples, worst, "ms"))
     else:
         print("Xvfb or xdotool missing: no window figures", file=sys.stderr)
-    full, idle, key, worst_key = terminal_figures(binary, samples, seconds)
+    full, idle, term_loop, term_editor, key, worst_key = terminal_figures(binary, samples,
+                                                                          seconds)
     rows.append(("Bytes sent for the whole main screen (terminal)", full,
                  "per second while waiting (the clock)", idle, "B"))
+    rows.append(("CPU while idle, command loop (terminal)", term_loop,
+                 "field editor", term_editor, "%"))
     rows.append(("Key to screen, field editor (terminal, pty), median", key,
                  "worst of %d" % samples, worst_key, "ms"))
 

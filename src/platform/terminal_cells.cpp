@@ -36,6 +36,7 @@ struct CellBits {
 
 // Which way a block splits the cell, and so which neighbours lie across the split.
 enum Split : int { kAcross, kDown, kBoth };  // top/bottom, left/right, all four
+constexpr int kShapeSplits = 3;
 
 // A block character and the pixels it paints in its foreground colour.
 struct BlockShape {
@@ -270,7 +271,7 @@ int EdgesTouched(const CellBits& bits) {
 TerminalCell BlockCell(const CellPixels& pixels, const std::array<int, 4>& neighbours) {
   // weight[split][colour]: 2 for a pixel wrong, 1 when a neighbour across the split, on a side
   // the colour reaches, shows that colour anyway.
-  std::array<std::array<int, kColours>, 3> weight{};
+  std::array<std::array<int, kColours>, kShapeSplits> weight{};
   std::array<int, kColours> colours{};
   int present = 0;
   for (int c = 0; c < kColours; ++c) {
@@ -295,23 +296,33 @@ TerminalCell BlockCell(const CellPixels& pixels, const std::array<int, 4>& neigh
     if (LineCell(pixels.byColour[rare], rare, common, cell)) return cell;
   }
 
-  auto wrongOf = [&](Split split, int colour, const CellBits& kept) {
-    return weight[split][colour] * (pixels.byColour[colour] & ~kept).Count();
-  };
   // A blank in the commonest colour, then every shape in every pairing of the commonest four.
-  int bestCost = 0;
-  for (int i = 1; i < present; ++i) bestCost += wrongOf(kBoth, colours[i], {});
+  // For one shape, a colour costs its pixels outside the shape when it is the foreground,
+  // inside when it is the background, and all of them when it is neither.
+  int all[kShapeSplits][kColours] = {};
+  int allTotal[kShapeSplits] = {};
+  for (int split = 0; split < kShapeSplits; ++split) {
+    for (int k = 0; k < present; ++k) {
+      all[split][colours[k]] = weight[split][colours[k]] * pixels.count[colours[k]];
+      allTotal[split] += all[split][colours[k]];
+    }
+  }
+  int bestCost = allTotal[kBoth] - all[kBoth][colours[0]];
   cell.bg = static_cast<std::uint8_t>(colours[0]);
   const int candidates = std::min(present, 4);
   for (const BlockShape& shape : kShapes) {
+    int asFg[4], asBg[4];
+    for (int i = 0; i < candidates; ++i) {
+      const CellBits& mine = pixels.byColour[colours[i]];
+      asFg[i] = weight[shape.split][colours[i]] * (mine & ~shape.on).Count();
+      asBg[i] = weight[shape.split][colours[i]] * (mine & shape.on).Count();
+    }
     for (int i = 0; i < candidates; ++i) {
       for (int j = 0; j < candidates; ++j) {
         if (i == j) continue;
         const int on = colours[i], off = colours[j];
-        int cost = wrongOf(shape.split, on, shape.on) + wrongOf(shape.split, off, ~shape.on);
-        for (int k = 0; k < present; ++k) {
-          if (k != i && k != j) cost += wrongOf(shape.split, colours[k], {});
-        }
+        int cost = allTotal[shape.split] - all[shape.split][on] - all[shape.split][off] +
+                   asFg[i] + asBg[j];
         if (cost < bestCost) {
           bestCost = cost;
           cell.ch = shape.ch;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -155,6 +156,7 @@ class TerminalDevice : public Device {
   bool LargeEnough() const { return LINES >= kTextRows && COLS >= kTextColumns; }
   void ShowSizeNeeded();
   void Draw(const Framebuffer& screen);
+  void ConvertChangedRows(const Framebuffer& screen);
   void PutCell(int row, int col, const TerminalCell& cell);
 
   SCREEN* screen_ = nullptr;
@@ -164,6 +166,7 @@ class TerminalDevice : public Device {
   std::unique_ptr<PixelWriter> pixels_;
 
   CellScreen cells_{};
+  std::vector<std::uint8_t> converted_;  // the pixels cells_ was last converted from
   CellScreen shown_{};
   bool shownValid_ = false;  // shown_ is what the terminal shows
   std::uint64_t presentedGeneration_ = 0;
@@ -287,7 +290,7 @@ void TerminalDevice::Draw(const Framebuffer& screen) {
     shownValid_ = true;
     return;
   }
-  ConvertCellRows(screen, 0, kTextRows - 1, cells_);
+  ConvertChangedRows(screen);
   for (int row = 0; row < kTextRows; ++row) {
     for (int col = 0; col < kTextColumns; ++col) {
       const TerminalCell& cell = cells_[row * kTextColumns + col];
@@ -298,6 +301,34 @@ void TerminalDevice::Draw(const Framebuffer& screen) {
   shown_ = cells_;
   shownValid_ = true;
   refresh();
+}
+
+void TerminalDevice::ConvertChangedRows(const Framebuffer& screen) {
+  // A cell depends on the pixels of the cells next to it (their main colours, texts that
+  // spill over), so a changed row is converted with its neighbours.
+  constexpr std::size_t kRowBytes = std::size_t{kCellPixelHeight} * kScreenWidth;
+  const std::uint8_t* pixels = screen.Data();
+  std::array<bool, kTextRows> changed{};
+  for (int row = 0; row < kTextRows; ++row) {
+    const std::size_t at = row * kRowBytes;
+    bool differs = !shownValid_ || converted_.empty() ||
+                   !std::equal(pixels + at, pixels + at + kRowBytes, converted_.begin() + at);
+    if (!differs) continue;
+    for (int near = std::max(row - 1, 0); near <= std::min(row + 1, kTextRows - 1); ++near) {
+      changed[near] = true;
+    }
+  }
+  for (int row = 0; row < kTextRows;) {
+    if (!changed[row]) {
+      ++row;
+      continue;
+    }
+    int last = row;
+    while (last + 1 < kTextRows && changed[last + 1]) ++last;
+    ConvertCellRows(screen, row, last, cells_);
+    row = last + 1;
+  }
+  converted_.assign(pixels, pixels + kScreenWidth * kScreenHeight);
 }
 
 void TerminalDevice::PutCell(int row, int col, const TerminalCell& cell) {
