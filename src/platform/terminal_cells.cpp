@@ -9,7 +9,6 @@
 namespace bluefern {
 namespace {
 
-constexpr int kCellPixels = kCellPixelWidth * kCellPixelHeight;
 constexpr int kColours = 16;
 
 // The 128 pixels of a cell as bits, pixel (r, c) at bit 8 * r + c (rows 0..7 in upper).

@@ -59,11 +59,6 @@ void TextRecord::Forget(int left, int top, int right, int bottom) {
   }
 }
 
-void TextRecord::Clear() {
-  cells_.fill(GlyphMark{});
-  maxDrift_ = 1;
-}
-
 std::vector<SavedGlyph> TextRecord::Lift(int left, int top, int right, int bottom) const {
   std::vector<SavedGlyph> lifted;
   int baseRow = FloorDiv(top, kCellPixelHeight), baseCol = FloorDiv(left, kCellPixelWidth);

@@ -67,7 +67,6 @@ class TextRecord {
   void Place(int row, int col, const GlyphMark& mark);
   // Forgets every glyph with a pixel in the rectangle (corners included, left <= right).
   void Forget(int left, int top, int right, int bottom);
-  void Clear();
 
   // The glyphs lying wholly inside the rectangle, for a saved block.
   std::vector<SavedGlyph> Lift(int left, int top, int right, int bottom) const;
