@@ -3,13 +3,12 @@
 // the program waits, no mouse reporting with --no-mouse, and pixels where the terminal says it
 // shows them. Also the tables that turn ncurses' keys into the program's.
 #include <curses.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cstring>
 #include <filesystem>
@@ -43,12 +42,24 @@ TEST(TerminalKeysTest, NcursesKeysAreTheProgramsKeys) {
     std::string key;
   };
   const Case cases[] = {
-      {KEY_UP, Ext(kScanUp)},       {KEY_DOWN, Ext(kScanDown)},   {KEY_LEFT, Ext(kScanLeft)},
-      {KEY_RIGHT, Ext(kScanRight)}, {KEY_HOME, Ext(kScanHome)},   {KEY_END, Ext(kScanEnd)},
-      {KEY_PPAGE, Ext(kScanPgUp)},  {KEY_NPAGE, Ext(kScanPgDn)},  {KEY_IC, Ext(kScanInsert)},
-      {KEY_DC, Ext(kScanDelete)},   {KEY_F(1), Ext(kScanF1)},     {KEY_F(10), Ext(kScanF1 + 9)},
-      {KEY_A1, Ext(kScanHome)},     {KEY_C3, Ext(kScanPgDn)},     {KEY_ENTER, "\r"},
-      {KEY_BACKSPACE, "\b"},        {KEY_BTAB, "\t"},             {KEY_F(11), ""},
+      {KEY_UP, Ext(kScanUp)},
+      {KEY_DOWN, Ext(kScanDown)},
+      {KEY_LEFT, Ext(kScanLeft)},
+      {KEY_RIGHT, Ext(kScanRight)},
+      {KEY_HOME, Ext(kScanHome)},
+      {KEY_END, Ext(kScanEnd)},
+      {KEY_PPAGE, Ext(kScanPgUp)},
+      {KEY_NPAGE, Ext(kScanPgDn)},
+      {KEY_IC, Ext(kScanInsert)},
+      {KEY_DC, Ext(kScanDelete)},
+      {KEY_F(1), Ext(kScanF1)},
+      {KEY_F(10), Ext(kScanF1 + 9)},
+      {KEY_A1, Ext(kScanHome)},
+      {KEY_C3, Ext(kScanPgDn)},
+      {KEY_ENTER, "\r"},
+      {KEY_BACKSPACE, "\b"},
+      {KEY_BTAB, "\t"},
+      {KEY_F(11), ""},
       {KEY_RESIZE, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(KeyFromCurses(c.code), c.key) << "key code " << c.code;
@@ -60,9 +71,8 @@ TEST(TerminalKeysTest, CharactersAreTheProgramsKeys) {
     std::string key;
   };
   const Case cases[] = {
-      {L'\r', "\r"}, {L'\n', "\r"},      {L'\t', "\t"},   {127, "\b"},       {8, "\b"},
-      {25, "\x19"},  {L'a', "a"},        {L'~', "~"},     {L'é', "\x82"},    {L'░', "\xB0"},
-      {L'€', ""},    {0x1F600, ""},
+      {L'\r', "\r"}, {L'\n', "\r"}, {L'\t', "\t"},  {127, "\b"},    {8, "\b"},  {25, "\x19"},
+      {L'a', "a"},   {L'~', "~"},   {L'é', "\x82"}, {L'░', "\xB0"}, {L'€', ""}, {0x1F600, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KeyFromCharacter(c.ch), c.key) << "character U+" << std::hex << int(c.ch);
@@ -249,7 +259,8 @@ std::vector<int> DecodeSixels(const std::string& data, int width, int height) {
       if (values.size() == 5) {  // #n;2;r;g;b in percent: the nearest palette colour
         int best = 0, bestDistance = 1 << 30;
         for (int p = 0; p < 16; ++p) {
-          int dr = kPalette[p].r * 100 / 255 - values[2], dg = kPalette[p].g * 100 / 255 - values[3],
+          int dr = kPalette[p].r * 100 / 255 - values[2],
+              dg = kPalette[p].g * 100 / 255 - values[3],
               db = kPalette[p].b * 100 / 255 - values[4];
           int distance = dr * dr + dg * dg + db * db;
           if (distance < bestDistance) bestDistance = distance, best = p;
@@ -293,8 +304,10 @@ TEST_F(TerminalDeviceTest, PixelsGoAsSixelsWhereTheTerminalSaysItShowsThem) {
       [&] { return session->Output().find("\x1b[c") != std::string::npos; }, kShowMs));
   session->Send("\x1b[?62;4;22c");
   ASSERT_TRUE(session->WaitUntil(
-      [&] { return session->Output().find("\x1b\\", session->Output().find("\x1bP")) !=
-                   std::string::npos; },
+      [&] {
+        return session->Output().find("\x1b\\", session->Output().find("\x1bP")) !=
+               std::string::npos;
+      },
       kShowMs));
   const std::string& out = session->Output();
   std::size_t start = out.find('q', out.find("\x1bP")) + 1;

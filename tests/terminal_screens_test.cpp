@@ -142,8 +142,8 @@ class TerminalScreensTest : public ::testing::Test {
     ASSERT_EQ(status, 0);
     for (const std::string& shot : shots) ASSERT_TRUE(fs::exists("headless/" + shot)) << shot;
 
-    std::vector<std::string> argv = {BLUEFERN_BINARY, "--terminal", "--dir", "terminal",
-                                     "--com1", modemB.SlavePath()};
+    std::vector<std::string> argv = {BLUEFERN_BINARY, "--terminal", "--dir",
+                                     "terminal",      "--com1",     modemB.SlavePath()};
     argv.insert(argv.end(), extra.begin(), extra.end());
     TerminalSession session(argv);
     ASSERT_TRUE(session.WaitUntil([&] { return session.MouseMode() != 0; }, kShowMs))
@@ -194,9 +194,9 @@ TEST_F(TerminalScreensTest, EveryKeyActsAsTheWindowsKey) {
 
 TEST_F(TerminalScreensTest, AltWithAKeyIsTheKeyAndALoneEscIsEsc) {
   // Alt+M is sent as Esc and M together; it must open the record form, not leave it.
-  Compare("key Up\nkey M\nshot more.ans\nkey Esc\nshot back.ans\nkey E\nshot erase.ans\n",
-          {}, "key Up\nkey Alt+M\nshot more.ans\nkey Esc\nshot back.ans\nkey Alt+E\n"
-              "shot erase.ans\n");
+  Compare("key Up\nkey M\nshot more.ans\nkey Esc\nshot back.ans\nkey E\nshot erase.ans\n", {},
+          "key Up\nkey Alt+M\nshot more.ans\nkey Esc\nshot back.ans\nkey Alt+E\n"
+          "shot erase.ans\n");
 }
 
 TEST_F(TerminalScreensTest, DialShowsItsBoxInTheTerminal) {

@@ -67,11 +67,13 @@ struct NamedKey {
   VTermKey key;
 };
 constexpr NamedKey kKeys[] = {
-    {"Esc", VTERM_KEY_ESCAPE},     {"Enter", VTERM_KEY_ENTER},  {"Tab", VTERM_KEY_TAB},
-    {"Backspace", VTERM_KEY_BACKSPACE}, {"Up", VTERM_KEY_UP},   {"Down", VTERM_KEY_DOWN},
-    {"Left", VTERM_KEY_LEFT},      {"Right", VTERM_KEY_RIGHT},  {"Home", VTERM_KEY_HOME},
-    {"End", VTERM_KEY_END},        {"PgUp", VTERM_KEY_PAGEUP},  {"PgDn", VTERM_KEY_PAGEDOWN},
-    {"Ins", VTERM_KEY_INS},        {"Del", VTERM_KEY_DEL},
+    {"Esc", VTERM_KEY_ESCAPE},  {"Enter", VTERM_KEY_ENTER},
+    {"Tab", VTERM_KEY_TAB},     {"Backspace", VTERM_KEY_BACKSPACE},
+    {"Up", VTERM_KEY_UP},       {"Down", VTERM_KEY_DOWN},
+    {"Left", VTERM_KEY_LEFT},   {"Right", VTERM_KEY_RIGHT},
+    {"Home", VTERM_KEY_HOME},   {"End", VTERM_KEY_END},
+    {"PgUp", VTERM_KEY_PAGEUP}, {"PgDn", VTERM_KEY_PAGEDOWN},
+    {"Ins", VTERM_KEY_INS},     {"Del", VTERM_KEY_DEL},
 };
 
 }  // namespace
@@ -122,10 +124,9 @@ std::string Differences(const ShownScreen& want, const ShownScreen& got, int col
       marks += same ? ' ' : '^';
       if (!same && report.size() < 4000) {
         report += "  row " + std::to_string(row) + " col " + std::to_string(col) + ": want " +
-                  std::to_string(a.fg) + "/" + std::to_string(a.bg) +
-                  (a.underline ? "u" : "") + " '" + Utf8(a.ch) + "', got " +
-                  std::to_string(b.fg) + "/" + std::to_string(b.bg) + (b.underline ? "u" : "") +
-                  " '" + Utf8(b.ch) + "'\n";
+                  std::to_string(a.fg) + "/" + std::to_string(a.bg) + (a.underline ? "u" : "") +
+                  " '" + Utf8(a.ch) + "', got " + std::to_string(b.fg) + "/" +
+                  std::to_string(b.bg) + (b.underline ? "u" : "") + " '" + Utf8(b.ch) + "'\n";
       }
     }
     if (differs) report += "want |" + wantRow + "|\ngot  |" + gotRow + "|\n      " + marks + "\n";

@@ -67,9 +67,8 @@ class LocalSshd {
     Run("ssh-keygen -q -t ed25519 -N '' -f '" + dir + "/client_key'");
     fs::copy_file(dir + "/client_key.pub", dir + "/authorized_keys");
     WriteText(dir + "/sshd_config",
-              "Port " + std::to_string(port_) +
-                  "\nListenAddress 127.0.0.1\nHostKey " + dir + "/host_key\nPidFile " + dir +
-                  "/sshd.pid\nAuthorizedKeysFile " + dir +
+              "Port " + std::to_string(port_) + "\nListenAddress 127.0.0.1\nHostKey " + dir +
+                  "/host_key\nPidFile " + dir + "/sshd.pid\nAuthorizedKeysFile " + dir +
                   "/authorized_keys\nStrictModes no\nUsePAM no\nPasswordAuthentication no\n"
                   "KbdInteractiveAuthentication no\nPermitRootLogin prohibit-password\n"
                   "AcceptEnv LANG\nLogLevel ERROR\n");
@@ -95,9 +94,15 @@ class LocalSshd {
 
   // The ssh command that runs remote in a terminal on this server.
   std::vector<std::string> Client(const std::string& remote) const {
-    return {"/usr/bin/ssh", "-tt", "-p", std::to_string(port_), "-i", dir_ + "/client_key",
-            "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o",
-            "BatchMode=yes", "-o", "LogLevel=ERROR", "-o", "SendEnv=LANG", "127.0.0.1", remote};
+    return {"/usr/bin/ssh", "-tt",
+            "-p",           std::to_string(port_),
+            "-i",           dir_ + "/client_key",
+            "-o",           "StrictHostKeyChecking=no",
+            "-o",           "UserKnownHostsFile=/dev/null",
+            "-o",           "BatchMode=yes",
+            "-o",           "LogLevel=ERROR",
+            "-o",           "SendEnv=LANG",
+            "127.0.0.1",    remote};
   }
 
  private:
@@ -126,15 +131,14 @@ TEST(TerminalOverSshTest, TheScreenKeysAndADroppedConnection) {
   const std::vector<std::uint8_t> erased = ReadBytes("VEDIROZ.DAT");
   testing::WritePhoneBook(3);
 
-  const std::string remote = "cd '" + top + "' && echo $$ > program.pid && exec '" BLUEFERN_BINARY
-                             "' --terminal";
+  const std::string remote =
+      "cd '" + top + "' && echo $$ > program.pid && exec '" BLUEFERN_BINARY "' --terminal";
   TerminalSession session(sshd.Client(remote), 30, 80, {"LANG=C.UTF-8"});
   auto clock = [](int row, int col) { return row == 2 && col >= 13 && col <= 67; };
   auto shows = [&](const char* shot) {
     testing::ShownScreen want = ScreenOfBytes(testing::ReadText(shot));
     bool same = session.WaitUntil(
-        [&] { return Differences(want, session.Screen(), kTextColumns, clock).empty(); },
-        kShowMs);
+        [&] { return Differences(want, session.Screen(), kTextColumns, clock).empty(); }, kShowMs);
     EXPECT_TRUE(same) << shot << " over ssh:\n"
                       << Differences(want, session.Screen(), kTextColumns, clock);
   };

@@ -82,8 +82,7 @@ constexpr std::array<BlockShape, 19> kShapes = MakeShapes();
 // Light box-drawing characters by the arms that leave the cell: bit 1 up, 2 down, 4 left,
 // 8 right.
 constexpr char32_t kBoxByArms[16] = {
-    U' ', U'╵', U'╷', U'│', U'╴', U'┘', U'┐', U'┤',
-    U'╶', U'└', U'┌', U'├', U'─', U'┴', U'┬', U'┼',
+    U' ', U'╵', U'╷', U'│', U'╴', U'┘', U'┐', U'┤', U'╶', U'└', U'┌', U'├', U'─', U'┴', U'┬', U'┼',
 };
 
 // The pixels of one cell, by colour, with the pixels that belong to texts left out.
@@ -105,7 +104,7 @@ struct CellPixels {
 // an opaque text's pixels count as its background, which is what the window shows around it.
 class TextPixels {
  public:
-  static constexpr std::int8_t kNone = -2;   // not a text's pixel
+  static constexpr std::int8_t kNone = -2;  // not a text's pixel
   static constexpr std::int8_t kLeftOut = -1;
 
   TextPixels(const TextRecord& text, int firstRow, int lastRow)
@@ -320,8 +319,8 @@ TerminalCell BlockCell(const CellPixels& pixels, const std::array<int, 4>& neigh
       for (int j = 0; j < candidates; ++j) {
         if (i == j) continue;
         const int on = colours[i], off = colours[j];
-        int cost = allTotal[shape.split] - all[shape.split][on] - all[shape.split][off] +
-                   asFg[i] + asBg[j];
+        int cost = allTotal[shape.split] - all[shape.split][on] - all[shape.split][off] + asFg[i] +
+                   asBg[j];
         if (cost < bestCost) {
           bestCost = cost;
           cell.ch = shape.ch;

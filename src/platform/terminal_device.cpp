@@ -2,21 +2,21 @@
 // program was started from, through ncurses (terminfo, keys, the mouse, sending only the
 // cells that changed), or as pixels where the terminal shows them (terminal_pixels.h).
 #include <curses.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 #include <cstring>
 #include <deque>
-#include <langinfo.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -196,9 +196,10 @@ TerminalDevice::TerminalDevice(const TerminalOptions& options) {
   PixelProtocol protocol = options.pixels ? AskTerminal() : PixelProtocol::kNone;
   if (options.pixels && protocol == PixelProtocol::kNone) {
     // Said before the screen is taken, so that it is still there when the program ends.
-    std::fputs("bluefern: this terminal shows no images (it answered neither the kitty "
-               "graphics query nor with sixel graphics), so the screen is shown in characters\n",
-               stderr);
+    std::fputs(
+        "bluefern: this terminal shows no images (it answered neither the kitty "
+        "graphics query nor with sixel graphics), so the screen is shown in characters\n",
+        stderr);
   }
 
   const char* term = std::getenv("TERM");
@@ -348,8 +349,7 @@ void TerminalDevice::ShowSizeNeeded() {
   erase();
   std::string line = "bluefern needs a terminal of at least " + std::to_string(kTextColumns) +
                      " x " + std::to_string(kTextRows) + " characters; this one is " +
-                     std::to_string(COLS) + " x " + std::to_string(LINES) +
-                     ": make it larger.";
+                     std::to_string(COLS) + " x " + std::to_string(LINES) + ": make it larger.";
   attrset(A_NORMAL);
   mvaddnstr(0, 0, line.c_str(), COLS);
   refresh();
@@ -442,8 +442,7 @@ PointerReading TerminalDevice::Pointer() {
   // A cell stands for the pixel in its middle, so that every zone acts as in the window.
   PointerReading reading;
   reading.x = std::clamp(pointerCol_, 0, kTextColumns - 1) * kCellPixelWidth + kCellPixelWidth / 2;
-  reading.y =
-      std::clamp(pointerRow_, 0, kTextRows - 1) * kCellPixelHeight + kCellPixelHeight / 2;
+  reading.y = std::clamp(pointerRow_, 0, kTextRows - 1) * kCellPixelHeight + kCellPixelHeight / 2;
   reading.buttons = buttons_;
   return reading;
 }

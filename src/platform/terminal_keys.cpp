@@ -16,14 +16,23 @@ struct CursesKey {
 };
 
 constexpr CursesKey kCursesKeys[] = {
-    {KEY_UP, 0, kScanUp},       {KEY_DOWN, 0, kScanDown},   {KEY_LEFT, 0, kScanLeft},
-    {KEY_RIGHT, 0, kScanRight}, {KEY_HOME, 0, kScanHome},   {KEY_END, 0, kScanEnd},
-    {KEY_PPAGE, 0, kScanPgUp},  {KEY_NPAGE, 0, kScanPgDn},  {KEY_IC, 0, kScanInsert},
+    {KEY_UP, 0, kScanUp},
+    {KEY_DOWN, 0, kScanDown},
+    {KEY_LEFT, 0, kScanLeft},
+    {KEY_RIGHT, 0, kScanRight},
+    {KEY_HOME, 0, kScanHome},
+    {KEY_END, 0, kScanEnd},
+    {KEY_PPAGE, 0, kScanPgUp},
+    {KEY_NPAGE, 0, kScanPgDn},
+    {KEY_IC, 0, kScanInsert},
     {KEY_DC, 0, kScanDelete},
     // The keypad's corners, where a terminal sends them in application mode.
-    {KEY_A1, 0, kScanHome},     {KEY_A3, 0, kScanPgUp},     {KEY_C1, 0, kScanEnd},
+    {KEY_A1, 0, kScanHome},
+    {KEY_A3, 0, kScanPgUp},
+    {KEY_C1, 0, kScanEnd},
     {KEY_C3, 0, kScanPgDn},
-    {KEY_ENTER, kKeyEnter, 0},  {KEY_BACKSPACE, kKeyBackspace, 0},
+    {KEY_ENTER, kKeyEnter, 0},
+    {KEY_BACKSPACE, kKeyBackspace, 0},
     // Shift+Tab is Tab, as in the window.
     {KEY_BTAB, kKeyTab, 0},
 };

@@ -17,9 +17,9 @@ std::uint8_t GlyphMark::Row(int r) const {
     case GlyphFont::k8x16:
       return kFont8x16[code][r];
     case GlyphFont::k8x8:
-      return code < 128 ? kFont8x8[code][r]
-                        : static_cast<std::uint8_t>(kFont8x16[code][2 * r] |
-                                                    kFont8x16[code][2 * r + 1]);
+      return code < 128
+                 ? kFont8x8[code][r]
+                 : static_cast<std::uint8_t>(kFont8x16[code][2 * r] | kFont8x16[code][2 * r + 1]);
     case GlyphFont::k8x8Tall:
       return GlyphMark{code, fg, bg, GlyphFont::k8x8, x, y, present}.Row(r / 2);
   }

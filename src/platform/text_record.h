@@ -23,9 +23,9 @@ inline constexpr int kCellPixelWidth = 8;
 inline constexpr int kCellPixelHeight = 16;
 
 enum class GlyphFont : std::uint8_t {
-  k8x16,      // the 8 x 16 font
-  k8x8,       // the 8 x 8 font, glyphs 8 pixels high
-  k8x8Tall,   // the 8 x 8 font with every row doubled, 16 pixels high
+  k8x16,     // the 8 x 16 font
+  k8x8,      // the 8 x 8 font, glyphs 8 pixels high
+  k8x8Tall,  // the 8 x 8 font with every row doubled, 16 pixels high
 };
 
 // One glyph as drawn: its code, colours (-1 for a part left transparent) and top left pixel.
