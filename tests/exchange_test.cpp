@@ -315,7 +315,9 @@ bool ShowsText(const Shot& shot, const std::string& text) {
   for (int row = 1; row <= 30; ++row) {
     for (int col = 1; col + static_cast<int>(text.size()) - 1 <= 80; ++col) {
       for (int fg = 0; fg < 16; ++fg) {
-        if (shot.TextAtCell(row, col, static_cast<int>(text.size()), fg) == text) return true;
+        if (shot.TextAtCell(row, col, static_cast<int>(text.size()), Colour(fg)) == text) {
+          return true;
+        }
       }
     }
   }

@@ -47,10 +47,10 @@ TEST(TerminalCellsTest, TextsStandInTheCellsNearestTheirGlyphs) {
     Framebuffer fb;
     fb.Clear(kBlue);
     if (c.small) {
-      int x = c.x, y = c.y;
-      TextStep(fb, "First", x, y, c.step, 0, kLightCyan);
+      Point at{c.x, c.y};
+      TextStep(fb, "First", at, {c.step, 0}, kLightCyan);
     } else {
-      TextAt(fb, "First", c.x, c.y, kYellow, kRed);
+      TextAt(fb, "First", {c.x, c.y}, kYellow, kRed);
     }
     // A word stays a word whatever its step: consecutive cells from the first glyph's.
     EXPECT_EQ(Chars(fb, c.row, c.col, 5), "First");
@@ -68,7 +68,7 @@ TEST(TerminalCellsTest, TextsStandInTheCellsNearestTheirGlyphs) {
 
 TEST(TerminalCellsTest, CodePage437IsShownThroughItsUnicodeTable) {
   Framebuffer fb;
-  TextAtCell(fb, "\xB0\xB1\xDB\x82\x01", 1, 1, kWhite, kBlack);
+  TextAtCell(fb, "\xB0\xB1\xDB\x82\x01", {1, 1}, kWhite, kBlack);
   CellScreen cells = ConvertCells(fb);
   EXPECT_EQ(cells[0].ch, U'░');
   EXPECT_EQ(cells[1].ch, U'▒');
@@ -80,16 +80,16 @@ TEST(TerminalCellsTest, CodePage437IsShownThroughItsUnicodeTable) {
 TEST(TerminalCellsTest, TheRecordFollowsWhatIsPaintedOverSavedAndPutBack) {
   Framebuffer fb;
   fb.Clear(kBlack);
-  TextAtCell(fb, "Hopper", 10, 11, kLightGrey, kBlack);
-  PixelBlock saved = fb.SaveRect(40, 120, 300, 200);
+  TextAtCell(fb, "Hopper", {10, 11}, kLightGrey, kBlack);
+  PixelBlock saved = fb.SaveRect({40, 120, 300, 200});
   // A menu drawn over the text hides it: its cells show the menu's face.
-  DrawPanel(fb, 60, 130, 250, 190, kLightRed, kDarkGrey, kBrown, kBrown, kNoShadow);
-  EXPECT_EQ(At(fb, 9, 12), (TerminalCell{U' ', 7, kBrown, false}));
+  DrawPanel(fb, {60, 130, 250, 190}, kLightRed, kDarkGrey, kBrown, kBrown, kNoShadow);
+  EXPECT_EQ(At(fb, 9, 12), (TerminalCell{U' ', kLightGrey, kBrown, false}));
   // Put back, the text is a text again.
-  fb.RestoreRect(40, 120, saved);
+  fb.RestoreRect({40, 120}, saved);
   EXPECT_EQ(Chars(fb, 9, 10, 6), "Hopper");
   // One pixel painted over a glyph is enough to end it.
-  fb.SetPixel(84, 150, kRed);
+  fb.SetPixel({84, 150}, kRed);
   EXPECT_NE(At(fb, 9, 10).ch, U'H');
   EXPECT_EQ(At(fb, 9, 11).ch, U'o');
 }
@@ -97,9 +97,9 @@ TEST(TerminalCellsTest, TheRecordFollowsWhatIsPaintedOverSavedAndPutBack) {
 TEST(TerminalCellsTest, AHotKeyMarkUnderlinesItsLetter) {
   Framebuffer fb;
   fb.Clear(kLightGrey);
-  int x = 528, y = 179;
-  TextStep(fb, "Insert", x, y, 8, 0, kBlack);
-  fb.FillBox(528, 187, 535, 188, kBlack);
+  Point at{528, 179};
+  TextStep(fb, "Insert", at, {8, 0}, kBlack);
+  fb.FillBox({528, 187, 535, 188}, kBlack);
   TerminalCell mark = At(fb, 11, 66);
   EXPECT_EQ(mark.ch, U'I');
   EXPECT_TRUE(mark.underline);
@@ -128,8 +128,8 @@ TEST(TerminalCellsTest, ThinLinesAreBoxDrawingWhereverTheyLieInTheCell) {
     SCOPED_TRACE(c.what);
     Framebuffer fb;
     fb.Clear(kBlack);
-    fb.DrawLine(c.x1, c.y1, c.x2, c.y2, kRed);
-    if (c.x3 >= 0) fb.DrawLine(c.x3, c.y3, c.x4, c.y4, kRed);
+    fb.DrawLine({c.x1, c.y1}, {c.x2, c.y2}, kRed);
+    if (c.x3 >= 0) fb.DrawLine({c.x3, c.y3}, {c.x4, c.y4}, kRed);
     TerminalCell cell = At(fb, 5, 25);
     EXPECT_EQ(cell.ch, c.ch);
     EXPECT_EQ(cell.fg, kRed);
@@ -154,18 +154,17 @@ TEST(TerminalCellsTest, BevelsKeepTheirColoursRaisedAndPressed) {
   for (bool pressed : {false, true}) {
     Framebuffer fb;
     fb.Clear(kBlack);
-    int light = pressed ? kDarkGrey : kLightRed, dark = pressed ? kLightRed : kDarkGrey;
-    DrawPanel(fb, 440, 130, 520, 200, light, dark, kRed, kRed, kNoShadow);
+    Colour light = pressed ? kDarkGrey : kLightRed, dark = pressed ? kLightRed : kDarkGrey;
+    DrawPanel(fb, {440, 130, 520, 200}, light, dark, kRed, kRed, kNoShadow);
     for (const Case& c : edges) {
       SCOPED_TRACE(std::string(c.what) + (pressed ? ", pressed" : ", raised"));
       TerminalCell cell = At(fb, c.row, c.col);
-      int bevel = c.dark ? dark : light;
+      Colour bevel = c.dark ? dark : light;
       EXPECT_TRUE(cell.fg == bevel || cell.bg == bevel)
-          << "U+" << std::hex << int(cell.ch) << " " << std::dec << int(cell.fg) << " on "
-          << int(cell.bg);
+          << "U+" << std::hex << int(cell.ch) << " " << std::dec << cell.fg << " on " << cell.bg;
     }
     // The face inside is a plain blank in the face's colour.
-    EXPECT_EQ(At(fb, 10, 60), (TerminalCell{U' ', 7, kRed, false}));
+    EXPECT_EQ(At(fb, 10, 60), (TerminalCell{U' ', kLightGrey, kRed, false}));
   }
 }
 

@@ -318,7 +318,7 @@ TEST_F(TerminalDeviceTest, PixelsGoAsSixelsWhereTheTerminalSaysItShowsThem) {
     for (int x = 0; x < kScreenWidth; ++x) {
       // The clock is the headless run's, not the terminal's.
       bool clock = y >= 16 && y < 48;
-      if (!clock && pixels[y * kScreenWidth + x] != frame.Pixel(x, y)) ++wrong;
+      if (!clock && pixels[y * kScreenWidth + x] != frame.Pixel(x, y).Index()) ++wrong;
     }
   }
   EXPECT_EQ(wrong, 0);
@@ -383,7 +383,7 @@ TEST_F(TerminalDeviceTest, PixelsGoAsKittyImagesWhereTheTerminalAcknowledgesTheQ
   for (int y = 48; y < kScreenHeight; ++y) {  // below the clock
     for (int x = 0; x < kScreenWidth; ++x) {
       const std::uint8_t* p = &pixels[(y * kScreenWidth + x) * channels];
-      const Rgb& want = kPalette[frame.Pixel(x, y)];
+      const Rgb& want = kPalette[frame.Pixel(x, y).Index()];
       if (p[0] != want.r || p[1] != want.g || p[2] != want.b) ++wrong;
     }
   }

@@ -21,12 +21,11 @@ BLUEFERN_LAYER_OF(kPlatform);
 #include <string_view>
 #include <vector>
 
+#include "platform/failure.h"
+
 namespace bluefern {
 
 class Files;
-
-// A programming error, not a machine fault: says what and stops the program at once.
-[[noreturn]] void ProgrammingError(const std::string& what);
 
 // One open file of fixed-size records. Record n (from 1) occupies bytes (n - 1) * size to
 // n * size - 1. Closing is idempotent; using a closed file, or a record number below 1, is a

@@ -126,13 +126,14 @@ class TextPixels {
  private:
   void Paint(const GlyphMark& mark) {
     for (int r = 0; r < mark.Height(); ++r) {
-      int y = mark.y + r;
+      int y = mark.at.y + r;
       if (y < firstY_ || y > lastY_) continue;
-      std::uint8_t bits = mark.bg >= 0 ? 0xFF : mark.Row(r);
+      std::uint8_t bits = mark.bg ? 0xFF : mark.Row(r);
       for (int b = 0; b < 8; ++b) {
-        int x = mark.x + b;
+        int x = mark.at.x + b;
         if ((bits & (0x80 >> b)) && x >= 0 && x < kScreenWidth) {
-          colours_[(y - firstY_) * kScreenWidth + x] = mark.bg >= 0 ? mark.bg : kLeftOut;
+          colours_[(y - firstY_) * kScreenWidth + x] =
+              mark.bg ? static_cast<std::int8_t>(mark.bg->Index()) : kLeftOut;
         }
       }
     }
@@ -145,12 +146,13 @@ class TextPixels {
 
 CellPixels ReadCell(const Framebuffer& screen, const TextPixels& text, int row, int col) {
   CellPixels cell;
+  const std::uint8_t* pixels = screen.Data();
   const int x0 = col * kCellPixelWidth, y0 = row * kCellPixelHeight;
   for (int r = 0; r < kCellPixelHeight; ++r) {
     for (int c = 0; c < kCellPixelWidth; ++c) {
       std::int8_t textColour = text.At(x0 + c, y0 + r);
       if (textColour == TextPixels::kLeftOut) continue;
-      int colour = textColour >= 0 ? textColour : screen.Pixel(x0 + c, y0 + r);
+      int colour = textColour >= 0 ? textColour : pixels[(y0 + r) * kScreenWidth + x0 + c];
       cell.byColour[colour].Set(r, c);
       ++cell.count[colour];
     }
@@ -159,7 +161,7 @@ CellPixels ReadCell(const Framebuffer& screen, const TextPixels& text, int row, 
     // Nothing but text pixels: the cell is read as it is.
     for (int r = 0; r < kCellPixelHeight; ++r) {
       for (int c = 0; c < kCellPixelWidth; ++c) {
-        int colour = screen.Pixel(x0 + c, y0 + r);
+        int colour = pixels[(y0 + r) * kScreenWidth + x0 + c];
         cell.byColour[colour].Set(r, c);
         ++cell.count[colour];
       }
@@ -172,13 +174,13 @@ TerminalCell GlyphCell(const GlyphMark& mark, const CellPixels& pixels, int row)
   TerminalCell cell;
   char32_t ch = kCp437Unicode[mark.code];
   cell.ch = ch == 0 ? U' ' : ch;
-  cell.fg = static_cast<std::uint8_t>(mark.fg >= 0 ? mark.fg : pixels.Majority());
-  cell.bg = static_cast<std::uint8_t>(mark.bg >= 0 ? mark.bg : pixels.Majority());
+  cell.fg = mark.fg.value_or(Colour(pixels.Majority()));
+  cell.bg = mark.bg.value_or(Colour(pixels.Majority()));
   // The hot-key mark: a bar of the text's colour, most of a cell wide, below the glyph.
-  const int below = mark.y + mark.Height() - row * kCellPixelHeight;
+  const int below = mark.at.y + mark.Height() - row * kCellPixelHeight;
   for (int r = std::max(below, 0); r < kCellPixelHeight; ++r) {
     int run = 0;
-    for (int c = 0; c < kCellPixelWidth; ++c) run += pixels.byColour[cell.fg].Has(r, c);
+    for (int c = 0; c < kCellPixelWidth; ++c) run += pixels.byColour[cell.fg.Index()].Has(r, c);
     if (run >= kCellPixelWidth - 2 && cell.fg != cell.bg) cell.underline = true;
   }
   return cell;
@@ -236,8 +238,8 @@ bool LineCell(const CellBits& line, int lineColour, int otherColour, TerminalCel
       if (reaches(r, kCellPixelWidth - 1)) arms |= 8;
     }
   }
-  out.fg = static_cast<std::uint8_t>(lineColour);
-  out.bg = static_cast<std::uint8_t>(otherColour);
+  out.fg = Colour(lineColour);
+  out.bg = Colour(otherColour);
   out.ch = kBoxByArms[arms];
   // A line straight across on the cell's edge is that edge's one-eighth block.
   if (arms == 3 && firstRow < 0) {
@@ -283,7 +285,7 @@ TerminalCell BlockCell(const CellPixels& pixels, const std::array<int, 4>& neigh
   }
   TerminalCell cell;
   if (present == 1) {
-    cell.bg = static_cast<std::uint8_t>(colours[0]);
+    cell.bg = Colour(colours[0]);
     return cell;
   }
   std::sort(colours.begin(), colours.begin() + present, [&](int a, int b) {
@@ -306,7 +308,7 @@ TerminalCell BlockCell(const CellPixels& pixels, const std::array<int, 4>& neigh
     }
   }
   int bestCost = allTotal[kBoth] - all[kBoth][colours[0]];
-  cell.bg = static_cast<std::uint8_t>(colours[0]);
+  cell.bg = Colour(colours[0]);
   const int candidates = std::min(present, 4);
   for (const BlockShape& shape : kShapes) {
     int asFg[4], asBg[4];
@@ -324,8 +326,8 @@ TerminalCell BlockCell(const CellPixels& pixels, const std::array<int, 4>& neigh
         if (cost < bestCost) {
           bestCost = cost;
           cell.ch = shape.ch;
-          cell.fg = static_cast<std::uint8_t>(on);
-          cell.bg = static_cast<std::uint8_t>(off);
+          cell.fg = Colour(on);
+          cell.bg = Colour(off);
         }
       }
     }
@@ -351,7 +353,7 @@ void ConvertCellRows(const Framebuffer& screen, int firstRow, int lastRow, CellS
     for (int col = 0; col < kTextColumns; ++col) {
       read.push_back(ReadCell(screen, textPixels, row, col));
       const GlyphMark* mark = text.At(row, col);
-      shown.push_back(mark && mark->bg >= 0 ? mark->bg : read.back().Majority());
+      shown.push_back(mark && mark->bg ? mark->bg->Index() : read.back().Majority());
     }
   }
   auto shownAt = [&](int row, int col) {

@@ -28,13 +28,14 @@ BLUEFERN_LAYER_OF(kPlatform);
 #include <cstdint>
 
 #include "platform/framebuffer.h"
+#include "platform/palette.h"
 
 namespace bluefern {
 
 struct TerminalCell {
   char32_t ch = U' ';
-  std::uint8_t fg = 7;  // palette indices 0..15
-  std::uint8_t bg = 0;
+  Colour fg = kLightGrey;
+  Colour bg = kBlack;
   bool underline = false;
 
   friend bool operator==(const TerminalCell&, const TerminalCell&) = default;

@@ -141,7 +141,7 @@ class TerminalDevice : public Device {
   explicit TerminalDevice(const TerminalOptions& options);
   ~TerminalDevice() override;
 
-  void Present(const Framebuffer& screen) override;
+  void Present(Framebuffer& screen) override;
   std::string NextKey() override;
   bool HasPointer() const override { return mouse_; }
   PointerReading Pointer() override;
@@ -155,8 +155,8 @@ class TerminalDevice : public Device {
   void Resized();
   bool LargeEnough() const { return LINES >= kTextRows && COLS >= kTextColumns; }
   void ShowSizeNeeded();
-  void Draw(const Framebuffer& screen);
-  void ConvertChangedRows(const Framebuffer& screen);
+  void Draw(const Framebuffer& screen, const RowSet& changedRows);
+  void ConvertChangedRows(const Framebuffer& screen, const RowSet& changedRows);
   void PutCell(int row, int col, const TerminalCell& cell);
 
   SCREEN* screen_ = nullptr;
@@ -165,11 +165,9 @@ class TerminalDevice : public Device {
   ColourPairs colours_;
   std::unique_ptr<PixelWriter> pixels_;
 
-  CellScreen cells_{};
-  std::vector<std::uint8_t> converted_;  // the pixels cells_ was last converted from
+  CellScreen cells_{};  // the screen as cells, kept up to date row by row
   CellScreen shown_{};
   bool shownValid_ = false;  // shown_ is what the terminal shows
-  std::uint64_t presentedGeneration_ = 0;
   std::int64_t lastPresentMs_ = 0;
   bool framePending_ = false;
   bool hungUp_ = false;
@@ -262,22 +260,21 @@ TerminalDevice::~TerminalDevice() {
   emergency.armed = false;
 }
 
-void TerminalDevice::Present(const Framebuffer& screen) {
+void TerminalDevice::Present(Framebuffer& screen) {
   Pump();
-  bool changed = !shownValid_ || screen.Generation() != presentedGeneration_;
+  bool changed = !shownValid_ || screen.HasChangedRows();
   if (!changed || hungUp_) return;
   std::int64_t now = NowMs();
   if (shownValid_ && now - lastPresentMs_ < kFrameMs) {
-    framePending_ = true;
+    framePending_ = true;  // the changed rows stay marked for the next frame
     return;
   }
-  Draw(screen);
-  presentedGeneration_ = screen.Generation();
+  Draw(screen, screen.TakeChangedRows());
   lastPresentMs_ = now;
   framePending_ = false;
 }
 
-void TerminalDevice::Draw(const Framebuffer& screen) {
+void TerminalDevice::Draw(const Framebuffer& screen, const RowSet& changedRows) {
   if (!LargeEnough()) {
     ShowSizeNeeded();
     return;
@@ -291,7 +288,7 @@ void TerminalDevice::Draw(const Framebuffer& screen) {
     shownValid_ = true;
     return;
   }
-  ConvertChangedRows(screen);
+  ConvertChangedRows(screen, changedRows);
   for (int row = 0; row < kTextRows; ++row) {
     for (int col = 0; col < kTextColumns; ++col) {
       const TerminalCell& cell = cells_[row * kTextColumns + col];
@@ -304,17 +301,16 @@ void TerminalDevice::Draw(const Framebuffer& screen) {
   refresh();
 }
 
-void TerminalDevice::ConvertChangedRows(const Framebuffer& screen) {
-  // A cell depends on the pixels of the cells next to it (their main colours, texts that
-  // spill over), so a changed row is converted with its neighbours.
-  constexpr std::size_t kRowBytes = std::size_t{kCellPixelHeight} * kScreenWidth;
-  const std::uint8_t* pixels = screen.Data();
+void TerminalDevice::ConvertChangedRows(const Framebuffer& screen, const RowSet& changedRows) {
+  // A cell depends on the cells next to it (their main colours, texts that spill over), so a
+  // changed cell row is converted with its neighbours.
   std::array<bool, kTextRows> changed{};
   for (int row = 0; row < kTextRows; ++row) {
-    const std::size_t at = row * kRowBytes;
-    bool differs = !shownValid_ || converted_.empty() ||
-                   !std::equal(pixels + at, pixels + at + kRowBytes, converted_.begin() + at);
-    if (!differs) continue;
+    bool written = !shownValid_;
+    for (int y = row * kCellPixelHeight; y < (row + 1) * kCellPixelHeight && !written; ++y) {
+      written = changedRows.Contains(y);
+    }
+    if (!written) continue;
     for (int near = std::max(row - 1, 0); near <= std::min(row + 1, kTextRows - 1); ++near) {
       changed[near] = true;
     }
@@ -329,13 +325,12 @@ void TerminalDevice::ConvertChangedRows(const Framebuffer& screen) {
     ConvertCellRows(screen, row, last, cells_);
     row = last + 1;
   }
-  converted_.assign(pixels, pixels + kScreenWidth * kScreenHeight);
 }
 
 void TerminalDevice::PutCell(int row, int col, const TerminalCell& cell) {
   short pair = 0;
   attr_t attributes = A_NORMAL;
-  colours_.Look(cell.fg, cell.bg, pair, attributes);
+  colours_.Look(cell.fg.Index(), cell.bg.Index(), pair, attributes);
   if (cell.underline) attributes |= A_UNDERLINE;
   wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
   cchar_t character;
@@ -441,8 +436,9 @@ PointerReading TerminalDevice::Pointer() {
   if (!buttonChanges_.Empty()) buttonChanges_.Take(buttons_, pointerCol_, pointerRow_);
   // A cell stands for the pixel in its middle, so that every zone acts as in the window.
   PointerReading reading;
-  reading.x = std::clamp(pointerCol_, 0, kTextColumns - 1) * kCellPixelWidth + kCellPixelWidth / 2;
-  reading.y = std::clamp(pointerRow_, 0, kTextRows - 1) * kCellPixelHeight + kCellPixelHeight / 2;
+  reading.at = {
+      std::clamp(pointerCol_, 0, kTextColumns - 1) * kCellPixelWidth + kCellPixelWidth / 2,
+      std::clamp(pointerRow_, 0, kTextRows - 1) * kCellPixelHeight + kCellPixelHeight / 2};
   reading.buttons = buttons_;
   return reading;
 }

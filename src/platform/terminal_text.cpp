@@ -31,7 +31,7 @@ std::string CellsAsAnsi(const CellScreen& cells) {
   for (int row = 0; row < kTextRows; ++row) {
     for (int col = 0; col < kTextColumns; ++col) {
       const TerminalCell& cell = cells[row * kTextColumns + col];
-      int fg = TerminalColour(cell.fg), bg = TerminalColour(cell.bg);
+      int fg = TerminalColour(cell.fg.Index()), bg = TerminalColour(cell.bg.Index());
       out += "\x1b[0;";
       if (cell.underline) out += "4;";
       out += std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8) + ";" +

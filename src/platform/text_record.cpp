@@ -10,6 +10,10 @@ namespace {
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+bool Meet(const Rect& a, const Rect& b) { return !a.Intersected(b).IsEmpty(); }
+
+bool Inside(const Rect& inner, const Rect& outer) { return inner.Intersected(outer) == inner; }
+
 }  // namespace
 
 std::uint8_t GlyphMark::Row(int r) const {
@@ -17,16 +21,18 @@ std::uint8_t GlyphMark::Row(int r) const {
     case GlyphFont::k8x16:
       return kFont8x16[code][r];
     case GlyphFont::k8x8:
-      return code < 128
-                 ? kFont8x8[code][r]
-                 : static_cast<std::uint8_t>(kFont8x16[code][2 * r] | kFont8x16[code][2 * r + 1]);
+      return code < 128 ? kFont8x8[code][r]
+                        : static_cast<std::uint8_t>(kFont8x16[code][2 * r] |
+                                                    kFont8x16[code][2 * r + 1]);
     case GlyphFont::k8x8Tall:
-      return GlyphMark{code, fg, bg, GlyphFont::k8x8, x, y, present}.Row(r / 2);
+      return GlyphMark{code, fg, bg, GlyphFont::k8x8, at}.Row(r / 2);
   }
   return 0;
 }
 
-int TextRecord::NearestColumn(int x) { return FloorDiv(x + kCellPixelWidth / 2, kCellPixelWidth); }
+int TextRecord::NearestColumn(int x) {
+  return FloorDiv(x + kCellPixelWidth / 2, kCellPixelWidth);
+}
 
 int TextRecord::NearestRow(int y, GlyphFont font) {
   int middle = y + (font == GlyphFont::k8x8 ? 4 : 8);
@@ -36,52 +42,45 @@ int TextRecord::NearestRow(int y, GlyphFont font) {
 void TextRecord::Place(int row, int col, const GlyphMark& mark) {
   if (row < 0 || row >= kTextRows || col < 0 || col >= kTextColumns) return;
   cells_[row * kTextColumns + col] = mark;
-  cells_[row * kTextColumns + col].present = true;
-  int drift = std::abs(FloorDiv(mark.x, kCellPixelWidth) - col) + 1;
+  int drift = std::abs(FloorDiv(mark.at.x, kCellPixelWidth) - col) + 1;
   maxDrift_ = std::max(maxDrift_, drift);
 }
 
-void TextRecord::Forget(int left, int top, int right, int bottom) {
+void TextRecord::Forget(const Rect& painted) {
   // A glyph's pixels lie within a row of its cell, and within maxDrift_ columns.
-  int firstRow = std::max(0, FloorDiv(top, kCellPixelHeight) - 1);
-  int lastRow = std::min(kTextRows - 1, FloorDiv(bottom, kCellPixelHeight) + 1);
-  int firstCol = std::max(0, FloorDiv(left, kCellPixelWidth) - maxDrift_);
-  int lastCol = std::min(kTextColumns - 1, FloorDiv(right, kCellPixelWidth) + maxDrift_);
+  int firstRow = std::max(0, FloorDiv(painted.top, kCellPixelHeight) - 1);
+  int lastRow = std::min(kTextRows - 1, FloorDiv(painted.bottom, kCellPixelHeight) + 1);
+  int firstCol = std::max(0, FloorDiv(painted.left, kCellPixelWidth) - maxDrift_);
+  int lastCol = std::min(kTextColumns - 1, FloorDiv(painted.right, kCellPixelWidth) + maxDrift_);
   for (int row = firstRow; row <= lastRow; ++row) {
     for (int col = firstCol; col <= lastCol; ++col) {
-      GlyphMark& mark = cells_[row * kTextColumns + col];
-      if (!mark.present) continue;
-      if (mark.x <= right && mark.x + 7 >= left && mark.y <= bottom &&
-          mark.y + mark.Height() - 1 >= top) {
-        mark.present = false;
-      }
+      std::optional<GlyphMark>& cell = cells_[row * kTextColumns + col];
+      if (cell && Meet(cell->Box(), painted)) cell.reset();
     }
   }
 }
 
-std::vector<SavedGlyph> TextRecord::Lift(int left, int top, int right, int bottom) const {
+std::vector<SavedGlyph> TextRecord::Lift(const Rect& saved) const {
   std::vector<SavedGlyph> lifted;
-  int baseRow = FloorDiv(top, kCellPixelHeight), baseCol = FloorDiv(left, kCellPixelWidth);
+  const int baseRow = FloorDiv(saved.top, kCellPixelHeight);
+  const int baseCol = FloorDiv(saved.left, kCellPixelWidth);
   for (int row = 0; row < kTextRows; ++row) {
     for (int col = 0; col < kTextColumns; ++col) {
-      GlyphMark mark = cells_[row * kTextColumns + col];
-      if (!mark.present || mark.x < left || mark.x + 7 > right || mark.y < top ||
-          mark.y + mark.Height() - 1 > bottom) {
-        continue;
-      }
-      mark.x = static_cast<std::int16_t>(mark.x - left);
-      mark.y = static_cast<std::int16_t>(mark.y - top);
+      const std::optional<GlyphMark>& cell = cells_[row * kTextColumns + col];
+      if (!cell || !Inside(cell->Box(), saved)) continue;
+      GlyphMark mark = *cell;
+      mark.at = {mark.at.x - saved.left, mark.at.y - saved.top};
       lifted.push_back({row - baseRow, col - baseCol, mark});
     }
   }
   return lifted;
 }
 
-void TextRecord::Drop(int left, int top, const std::vector<SavedGlyph>& glyphs) {
-  int baseRow = FloorDiv(top, kCellPixelHeight), baseCol = FloorDiv(left, kCellPixelWidth);
+void TextRecord::Drop(Point topLeft, const std::vector<SavedGlyph>& glyphs) {
+  const int baseRow = FloorDiv(topLeft.y, kCellPixelHeight);
+  const int baseCol = FloorDiv(topLeft.x, kCellPixelWidth);
   for (SavedGlyph saved : glyphs) {
-    saved.mark.x = static_cast<std::int16_t>(saved.mark.x + left);
-    saved.mark.y = static_cast<std::int16_t>(saved.mark.y + top);
+    saved.mark.at = saved.mark.at + topLeft;
     Place(baseRow + saved.row, baseCol + saved.col, saved.mark);
   }
 }

@@ -2,9 +2,9 @@
 // it, so that a backend that shows characters instead of pixels (the terminal) can show every
 // text as the characters it was drawn from.
 //
-// A text drawn along one line (dy = 0) fills consecutive cells from the cell nearest its first
-// glyph, whatever its step from glyph to glyph, so a word stays one word; a glyph's row is the
-// one that holds its middle. A glyph stays in the record until something else paints over its
+// A text drawn along one line fills consecutive cells from the cell nearest its first glyph,
+// whatever its step from glyph to glyph, so a word stays one word; a glyph's row is the one
+// that holds its middle. A glyph stays in the record until something else paints over its
 // pixels.
 #pragma once
 
@@ -13,7 +13,11 @@ BLUEFERN_LAYER_OF(kPlatform);
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "platform/geometry.h"
+#include "platform/palette.h"
 
 namespace bluefern {
 
@@ -28,53 +32,55 @@ enum class GlyphFont : std::uint8_t {
   k8x8Tall,  // the 8 x 8 font with every row doubled, 16 pixels high
 };
 
-// One glyph as drawn: its code, colours (-1 for a part left transparent) and top left pixel.
+// One glyph as drawn: its code, colours (kNoColour for a part left transparent) and top left
+// pixel.
 struct GlyphMark {
   std::uint8_t code = 0;
-  std::int8_t fg = -1;
-  std::int8_t bg = -1;
+  std::optional<Colour> fg;
+  std::optional<Colour> bg;
   GlyphFont font = GlyphFont::k8x16;
-  std::int16_t x = 0;
-  std::int16_t y = 0;
-  bool present = false;
+  Point at;
 
   int Height() const { return font == GlyphFont::k8x8 ? 8 : 16; }
-  // Bit 7 - b of the returned row byte is the glyph's pixel (x + b, y + r), 0 <= r < Height().
+  // The pixels the glyph covers.
+  Rect Box() const { return {at.x, at.y, at.x + kCellPixelWidth - 1, at.y + Height() - 1}; }
+  // Bit 7 - b of the row byte is the glyph's pixel (at.x + b, at.y + r), 0 <= r < Height().
+  // Codes 128 to 255, which the 8 x 8 font lacks, are their 8 x 16 glyph squeezed to 8 rows.
   std::uint8_t Row(int r) const;
 };
 
-// Marks lifted out of a saved rectangle, positions relative to its top left corner.
+// A glyph lifted out of a saved rectangle, placed relative to the rectangle's top left corner.
 struct SavedGlyph {
-  int row = 0;  // cell, relative to the cell of the rectangle's top left pixel
+  int row = 0;  // the cell, relative to the cell of the rectangle's top left pixel
   int col = 0;
-  GlyphMark mark;
+  GlyphMark mark;  // its pixel position relative to that corner
 };
 
 class TextRecord {
  public:
-  // The glyph in text cell (row, col), from 0; null when the cell shows no glyph.
+  // The glyph in text cell (row, col), both from 0; null when the cell shows no glyph.
   const GlyphMark* At(int row, int col) const {
-    const GlyphMark& mark = cells_[row * kTextColumns + col];
-    return mark.present ? &mark : nullptr;
+    const std::optional<GlyphMark>& cell = cells_[row * kTextColumns + col];
+    return cell ? &*cell : nullptr;
   }
 
-  // The cell nearest a glyph drawn at (x, y): the one holding the glyph's middle row, and the
-  // column nearest its left edge.
+  // The column nearest a glyph's left edge at x; the row that holds the middle of a glyph of
+  // the font drawn from y.
   static int NearestColumn(int x);
   static int NearestRow(int y, GlyphFont font);
 
   // Puts a glyph in a cell (off the grid: ignored), replacing what the cell showed.
   void Place(int row, int col, const GlyphMark& mark);
-  // Forgets every glyph with a pixel in the rectangle (corners included, left <= right).
-  void Forget(int left, int top, int right, int bottom);
+  // Forgets every glyph with a pixel in the rectangle (normalized).
+  void Forget(const Rect& painted);
 
   // The glyphs lying wholly inside the rectangle, for a saved block.
-  std::vector<SavedGlyph> Lift(int left, int top, int right, int bottom) const;
-  // Puts lifted glyphs back with the rectangle's top left corner at (left, top).
-  void Drop(int left, int top, const std::vector<SavedGlyph>& glyphs);
+  std::vector<SavedGlyph> Lift(const Rect& saved) const;
+  // Puts lifted glyphs back with the rectangle's top left corner at topLeft.
+  void Drop(Point topLeft, const std::vector<SavedGlyph>& glyphs);
 
  private:
-  std::array<GlyphMark, kTextColumns * kTextRows> cells_{};
+  std::array<std::optional<GlyphMark>, kTextColumns * kTextRows> cells_{};
   // How many columns a glyph's pixels may lie from its cell: more than one only for texts
   // whose step is not 8, which drift from the cells they fill.
   int maxDrift_ = 1;

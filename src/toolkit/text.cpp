@@ -2,25 +2,24 @@
 
 namespace bluefern {
 
-void TextAt(Framebuffer& fb, std::string_view text, int x, int y, int fg, int bg) {
-  fb.DrawText(text, x, y, kCellWidth, 0, GlyphFont::k8x16, fg, bg);
+void TextAt(Framebuffer& fb, std::string_view text, Point at, std::optional<Colour> fg,
+            std::optional<Colour> bg) {
+  fb.PaintText(at, text, {kCellWidth, 0}, GlyphFont::k8x16, fg, bg);
 }
 
-void TextAtCell(Framebuffer& fb, std::string_view text, int row, int col, int fg, int bg) {
-  TextAt(fb, text, kCellWidth * (col - 1), kCellHeight * (row - 1), fg, bg);
+void TextAtCell(Framebuffer& fb, std::string_view text, Cell cell, std::optional<Colour> fg,
+                std::optional<Colour> bg) {
+  TextAt(fb, text, cell.TopLeft(), fg, bg);
 }
 
-void TextStep(Framebuffer& fb, std::string_view text, int& x, int& y, int dx, int dy, int colour) {
-  fb.DrawText(text, x, y, dx, dy, GlyphFont::k8x8, colour, kNoColour);
-  x += dx * static_cast<int>(text.size());
-  y += dy * static_cast<int>(text.size());
+void TextStep(Framebuffer& fb, std::string_view text, Point& at, Point step, Colour colour) {
+  fb.PaintText(at, text, step, GlyphFont::k8x8, colour, kNoColour);
+  for (std::size_t i = 0; i < text.size(); ++i) at = at + step;
 }
 
-void TextStepTall(Framebuffer& fb, std::string_view text, int& x, int& y, int dx, int dy,
-                  int colour) {
-  fb.DrawText(text, x, y, dx, dy, GlyphFont::k8x8Tall, colour, kNoColour);
-  x += dx * static_cast<int>(text.size());
-  y += dy * static_cast<int>(text.size());
+void TextStepTall(Framebuffer& fb, std::string_view text, Point& at, Point step, Colour colour) {
+  fb.PaintText(at, text, step, GlyphFont::k8x8Tall, colour, kNoColour);
+  for (std::size_t i = 0; i < text.size(); ++i) at = at + step;
 }
 
 }  // namespace bluefern
