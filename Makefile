@@ -12,8 +12,9 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 PACKAGES := cmake make g++ coreutils pkg-config libsdl2-dev zlib1g-dev libpng-dev googletest \
             libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps openbox \
-            libcsv-dev python3 python3-vobject clang libclang-rt-14-dev libncurses-dev ncurses-base \
-            libchafa-dev libvterm-dev tmux python3-pyte openssh-server openssh-client
+            libcsv-dev uuid-dev python3 python3-vobject clang libclang-rt-14-dev \
+            khard vdirsyncer radicale libncurses-dev ncurses-base libchafa-dev libvterm-dev tmux \
+            python3-pyte openssh-server openssh-client
 
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 # The window tests' libraries (libdbus, X11) keep memory until exit by design: suppressed.
