@@ -83,6 +83,14 @@ std::string ReadText(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+PrinterChoice PrinterAt(std::string target, std::optional<int> status, int timeoutMs) {
+  PrinterChoice choice;
+  choice.target = std::move(target);
+  choice.forcedStatus = status;
+  choice.timeoutMs = timeoutMs;
+  return choice;
+}
+
 int RunHeadless(const std::string& script, const std::string& clock,
                 const std::vector<std::string>& extraArgs, RunProbe* probe) {
   WriteText("test-script.txt", script);
