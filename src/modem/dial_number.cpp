@@ -7,6 +7,7 @@
 #include "platform/pointer_guard.h"
 #include "toolkit/button.h"
 #include "toolkit/choice_wait.h"
+#include "toolkit/field_rules.h"
 #include "toolkit/panel.h"
 #include "toolkit/text.h"
 

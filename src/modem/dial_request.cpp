@@ -1,5 +1,7 @@
 #include "modem/dial_request.h"
 
+#include "toolkit/field_rules.h"
+
 namespace bluefern {
 namespace {
 
@@ -39,12 +41,6 @@ bool IsTelUri(const std::string& text) {
 
 namespace {
 
-std::string Trimmed(const std::string& text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 DialRequest Refused(const std::string& problem) { return {false, "", problem}; }
 
 }  // namespace
@@ -67,7 +63,7 @@ std::optional<std::string> NumberOfTelUri(const std::string& uri) {
   if (!PercentDecode(subscriber, decoded) || !PercentDecode(extension, decodedExtension)) {
     return std::nullopt;
   }
-  if (Trimmed(decoded).empty()) return std::string();
+  if (TrimBlanks(decoded).empty()) return std::string();
   std::string number;
   for (const std::string* part : {&decoded, &decodedExtension}) {
     if (part == &decodedExtension && !part->empty()) number += ',';
@@ -87,7 +83,7 @@ DialRequest ParseDialRequest(const std::string& text) {
   } else {
     number = text;
   }
-  number = Trimmed(number);
+  number = TrimBlanks(number);
   if (number.empty()) return Refused("no number to dial in \"" + text + "\"");
   for (char& c : number) {
     if (c == 'w' || c == 'p' || c == 't') c = static_cast<char>(c - 'a' + 'A');
