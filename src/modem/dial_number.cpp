@@ -24,17 +24,17 @@ constexpr Button kCloseButton = {{90, 270, 520, 300}, kWhite,     kLightGrey, kB
 // The number as stored; under it, when they differ, the digits the modem is given for it.
 void DrawDialingBox(Framebuffer& fb, const std::string& number, const std::string& digits) {
   DrawPanel(fb, {70, 190, 540, 320}, kLightRed, kDarkGrey, kBrown, kBlack, kBlack);
-  DrawPanel(fb, {80, 260, 530, 310}, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
+  DrawPanel(fb, {80, 260, kDialingWellRight, 310}, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
   DrawButton(fb, kCloseButton, false);
   Point at{170, 210};
   TextStepTall(fb, "Dialing:", at, {10, 0}, kDarkGrey);
-  at = {260, 210};
-  TextStepTall(fb, number, at, {10, 0}, kBlack);
+  at = {kDialedNumberX, 210};
+  TextStepTall(fb, number, at, {kDialedNumberStep, 0}, kBlack);
   if (digits == number) return;
   at = {170, 234};
   TextStepTall(fb, "Sent:", at, {10, 0}, kDarkGrey);
-  at = {260, 234};
-  TextStepTall(fb, digits, at, {10, 0}, kBlack);
+  at = {kDialedNumberX, 234};
+  TextStepTall(fb, digits, at, {kDialedNumberStep, 0}, kBlack);
 }
 
 // Until a key (dropped) or any pointer button is down.

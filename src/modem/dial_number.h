@@ -9,9 +9,18 @@ BLUEFERN_LAYER_OF(kModem);
 #include <string>
 
 #include "numbers/region.h"
+#include "toolkit/text.h"
 #include "toolkit/ui.h"
 
 namespace bluefern {
+
+// The dialing box draws the number from x = 260, a glyph every 10 pixels, inside the well
+// that ends at x = 530: so many characters of a number are seen whole there.
+inline constexpr int kDialedNumberX = 260;
+inline constexpr int kDialedNumberStep = 10;
+inline constexpr int kDialingWellRight = 530;
+inline constexpr std::size_t kDialingBoxCharacters =
+    (kDialingWellRight - kDialedNumberX - kCellWidth) / kDialedNumberStep + 1;
 
 // Trims the blanks off number (in the caller's variable), shows it in the dialing box, sends
 // DialPrefix + the number's digits as dialed from `from` (DialDigits) + DialSuffix + CR on the

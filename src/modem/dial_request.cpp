@@ -1,11 +1,11 @@
 #include "modem/dial_request.h"
 
+#include "modem/dial_number.h"
 #include "toolkit/field_rules.h"
 
 namespace bluefern {
 namespace {
 
-constexpr std::size_t kPhoneWidth = 14;
 constexpr const char* kAllowed = "digits, blanks, + - . ( ) * # and the dial modifiers , W P T";
 
 int HexValue(char c) {
@@ -92,8 +92,10 @@ DialRequest ParseDialRequest(const std::string& text) {
       return Refused("\"" + text + "\" is not a phone number: only " + kAllowed + " may be used");
     }
   }
-  if (number.size() > kPhoneWidth) {
-    return Refused("\"" + text + "\" is longer than the 14 characters of a phone number");
+  if (number.size() > kDialingBoxCharacters) {
+    return Refused("\"" + text + "\" is longer than the " +
+                   std::to_string(kDialingBoxCharacters) +
+                   " characters the dialing box shows: shorten it (blanks and - . ( ) may go)");
   }
   return {true, number, ""};
 }
