@@ -1,5 +1,9 @@
 #include "exchange/vcard_format.h"
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
 #include "exchange/charset.h"
 
 namespace bluefern {

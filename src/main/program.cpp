@@ -1,6 +1,5 @@
 #include "main/program.h"
 
-#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -9,6 +8,7 @@
 #include "main/exchange_command.h"
 #include "modem/dial_request.h"
 #include "modem/modem_params.h"
+#include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/line_printer.h"
 #include "platform/script.h"
@@ -101,7 +101,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
     } else if (arg == "--script") {
       options.script = value();
       if (!options.script) {
-        std::cerr << "bluefern: --script needs a file\n";
+        ErrorOutput() << "bluefern: --script needs a file\n";
         return std::nullopt;
       }
     } else if (arg == "--clock") {
@@ -109,7 +109,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
       options.clockStart = text ? ParseCivil(*text) : std::nullopt;
       int year = options.clockStart ? MsToCivil(*options.clockStart).year : 0;
       if (!options.clockStart || year < kFirstYear || year > kLastYear) {
-        std::cerr << "bluefern: --clock needs a time from " << kFirstYear << " to " << kLastYear
+        ErrorOutput() << "bluefern: --clock needs a time from " << kFirstYear << " to " << kLastYear
                   << " such as '2024-03-05 21:41:07'\n";
         return std::nullopt;
       }
@@ -117,14 +117,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
       std::optional<std::string> text = value();
       std::optional<int> scale = text ? WholeNumber(*text, 1, 16) : std::nullopt;
       if (!scale) {
-        std::cerr << "bluefern: --scale needs a whole factor from 1 to 16\n";
+        ErrorOutput() << "bluefern: --scale needs a whole factor from 1 to 16\n";
         return std::nullopt;
       }
       options.window.scale = *scale;
     } else if (arg == "--dir") {
       options.dir = value();
       if (!options.dir || options.dir->empty()) {
-        std::cerr << "bluefern: --dir needs a directory\n";
+        ErrorOutput() << "bluefern: --dir needs a directory\n";
         return std::nullopt;
       }
     } else if (arg == "--data-dir") {
@@ -132,14 +132,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
     } else if (arg == "--export") {
       options.exchange.exportPath = value();
       if (!options.exchange.exportPath) {
-        std::cerr
+        ErrorOutput()
             << "bluefern: --export needs a file (.vcf, .csv, or - for CSV on standard output)\n";
         return std::nullopt;
       }
     } else if (arg == "--vcard-version") {
       std::optional<std::string> text = value();
       if (text != "4.0" && text != "3.0") {
-        std::cerr << "bluefern: --vcard-version needs 4.0 or 3.0\n";
+        ErrorOutput() << "bluefern: --vcard-version needs 4.0 or 3.0\n";
         return std::nullopt;
       }
       options.exchange.version = *text == "3.0" ? VCardVersion::k3 : VCardVersion::k4;
@@ -149,13 +149,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
         options.exchange.importPaths.push_back(args[++i]);
       }
       if (options.exchange.importPaths.empty()) {
-        std::cerr << "bluefern: --import needs one or more .vcf or .csv files\n";
+        ErrorOutput() << "bluefern: --import needs one or more .vcf or .csv files\n";
         return std::nullopt;
       }
     } else if (arg == "--lpt1") {
       std::optional<std::string> target = value();
       if (!target || target->empty() || *target == "|") {
-        std::cerr << "bluefern: --lpt1 needs a device, a file or '|COMMAND'\n";
+        ErrorOutput() << "bluefern: --lpt1 needs a device, a file or '|COMMAND'\n";
         return std::nullopt;
       }
       options.printer = *target;
@@ -163,14 +163,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
       std::optional<std::string> text = value();
       options.printerStatus = text ? ParseStatusByte(*text) : std::nullopt;
       if (!options.printerStatus) {
-        std::cerr << "bluefern: --lpt1-status needs a status byte such as 0x90\n";
+        ErrorOutput() << "bluefern: --lpt1-status needs a status byte such as 0x90\n";
         return std::nullopt;
       }
     } else if (arg == "--com1" || arg == "--com2") {
       std::optional<std::string>& device = options.com[arg == "--com1" ? 0 : 1];
       device = value();
       if (!device || device->empty()) {
-        std::cerr << "bluefern: " << arg << " needs a serial device such as /dev/ttyUSB0\n";
+        ErrorOutput() << "bluefern: " << arg << " needs a serial device such as /dev/ttyUSB0\n";
         return std::nullopt;
       }
     } else if (arg == "--dial" || IsTelUri(arg)) {
@@ -178,43 +178,43 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
       std::optional<std::string> text = arg == "--dial" ? value() : arg;
       DialRequest request = ParseDialRequest(text ? *text : "");
       if (!text || !request.accepted) {
-        std::cerr << "bluefern: --dial: " << (text ? request.problem : "needs a number") << "\n";
+        ErrorOutput() << "bluefern: --dial: " << (text ? request.problem : "needs a number") << "\n";
         return std::nullopt;
       }
       options.dial = request.number;
     } else if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage << kOptions;
+      StandardOutput() << kUsage << kOptions;
       helpShown = true;
       return std::nullopt;
     } else if (arg == "--version") {
-      std::cout << "bluefern " << BLUEFERN_VERSION << "\n";
+      StandardOutput() << "bluefern " << BLUEFERN_VERSION << "\n";
       helpShown = true;
       return std::nullopt;
     } else {
-      std::cerr << "bluefern: unknown option " << arg << "\n" << kUsage;
+      ErrorOutput() << "bluefern: unknown option " << arg << "\n" << kUsage;
       return std::nullopt;
     }
   }
   bool exchanging = options.exchange.exportPath || !options.exchange.importPaths.empty();
   if (exchanging && (options.headless || options.script || options.window.fullscreen ||
                      (options.exchange.exportPath && !options.exchange.importPaths.empty()))) {
-    std::cerr << "bluefern: --export and --import run on their own, one at a time\n";
+    ErrorOutput() << "bluefern: --export and --import run on their own, one at a time\n";
     return std::nullopt;
   }
   if (options.vcardVersionGiven && !options.exchange.exportPath) {
-    std::cerr << "bluefern: --vcard-version goes with --export\n";
+    ErrorOutput() << "bluefern: --vcard-version goes with --export\n";
     return std::nullopt;
   }
   if (options.clockStart && !options.headless) {
-    std::cerr << "bluefern: --clock works only with --headless\n";
+    ErrorOutput() << "bluefern: --clock works only with --headless\n";
     return std::nullopt;
   }
   if (options.dir && options.dataDir) {
-    std::cerr << "bluefern: --dir and --data-dir name two places; give one\n";
+    ErrorOutput() << "bluefern: --dir and --data-dir name two places; give one\n";
     return std::nullopt;
   }
   if (options.headless && !options.script) {
-    std::cerr << "bluefern: --headless needs --script FILE; " << kHeadlessHint << "\n";
+    ErrorOutput() << "bluefern: --headless needs --script FILE; " << kHeadlessHint << "\n";
     return std::nullopt;
   }
   return options;
@@ -231,7 +231,7 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   try {
     if (options->script) script = std::make_unique<Script>(Script::FromFile(*options->script));
   } catch (const ScriptError& error) {
-    std::cerr << "bluefern: " << error.what() << "\n";
+    ErrorOutput() << "bluefern: " << error.what() << "\n";
     return 2;
   }
 
@@ -240,7 +240,7 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
        {std::string(kPhoneBookName), std::string(kScratchName), std::string(kModemParamsName),
         std::string(kPhoneBookName) + kLockSuffix}) {
     if (LinePrinter(options->printer).WritesTo(own)) {
-      std::cerr << "bluefern: --lpt1 must not name the program's own file " << own << "\n";
+      ErrorOutput() << "bluefern: --lpt1 must not name the program's own file " << own << "\n";
       return 2;
     }
   }
@@ -266,10 +266,10 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
       for (std::string& path : options->exchange.importPaths) path = AbsolutePath(path);
       EnterDirectory(*options->dir);
     }
-    if (exchanging) return RunExchange(options->exchange, std::cout, std::cerr);
+    if (exchanging) return RunExchange(options->exchange, StandardOutput(), ErrorOutput());
     if (!options->dial) lock = LockPhoneBook(*files);
   } catch (const PlatformFailure& failure) {
-    std::cerr << "bluefern: " << failure.what() << "\n";
+    ErrorOutput() << "bluefern: " << failure.what() << "\n";
     return finish(1);
   }
 
@@ -283,7 +283,7 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
     try {
       device = MakeSdlDevice(options->window);
     } catch (const PlatformFailure& failure) {
-      std::cerr << "bluefern: " << failure.what() << "\n" << kHeadlessHint << "\n";
+      ErrorOutput() << "bluefern: " << failure.what() << "\n" << kHeadlessHint << "\n";
       return finish(1);
     }
     clock = MakeSystemClock();
@@ -301,7 +301,7 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
     return finish(application.Run());
   } catch (const ScriptError& error) {
     platform.FileSystem().CloseAll();
-    std::cerr << "bluefern: " << error.what() << "\n";
+    ErrorOutput() << "bluefern: " << error.what() << "\n";
     return finish(2);
   }
 }

@@ -1,6 +1,7 @@
 #include "modem/dial_number.h"
 
 #include "modem/modem_params.h"
+#include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/palette.h"
 #include "toolkit/button.h"
@@ -78,7 +79,7 @@ void DialNumber(Ui& ui, int& FailureFlag, std::string& number) {
       line->Write(Sendable(params.ResetCommand) + kCarriageReturn);
       line->Close();
     } catch (const PlatformFailure& failure) {
-      std::cerr << "bluefern: " << failure.what() << " (while hanging up to quit)\n";
+      ErrorOutput() << "bluefern: " << failure.what() << " (while hanging up to quit)\n";
     }
     throw;
   }
