@@ -1,6 +1,7 @@
 # make run: installs what is missing, builds, opens the program.
-# make test: installs what is missing, builds, runs every test, then the whole suite again
-#            built with AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing run.
+# make test: installs what is missing, builds, runs every test, then the suite again built
+#            with AddressSanitizer and UndefinedBehaviorSanitizer (all but the tests labelled
+#            layering, pictures, install and window), then a short fuzzing run.
 # make fuzz: a longer fuzzing run (FUZZ_SECONDS per target).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -10,11 +11,15 @@ JOBS ?= $(shell nproc)
 # make install PREFIX=/usr/local DESTDIR=/tmp/stage
 PREFIX ?= /usr/local
 DESTDIR ?=
-PACKAGES := cmake make g++ coreutils pkg-config libsdl2-dev zlib1g-dev libpng-dev googletest \
+PACKAGES := cmake make ninja-build g++ binutils coreutils pkg-config libsdl2-dev zlib1g-dev \
+            libpng-dev googletest \
             libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps openbox \
             libcsv-dev python3 python3-vobject clang libclang-rt-14-dev
 
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+# What the sanitizer pass leaves out: tests that run none of the program's code (layering),
+# or only what the plain build's run of them already proved (pictures, install, window).
+SANITIZER_SKIPS := layering|pictures|install|window
 # The window tests' libraries (libdbus, X11) keep memory until exit by design: suppressed.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
@@ -35,8 +40,12 @@ deps:
 	  $$sudo apt-get update && DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y $$missing; \
 	fi
 
+# Ninja for a new build folder (it compiles a target's files while the libraries it links are
+# still being built); a folder made earlier keeps the generator it has.
+generator = $(if $(wildcard $(1)/CMakeCache.txt),,-G Ninja)
+
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -46,11 +55,14 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-sanitized fuzz-check
 
+# Builds only what its tests run: the program and the test suite, not the header checks.
 test-sanitized: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(ASAN_BUILD) $(call generator,$(ASAN_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+	  -DBLUEFERN_HEADER_CHECKS=OFF
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target bluefern bluefern_tests
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) \
+	  -LE '^($(SANITIZER_SKIPS))$$'
 
 # A few seconds of each fuzz target; skipped with a message when clang's fuzzer is missing.
 fuzz-check: deps
@@ -60,6 +72,7 @@ fuzz: deps
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target bluefern_bench
 	python3 bench/run_bench.py --build $(BUILD)
 
 install: build

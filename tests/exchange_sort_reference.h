@@ -14,6 +14,14 @@ namespace bluefern::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The file bytes of the records, in order.
+inline Bytes FileOf(const std::vector<PhoneRecord>& records) {
+  Bytes bytes;
+  for (const PhoneRecord& r : records)
+    bytes.insert(bytes.end(), r.Bytes().begin(), r.Bytes().end());
+  return bytes;
+}
+
 struct SortResult {
   Bytes file;
   std::int64_t shown = 0;  // the last pass number on the progress panel

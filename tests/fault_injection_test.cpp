@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "exchange_sort_reference.h"
@@ -149,10 +150,13 @@ void PutFiles(const Scenario& scenario) {
   testing::PutImage(scenario.before, scenario.watched);
 }
 
-class FaultInjectionTest : public ::testing::TestWithParam<Scenario> {};
+// The failures that strike once and the lasting ones are two tests of each scenario, which
+// run in parallel.
+class FaultInjectionTest : public ::testing::TestWithParam<std::tuple<Scenario, bool>> {};
 
 TEST_P(FaultInjectionTest, EveryFailingOperationLeavesBeforeOrAfter) {
-  const Scenario& scenario = GetParam();
+  const Scenario& scenario = std::get<0>(GetParam());
+  const bool persistent = std::get<1>(GetParam());
   ScratchDirectory dir;
 
   // A clean run: its result is the after image, and its operations are the ones to fail.
@@ -169,52 +173,54 @@ TEST_P(FaultInjectionTest, EveryFailingOperationLeavesBeforeOrAfter) {
   allowed.insert(allowed.end(), scenario.steps.begin(), scenario.steps.end());
 
   int runs = 0;
-  for (bool persistent : {false, true}) {
-    for (const Fault& fault : kFaults) {
-      for (std::int64_t k = 1; k <= clean.operations; ++k) {
-        SCOPED_TRACE(::testing::Message()
-                     << scenario.name << ": operation " << k << " fails with " << fault.name
-                     << (persistent ? " and so does every one after it" : " once"));
-        PutFiles(scenario);
-        fs::remove("end.ppm");
-        RunProbe probe{{k, fault.error, persistent, fault.shortWrite}};
-        ::testing::internal::CaptureStderr();
-        int status = RunHeadless(scenario.script, "2024-03-05 21:41:07", {}, &probe);
-        std::string errors = ::testing::internal::GetCapturedStderr();
-        ++runs;
+  for (const Fault& fault : kFaults) {
+    for (std::int64_t k = 1; k <= clean.operations; ++k) {
+      SCOPED_TRACE(::testing::Message()
+                   << scenario.name << ": operation " << k << " fails with " << fault.name
+                   << (persistent ? " and so does every one after it" : " once"));
+      PutFiles(scenario);
+      fs::remove("end.ppm");
+      RunProbe probe{{k, fault.error, persistent, fault.shortWrite}};
+      ::testing::internal::CaptureStderr();
+      int status = RunHeadless(scenario.script, "2024-03-05 21:41:07", {}, &probe);
+      std::string errors = ::testing::internal::GetCapturedStderr();
+      ++runs;
 
-        EXPECT_TRUE(testing::OneOf(testing::TakeImage(scenario.watched), allowed))
-            << scenario.watched.file << ": "
-            << testing::Describe(testing::TakeImage(scenario.watched), scenario.watched);
-        if (persistent) {
-          ASSERT_TRUE(status == 0 || status == 1) << status;
-          if (status == 1) {
-            EXPECT_NE(errors.find("bluefern: "), std::string::npos) << errors;
-          }
-        } else if (status == 1) {
-          // Only the lock comes before the screen; failing there the program never starts.
-          EXPECT_NE(errors.find("cannot lock"), std::string::npos) << errors;
-        } else {
-          EXPECT_EQ(status, 0) << errors;
-          EXPECT_TRUE(testing::ShowsMainScreen("end.ppm")) << errors;
-          EXPECT_FALSE(fs::exists(scenario.watched.scratch)) << errors;
+      EXPECT_TRUE(testing::OneOf(testing::TakeImage(scenario.watched), allowed))
+          << scenario.watched.file << ": "
+          << testing::Describe(testing::TakeImage(scenario.watched), scenario.watched);
+      if (persistent) {
+        ASSERT_TRUE(status == 0 || status == 1) << status;
+        if (status == 1) {
+          EXPECT_NE(errors.find("bluefern: "), std::string::npos) << errors;
         }
-        if (fs::exists(scenario.watched.scratch)) {
-          // Left where a lasting fault kept it from being removed: the next start removes it
-          // and goes on with the phone book as it is.
-          ASSERT_EQ(RunHeadless("shot end.ppm\n"), 0);
-          EXPECT_FALSE(fs::exists(scenario.watched.scratch));
-          EXPECT_TRUE(testing::ShowsMainScreen("end.ppm"));
-          EXPECT_TRUE(testing::OneOf(testing::TakeImage(scenario.watched), allowed));
-        }
+      } else if (status == 1) {
+        // Only the lock comes before the screen; failing there the program never starts.
+        EXPECT_NE(errors.find("cannot lock"), std::string::npos) << errors;
+      } else {
+        EXPECT_EQ(status, 0) << errors;
+        EXPECT_TRUE(testing::ShowsMainScreen("end.ppm")) << errors;
+        EXPECT_FALSE(fs::exists(scenario.watched.scratch)) << errors;
+      }
+      if (fs::exists(scenario.watched.scratch)) {
+        // Left where a lasting fault kept it from being removed: the next start removes it
+        // and goes on with the phone book as it is.
+        ASSERT_EQ(RunHeadless("shot end.ppm\n"), 0);
+        EXPECT_FALSE(fs::exists(scenario.watched.scratch));
+        EXPECT_TRUE(testing::ShowsMainScreen("end.ppm"));
+        EXPECT_TRUE(testing::OneOf(testing::TakeImage(scenario.watched), allowed));
       }
     }
   }
   RecordProperty("runs", runs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, FaultInjectionTest, ::testing::ValuesIn(Scenarios()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scenarios, FaultInjectionTest,
+                         ::testing::Combine(::testing::ValuesIn(Scenarios()), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "_Lasting" : "_Once");
+                         });
 
 }  // namespace
 }  // namespace bluefern

@@ -49,8 +49,8 @@ int Application::Run() {
       if (stage == Stage::kInLoop) {
         startFailures = 0;
       } else if (++inARow > kRestartsInARow) {
-        ErrorOutput() << "bluefern: " << failure.what() << " (failed again after " << kRestartsInARow
-                  << " restarts; stopping)\n";
+        ErrorOutput() << "bluefern: " << failure.what() << " (failed again after "
+                      << kRestartsInARow << " restarts; stopping)\n";
         return 1;
       }
       // The screen shows no words for a failure; standard error is where a user looks.

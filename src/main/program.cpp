@@ -110,7 +110,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
       int year = options.clockStart ? MsToCivil(*options.clockStart).year : 0;
       if (!options.clockStart || year < kFirstYear || year > kLastYear) {
         ErrorOutput() << "bluefern: --clock needs a time from " << kFirstYear << " to " << kLastYear
-                  << " such as '2024-03-05 21:41:07'\n";
+                      << " such as '2024-03-05 21:41:07'\n";
         return std::nullopt;
       }
     } else if (arg == "--scale") {
@@ -178,7 +178,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, bool& 
       std::optional<std::string> text = arg == "--dial" ? value() : arg;
       DialRequest request = ParseDialRequest(text ? *text : "");
       if (!text || !request.accepted) {
-        ErrorOutput() << "bluefern: --dial: " << (text ? request.problem : "needs a number") << "\n";
+        ErrorOutput() << "bluefern: --dial: " << (text ? request.problem : "needs a number")
+                      << "\n";
         return std::nullopt;
       }
       options.dial = request.number;

@@ -218,7 +218,8 @@ ScriptError Script::Stalled(const ScriptedInput& input) const {
   if (int jobLine = input.OldestHeldJobLine(); jobLine != 0) {
     return ScriptError("script line " + std::to_string(jobLine) +
                        ": no job read the input of this job line (only a running sort or "
-                       "print run reads it); then " + stuck);
+                       "print run reads it); then " +
+                       stuck);
   }
   return ScriptError("script line " + std::to_string(lastLine_) + ": " + stuck);
 }
