@@ -252,9 +252,15 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   bool exchanging = options->exchange.exportPath || !options->exchange.importPaths.empty();
   auto files = std::make_unique<Files>();
   Files* gate = files.get();  // outlives every return below: the platform takes it over
-  if (probe) gate->InjectFault(probe->fault);
+  if (probe) {
+    gate->InjectFault(probe->fault);
+    gate->KeepLog();
+  }
   auto finish = [&](int status) {
-    if (probe) probe->operations = gate->Operations();
+    if (probe) {
+      probe->operations = gate->Operations();
+      probe->log = gate->Log();
+    }
     return status;
   };
   std::unique_ptr<FileLock> lock;

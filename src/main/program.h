@@ -18,10 +18,12 @@ namespace bluefern {
 // --export and --import end as RunExchange (main/exchange_command.h) says.
 //
 // probe is for tests: its fault is armed on the file gate before the first file operation,
-// and the number of file operations the run made is handed back in it. Null costs nothing.
+// and the number of file operations the run made, and the operations themselves, are handed
+// back in it. Null costs nothing.
 struct RunProbe {
   FileFault fault;
   std::int64_t operations = 0;
+  std::vector<FileOperation> log;
 };
 int RunProgram(const std::vector<std::string>& args, RunProbe* probe = nullptr);
 
