@@ -17,10 +17,14 @@ PACKAGES := cmake make ninja-build g++ binutils coreutils pkg-config libsdl2-dev
             libcsv-dev python3 python3-vobject clang libclang-rt-14-dev
 
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+SANITIZED_OPTIMISE := -O1 -g1 -DNDEBUG
 # What the sanitizer pass leaves out: tests that run none of the program's code (layering),
 # or only what the plain build's run of them already proved (pictures, install, window).
 SANITIZER_SKIPS := layering|pictures|install|window
 # The window tests' libraries (libdbus, X11) keep memory until exit by design: suppressed.
+# The tests' scratch folders go to memory where there is a tmpfs: their files are written
+# and flushed thousands of times, and a shared disk makes every flush wait.
+TEST_TMPDIR ?= $(if $(wildcard /dev/shm/.),/dev/shm,/tmp)
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
@@ -52,16 +56,18 @@ run: build
 	./$(BUILD)/bluefern $(ARGS)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && TMPDIR=$(TEST_TMPDIR) ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-sanitized fuzz-check
 
 # Builds only what its tests run: the program and the test suite, not the header checks.
+# Less optimised, and with line tables only, it compiles in half the time; the sanitizers'
+# reports still name the function, file and line.
 test-sanitized: deps
 	cmake -S . -B $(ASAN_BUILD) $(call generator,$(ASAN_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-	  -DBLUEFERN_HEADER_CHECKS=OFF
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(SANITIZED_OPTIMISE)" -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DBLUEFERN_HEADER_CHECKS=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target bluefern bluefern_tests
-	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) \
+	cd $(ASAN_BUILD) && TMPDIR=$(TEST_TMPDIR) $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) \
 	  -LE '^($(SANITIZER_SKIPS))$$'
 
 # A few seconds of each fuzz target; skipped with a message when clang's fuzzer is missing.
