@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -250,10 +251,19 @@ TEST(LinePrinterTest, KnowsWhenItWouldAppendToAGivenFile) {
   }
 }
 
-TEST(LinePrinterTest, UsbPrinterPathsAreTakenAsUsbDevices) {
+TEST(LinePrinterTest, TargetsAreTakenForTheKindTheyName) {
   EXPECT_EQ(LinePrinter("/dev/usb/lp0").TargetKind(), LinePrinter::Kind::kUsbDevice);
   EXPECT_EQ(LinePrinter("/dev/lp0").TargetKind(), LinePrinter::Kind::kParallelDevice);
   EXPECT_EQ(LinePrinter("LPT1.TXT").TargetKind(), LinePrinter::Kind::kFile);
+  // A file in the memory file system under /dev is a file, not a printer port.
+  if (std::filesystem::is_directory("/dev/shm")) {
+    std::string shm = "/dev/shm/bluefern-lpt1-XXXXXX";
+    int fd = mkstemp(shm.data());
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(LinePrinter(shm).TargetKind(), LinePrinter::Kind::kFile);
+    std::filesystem::remove(shm);
+  }
 }
 
 }  // namespace
