@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 
 #include "store/phone_record.h"
 #include "test_support.h"
@@ -59,8 +63,10 @@ void PutImage(const Image& image, const WatchedFile& watched) {
 
 Image TakeImage(const WatchedFile& watched) {
   if (!fs::is_regular_file(watched.file)) return std::nullopt;
-  std::vector<std::uint8_t> bytes = ReadBytes(watched.file);
-  return std::string(bytes.begin(), bytes.end());
+  std::ifstream in(watched.file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
 }
 
 bool OneOf(const Image& image, const std::vector<Image>& allowed) {
@@ -111,6 +117,23 @@ bool ShowsMainScreen(const std::string& shotPath) {
 
 int SpawnProgram(const std::string& script, long fileSizeLimit) {
   WriteText("spawned-script.txt", script);
+  if (fileSizeLimit <= 0) {
+    // Without a limit to set up in between, the program is started without copying this
+    // process (a fork of a large test process under the sanitizers costs more than the run).
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "spawned-errors.txt",
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const char* argv[] = {BLUEFERN_BINARY, "--headless",          "--script", "spawned-script.txt",
+                          "--clock",       "2024-03-05 21:41:07", nullptr};
+    pid_t pid = -1;
+    int error = posix_spawn(&pid, BLUEFERN_BINARY, &actions, nullptr,
+                            const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) throw std::runtime_error("cannot start " BLUEFERN_BINARY);
+    return pid;
+  }
   pid_t pid = ::fork();
   if (pid != 0) return pid;
   int errors = ::open("spawned-errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -118,36 +141,34 @@ int SpawnProgram(const std::string& script, long fileSizeLimit) {
   if (errors < 0 || null < 0) ::_exit(125);
   ::dup2(null, 1);
   ::dup2(errors, 2);
-  if (fileSizeLimit > 0) {
-    // The limit would cut the error file short too: the program's standard error goes
-    // through a pipe to this process, which writes it down unlimited and passes on the
-    // program's end as its own.
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) ::_exit(125);
-    pid_t program = ::fork();
-    if (program < 0) ::_exit(125);
-    if (program > 0) {
-      ::close(pipeEnds[1]);
-      char buffer[4096];
-      for (;;) {
-        ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        if (::write(errors, buffer, static_cast<std::size_t>(got)) != got) ::_exit(125);
-      }
-      int status = WaitForProgram(program);
-      ::_exit(status < 0 ? 125 : status);
-    }
-    ::close(pipeEnds[0]);
-    ::dup2(pipeEnds[1], 2);
+  // The limit would cut the error file short too: the program's standard error goes
+  // through a pipe to this process, which writes it down unlimited and passes on the
+  // program's end as its own.
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) ::_exit(125);
+  pid_t program = ::fork();
+  if (program < 0) ::_exit(125);
+  if (program > 0) {
     ::close(pipeEnds[1]);
-    struct rlimit limit {
-      static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)
-    };
-    // Ignored, the signal leaves the write to fail with EFBIG, as a full disk fails it.
-    ::signal(SIGXFSZ, SIG_IGN);
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    char buffer[4096];
+    for (;;) {
+      ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      if (::write(errors, buffer, static_cast<std::size_t>(got)) != got) ::_exit(125);
+    }
+    int status = WaitForProgram(program);
+    ::_exit(status < 0 ? 125 : status);
   }
+  ::close(pipeEnds[0]);
+  ::dup2(pipeEnds[1], 2);
+  ::close(pipeEnds[1]);
+  struct rlimit limit {
+    static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)
+  };
+  // Ignored, the signal leaves the write to fail with EFBIG, as a full disk fails it.
+  ::signal(SIGXFSZ, SIG_IGN);
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
   ::execl(BLUEFERN_BINARY, BLUEFERN_BINARY, "--headless", "--script", "spawned-script.txt",
           "--clock", "2024-03-05 21:41:07", static_cast<char*>(nullptr));
   ::_exit(127);
