@@ -8,12 +8,17 @@ src/layers.h; a call past the platform must compile and then fail the layer symb
 rules (every standard header included, the platform's interface called) must pass both, so
 that neither check can pass by refusing everything. The cases run in parallel.
 
+And the include rule misses no header: each is compiled on its own, by its own source file,
+which includes it first, or by a check file of the build (CHECKED_HEADERS lists those).
+
 Usage: layering_check.py --compiler CXX --source-dir DIR --manifest LAYER_OBJECTS
+                         --checked-headers CHECKED_HEADERS
                          [--flag FLAG]... [--nm NM] [--cxxfilt CXXFILT] [--jobs N]
 """
 
 import argparse
 import concurrent.futures
+import glob
 import os
 import subprocess
 import sys
@@ -150,11 +155,31 @@ def run_case(c, args, top):
     return None if wanted in said else "failed the symbol check without '%s':\n%s" % (wanted, said)
 
 
+def headers_compiled_nowhere(source_dir, checked_list):
+    """Headers that neither their own source file (including them first) nor a check file
+    compiles on their own."""
+    with open(checked_list) as f:
+        checked = {line.strip() for line in f if line.strip()}
+    src = os.path.join(source_dir, "src")
+    missing = []
+    for path in sorted(glob.glob(os.path.join(src, "*", "*.h"))):
+        header = os.path.relpath(path, src)
+        own = path[:-2] + ".cpp"
+        first = None
+        if os.path.exists(own):
+            with open(own) as f:
+                first = next((line.strip() for line in f if line.startswith("#include")), None)
+        if first != '#include "%s"' % header and header not in checked:
+            missing.append(header)
+    return missing
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--compiler", required=True)
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--manifest", required=True)
+    parser.add_argument("--checked-headers", required=True)
     parser.add_argument("--flag", action="append", default=[])
     parser.add_argument("--nm", default="nm")
     parser.add_argument("--cxxfilt", default="c++filt")
@@ -166,14 +191,19 @@ def main():
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             results = list(pool.map(lambda c: run_case(c, args, top), CASES))
     failed = 0
+    for header in headers_compiled_nowhere(args.source_dir, args.checked_headers):
+        failed += 1
+        print("src/%s is compiled on its own nowhere: its source file must include it first, "
+              "or the build compile a check of it (re-run cmake)" % header)
     for c, problem in zip(CASES, results):
         if problem:
             failed += 1
             print("%s (%s, as code of src/%s/): %s" % (c["name"], c["expect"], c["layer"], problem))
     if failed:
-        print("%d of %d layering cases came out wrong" % (failed, len(CASES)))
+        print("%d thing(s) wrong with the layer rules (%d cases, and every header)" %
+              (failed, len(CASES)))
         return 1
-    print("layer rules hold: %d cases" % len(CASES))
+    print("layer rules hold: %d cases, and every header is compiled on its own" % len(CASES))
     return 0
 
 
