@@ -63,11 +63,12 @@ test: build
 # Less optimised, and with line tables only, it compiles in half the time; the sanitizers'
 # reports still name the function, file and line. The program and the test kit are
 # instrumented; the test files themselves are not, which would triple their compile time.
+# Each layer's files compile in batches.
 test-sanitized: deps
 	cmake -S . -B $(ASAN_BUILD) $(call generator,$(ASAN_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(SANITIZED_OPTIMISE)" -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DBLUEFERN_HEADER_CHECKS=OFF \
-	  -DBLUEFERN_TEST_FILE_OPTIONS=-fno-sanitize=all
+	  -DBLUEFERN_TEST_FILE_OPTIONS=-fno-sanitize=all -DBLUEFERN_LAYER_BATCHES=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target bluefern bluefern_tests
 	cd $(ASAN_BUILD) && TMPDIR=$(TEST_TMPDIR) $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) \
 	  -LE '^($(SANITIZER_SKIPS))$$'

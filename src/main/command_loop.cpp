@@ -10,12 +10,6 @@
 #include "toolkit/choice_wait.h"
 
 namespace bluefern {
-namespace {
-
-constexpr int kLeftButtonAlone = 1;
-
-}  // namespace
-
 void CommandLoop::Run(BrowseState& state, int& ExitFlag) {
   bool ended = false;
   while (!ended) {

@@ -21,7 +21,6 @@ const std::vector<std::string> kFieldItems = {
     "State       ", "Zip Code    ", "Phone       ", "Country     ", "Comment     "};
 
 const Button kEscButton = {{470, 270, 520, 300}, kLightRed, kRed, kBlack, "Esc", 481, 281, 10};
-constexpr int kLeftButtonAlone = 1;
 
 // What the user may do while the sort runs: Esc, by key or on the panel's button, asks it to
 // stop after the running pass.

@@ -19,6 +19,9 @@ struct PointerReading {
   int buttons = 0;  // bit 1 left, 2 right, 4 middle
 };
 
+// The buttons of a press that pointer zones act on: the left one alone.
+inline constexpr int kLeftButtonAlone = 1;
+
 class Device {
  public:
   virtual ~Device() = default;

@@ -5,12 +5,6 @@
 #include "platform/keys.h"
 
 namespace bluefern {
-namespace {
-
-constexpr int kLeftButtonAlone = 1;
-
-}  // namespace
-
 void WaitForRelease(Platform& platform) {
   while (platform.MouseState().buttons != 0) platform.Idle();
 }

@@ -4,12 +4,6 @@
 #include "toolkit/text.h"
 
 namespace bluefern {
-namespace {
-
-constexpr int kLeftButtonAlone = 1;
-
-}  // namespace
-
 FieldEditor::FieldEditor(Platform& platform, ClockDisplay& clock)
     : platform_(platform), ticker_(clock) {}
 

@@ -12,7 +12,6 @@
 namespace bluefern {
 namespace {
 
-constexpr int kLeftButtonAlone = 1;
 constexpr int kRepeatTicks = 3;  // an arrow held down moves after 3 ticks, then 3 more
 constexpr int kWaitedRepeats = 2;
 constexpr int kShadowWidth = 6;

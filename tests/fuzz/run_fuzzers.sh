@@ -23,10 +23,11 @@ fi
 
 generator=()
 [ -f "$build/CMakeCache.txt" ] || ! command -v ninja >/dev/null || generator=(-G Ninja)
-# Line tables only: a fault's stack still names the function, file and line.
+# Line tables only: a fault's stack still names the function, file and line. Each layer's
+# files compile in batches.
 CXX=clang++ cmake -S "$source_dir" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DBLUEFERN_FUZZ=ON -DBUILD_TESTING=OFF \
-  -DBLUEFERN_HEADER_CHECKS=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DBLUEFERN_FUZZ=ON -DBUILD_TESTING=OFF \
+  -DBLUEFERN_HEADER_CHECKS=OFF -DBLUEFERN_LAYER_BATCHES=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzzers >/dev/null
 
 # One target's run; its log and exit status are left in the scratch folder.
