@@ -1,7 +1,9 @@
 # make run: installs what is missing, builds, opens the program.
-# make test: installs what is missing, builds, runs every test, then the suite again built
-#            with AddressSanitizer and UndefinedBehaviorSanitizer (all but the tests labelled
-#            layering, pictures, install and window), then a short fuzzing run.
+# make test: installs what is missing, builds, then at the same time runs every test, the
+#            suite again built with AddressSanitizer and UndefinedBehaviorSanitizer (all but
+#            the tests labelled layering, pictures, install and window), and a short fuzzing
+#            run; each of the three prints its output when it ends.
+# make test-plain: every test of the plain build, once built (make build).
 # make fuzz: a longer fuzzing run (FUZZ_SECONDS per target).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -28,7 +30,8 @@ TEST_TMPDIR ?= $(if $(wildcard /dev/shm/.),/dev/shm,/tmp)
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: all deps build run test test-sanitized fuzz-check fuzz bench install screenshots icon clean
+.PHONY: all deps build run test test-plain test-sanitized fuzz-check fuzz bench install \
+        screenshots icon clean
 
 all: build
 
@@ -55,9 +58,13 @@ build: deps
 run: build
 	./$(BUILD)/bluefern $(ARGS)
 
+# The passes share the processors: one's waits (a serial port's timeout, a window appearing,
+# a kill's moment) are the others' time to run.
 test: build
+	@$(MAKE) --no-print-directory -j 3 --output-sync=target test-plain test-sanitized fuzz-check
+
+test-plain:
 	cd $(BUILD) && TMPDIR=$(TEST_TMPDIR) ctest --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory test-sanitized fuzz-check
 
 # Builds only what its tests run: the program and the test suite, not the header checks.
 # Less optimised, and with line tables only, it compiles in half the time; the sanitizers'
