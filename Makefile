@@ -1,9 +1,9 @@
 # make run: installs what is missing, builds, opens the program.
-# make test: installs what is missing, builds, then at the same time runs every test, the
-#            suite again built with AddressSanitizer and UndefinedBehaviorSanitizer (all but
-#            the tests labelled layering, pictures, install and window), and a short fuzzing
-#            run; each of the three prints its output when it ends.
-# make test-plain: every test of the plain build, once built (make build).
+# make test: installs what is missing, then builds and runs, all three at the same time,
+#            every test (make test-plain), the suite again built with AddressSanitizer and
+#            UndefinedBehaviorSanitizer (all but the tests labelled layering, pictures,
+#            install and window; make test-sanitized), and a short fuzzing run (make
+#            fuzz-check); each prints its output when it ends.
 # make fuzz: a longer fuzzing run (FUZZ_SECONDS per target).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -59,11 +59,11 @@ run: build
 	./$(BUILD)/bluefern $(ARGS)
 
 # The passes share the processors: one's waits (a serial port's timeout, a window appearing,
-# a kill's moment) are the others' time to run.
-test: build
+# a kill's moment, a link) are the others' time to run.
+test: deps
 	@$(MAKE) --no-print-directory -j 3 --output-sync=target test-plain test-sanitized fuzz-check
 
-test-plain:
+test-plain: build
 	cd $(BUILD) && TMPDIR=$(TEST_TMPDIR) ctest --output-on-failure -j $(JOBS)
 
 # Builds only what its tests run: the program and the test suite, not the header checks.
