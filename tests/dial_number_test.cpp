@@ -51,9 +51,9 @@ TEST(DialNumberTest, DefaultsSendDialThenResetAt1200EightNOne) {
   EXPECT_EQ(t.c_oflag & OPOST, 0u);
 
   Shot dial("dial.ppm");
-  EXPECT_EQ(dial.Pixel(75, 200), 6);  // the brown box
+  EXPECT_EQ(dial.Pixel(75, 200), kBrown);  // the brown box
   Shot after("after.ppm");
-  EXPECT_NE(after.Pixel(75, 200), 6);  // the main screen repainted over it
+  EXPECT_NE(after.Pixel(75, 200), kBrown);  // the main screen repainted over it
 }
 
 TEST(DialNumberTest, NumbersAreTrimmedAndControlBytesLeftOut) {
@@ -96,9 +96,10 @@ TEST(DialNumberTest, TrimmedNumberIsShownInTheBox) {
   // "5" drawn tall at (260, 210): its glyph rows doubled, in black on the brown face.
   int black = 0;
   for (int y = 210; y < 226; ++y)
-    for (int x = 260; x < 268; ++x) black += dial.Pixel(x, y) == 0;
+    for (int x = 260; x < 268; ++x) black += dial.Pixel(x, y) == kBlack;
   EXPECT_GT(black, 0);
-  EXPECT_EQ(dial.Pixel(170 + 10 * 8 + 5, 212), 6);  // nothing between "Dialing:" and the number
+  EXPECT_EQ(dial.Pixel(170 + 10 * 8 + 5, 212),
+            kBrown);  // nothing between "Dialing:" and the number
 }
 
 TEST(DialNumberTest, MainScreenComesBackOnTheLastPage) {
@@ -126,6 +127,19 @@ TEST(DialNumberTest, SecondPortAt9600) {
   EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
 }
 
+// The speed set in Parms is the speed the port opens at, the fast ones too.
+TEST(DialNumberTest, ParmsAt115200OpensThePortAtThatSpeed) {
+  ScratchDirectory dir;
+  PseudoTerminal pty;
+  WritePhone("555-123");
+  ASSERT_EQ(RunHeadless("key P\nkey Down\nkey #25\ntype 115200\nkey Tab\n" + std::string(kDialThenKey),
+                        "2024-03-05 21:41:07", {"--com1", pty.SlavePath()}),
+            0);
+  EXPECT_EQ(pty.Received(), "ATDT555-123;H2M0\rATZ\r");
+  termios t = pty.Settings();
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B115200));
+}
+
 // A port that cannot be used: the failure trap rebuilds the main screen (no dialing box in
 // the shot), says on standard error which device failed and why, and the port gets nothing.
 TEST(DialNumberTest, UnusablePortsRestartTheMainScreen) {
@@ -137,8 +151,8 @@ TEST(DialNumberTest, UnusablePortsRestartTheMainScreen) {
     std::string why;  // part of the message on standard error
   };
   const Case cases[] = {
-      {"port 0", "0\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "no port 0"},
-      {"port 3", "3\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "no port 3"},
+      {"port 0", "0\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "no port \"0\""},
+      {"port 3", "3\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "no port \"3\""},
       {"speed 1000", "1\r\n1000\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "\"1000\""},
       {"speed 0", "1\r\n0\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "\"0\""},
       {"blank speed", "1\r\n\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "\"\""},
@@ -162,10 +176,49 @@ TEST(DialNumberTest, UnusablePortsRestartTheMainScreen) {
     EXPECT_NE(errors.find(c.why), std::string::npos) << errors;
     if (c.missingDevice || c.stalled) {
       EXPECT_NE(errors.find(device), std::string::npos) << errors;
+    } else {
+      // A setting the port cannot take: the message says where it came from and where to
+      // set it right.
+      EXPECT_NE(errors.find("VMODEM.DAT"), std::string::npos) << errors;
+      EXPECT_NE(errors.find("Parms"), std::string::npos) << errors;
     }
     Shot after("after.ppm");
-    EXPECT_NE(after.Pixel(75, 200), 6);
+    EXPECT_NE(after.Pixel(75, 200), kBrown);
     EXPECT_EQ(pty.Received(), "");
+  }
+}
+
+// The failure trap sets FailureFlag; dialing clears it before it opens the port, so the flag
+// tells whether anything failed since the last dialing that opened its port.
+TEST(DialNumberTest, FailureFlagSaysWhetherTheLastDialingOpenedItsPort) {
+  const std::string port0 = "0\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n";
+  const std::string fixPort = "key P\ntype 1\nkey Tab\n";
+  struct Case {
+    const char* name;
+    std::string params;  // VMODEM.DAT; empty: none
+    std::string script;
+    int flag;
+  };
+  const Case cases[] = {
+      {"no dialing", "", "key Esc\n", 0},
+      {"the port opened", "", kDialThenKey, 0},
+      {"the port failed", port0, "key Up\nkey D\nkey Esc\n", 1},
+      {"a failure outside dialing", "1\r\n", "key P\nkey Esc\n", 1},
+      {"failed, then set right and dialled", port0,
+       "key Up\nkey D\n" + fixPort + "key Up\nkey D\nkey x\nkey Esc\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    PseudoTerminal pty;
+    WritePhone("555-123");
+    if (!c.params.empty()) WriteText("VMODEM.DAT", c.params);
+    RunProbe probe;
+    ::testing::internal::CaptureStderr();
+    int status = RunHeadless(c.script, "2024-03-05 21:41:07", {"--com1", pty.SlavePath()}, &probe);
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(probe.failureFlag, c.flag) << errors;
   }
 }
 
@@ -174,14 +227,14 @@ TEST(DialNumberTest, UnusablePortsRestartTheMainScreen) {
 class HeldButtonDevice : public Device {
  public:
   HeldButtonDevice(PseudoTerminal& pty, int button) : pty_(pty), button_(button) {}
-  void Present(const Framebuffer&) override {}
+  void Present(Framebuffer&) override {}
   std::string NextKey() override { return ""; }
   bool HasPointer() const override { return true; }
   PointerReading Pointer() override {
     ++reads_;
-    if (reads_ < kDownFrom || reads_ >= kDownFrom + kHeldReads) return {320, 400, 0};
+    if (reads_ < kDownFrom || reads_ >= kDownFrom + kHeldReads) return {{320, 400}, 0};
     receivedWhileHeld += pty_.Received(50);
-    return {320, 400, button_};
+    return {{320, 400}, button_};
   }
   void ShowPointer(bool) override {}
   void WaitForInput(int) override {}
@@ -219,8 +272,8 @@ TEST(DialNumberTest, AnyButtonEndsTheWaitAndTheResetFollowsTheRelease) {
     EXPECT_EQ(held.receivedWhileHeld, "ATDT555-123;H2M0\r");
     EXPECT_EQ(pty.Received(), "ATZ\r");
     EXPECT_EQ(FailureFlag, 0);
-    EXPECT_EQ(number, "555-123");                             // left trimmed for the caller
-    EXPECT_EQ(platform.Screen().Pixel(100, 271), kDarkGrey);  // the close button pressed
+    EXPECT_EQ(number, "555-123");                               // left trimmed for the caller
+    EXPECT_EQ(platform.Screen().Pixel({100, 271}), kDarkGrey);  // the close button pressed
   }
 }
 

@@ -231,9 +231,22 @@ std::vector<std::size_t> Renames(const std::vector<FileOperation>& log,
 }
 
 std::string Shown(const FileOperation& op) {
-  static const char* const kSteps[] = {
-      "open",  "create", "look",   "measure",         "read", "write", "flush",
-      "close", "rename", "delete", "flush directory", "lock"};
+  // In the order of FileOperation::Step.
+  static const char* const kSteps[] = {"open",
+                                       "create",
+                                       "look",
+                                       "measure",
+                                       "read",
+                                       "write",
+                                       "flush",
+                                       "close",
+                                       "rename",
+                                       "delete",
+                                       "flush directory",
+                                       "flush file system",
+                                       "lock",
+                                       "make folder",
+                                       "list"};
   return std::string(kSteps[static_cast<int>(op.step)]) + " " + op.path +
          (op.target.empty() ? "" : " to " + op.target);
 }

@@ -135,19 +135,20 @@ TEST(FieldRulesTest, MaskAcceptanceAtTheBoundaries) {
   }
 }
 
-// A "#" cell stores the code page 437 letters as well as blank to "~"; the other cells and
-// the codes around the two letter ranges store nothing.
-TEST(FieldRulesTest, HashCellStoresCodePageLetters) {
+// A "&" cell stores the code page 437 letters as well as blank to "~"; a "#" cell only blank
+// to "~", and the other cells and the codes around the two letter ranges store nothing.
+TEST(FieldRulesTest, LetterCellStoresCodePageLetters) {
   struct Case {
     char mask;
     int code;
     bool want;
   } cases[] = {
-      {'#', 31, false},  {'#', 32, true},  {'#', 126, true},  {'#', 127, false}, {'#', 128, true},
-      {'#', 130, true},  {'#', 165, true}, {'#', 166, false}, {'#', 200, false}, {'#', 223, false},
-      {'#', 224, true},  {'#', 235, true}, {'#', 236, false}, {'#', 254, false}, {'#', 255, false},
-      {'@', 130, false}, {'@', 'a', true}, {'9', 130, false}, {'*', 154, false}, {'|', 224, false},
-      {'(', 130, false},
+      {'&', 31, false},  {'&', 32, true},  {'&', 126, true},  {'&', 127, false}, {'&', 128, true},
+      {'&', 130, true},  {'&', 165, true}, {'&', 166, false}, {'&', 200, false}, {'&', 223, false},
+      {'&', 224, true},  {'&', 235, true}, {'&', 236, false}, {'&', 254, false}, {'&', 255, false},
+      {'#', 32, true},   {'#', 126, true}, {'#', 127, false}, {'#', 128, false}, {'#', 130, false},
+      {'#', 165, false}, {'#', 224, false}, {'#', 235, false}, {'@', 130, false}, {'@', 'a', true},
+      {'9', 130, false}, {'*', 154, false}, {'|', 224, false}, {'(', 130, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MaskStores(c.mask, static_cast<char>(c.code)), c.want)
@@ -155,14 +156,15 @@ TEST(FieldRulesTest, HashCellStoresCodePageLetters) {
   }
   const EditCase edits[] = {
       // Mller with u-umlaut (129) and e-acute (130), then Backspace over them.
-      {"######", "", "M{#129}ller", "M\x81ller", 6},
-      {"####", "", "{#130}{#165}{#224}{#235}", "\x82\xA5\xE0\xEB", 4},
-      {"####", "", "{#166}{#236}{#223}a", "a   ", 2},
-      {"####", "", "{#130}{#130}{Backspace}", "\x82\x82  ", 2},
-      {"####", "", "{#130}{#130}{Backspace}{Backspace}", "\x82   ", 1},
-      {"####", "", "{#154}x", "\x9AX  ", 3, kExitNone, 1},  // case modes leave them alone
+      {"&&&&&&", "", "M{#129}ller", "M\x81ller", 6},
+      {"&&&&", "", "{#130}{#165}{#224}{#235}", "\x82\xA5\xE0\xEB", 4},
+      {"&&&&", "", "{#166}{#236}{#223}a", "a   ", 2},
+      {"&&&&", "", "{#130}{#130}{Backspace}", "\x82\x82  ", 2},
+      {"&&&&", "", "{#130}{#130}{Backspace}{Backspace}", "\x82   ", 1},
+      {"&&&&", "", "{#154}x", "\x9AX  ", 3, kExitNone, 1},  // case modes leave them alone
+      {"####", "", "{#130}{#224}5", "5   ", 2},
       {"@@@@", "", "{#130}b", "b   ", 2},
-      {"(##)", "", "{#129}{#129}{#129}", "(\x81\x81)", 3},
+      {"(&&)", "", "{#129}{#129}{#129}", "(\x81\x81)", 3},
   };
   for (const EditCase& c : edits) ExpectEdit(c);
 }
@@ -292,20 +294,22 @@ TEST(FieldRulesTest, CtrlYClearsInputCellsOnly) {
 constexpr int kRow = 5, kCol = 10;
 constexpr int kEditBg = 4, kEditFg = 14, kDoneBg = 7, kDoneFg = 1;
 
-// Headless, with a pointer, and a look at the screen each time the editor waits.
+// Headless, with a pointer, and a look at the screen each time the editor waits; it takes
+// the changed rows as a window would.
 class WatchingDevice : public Device {
  public:
   struct Sample {
     std::int64_t tick;
-    std::uint64_t generation;
+    bool changed;              // rows were written since the last sample
     int cursorCell, nextCell;  // bottom pixel row of cells 1 and 2 of the field
   };
 
-  void Present(const Framebuffer& screen) override {
+  void Present(Framebuffer& screen) override {
     if (!clock_) return;
     int y = 16 * kRow - 1;
-    samples_.push_back({TicksSinceMidnight(clock_->NowMs()), screen.Generation(),
-                        screen.Pixel(8 * (kCol - 1), y), screen.Pixel(8 * kCol + 3, y)});
+    samples_.push_back({TicksSinceMidnight(clock_->NowMs()), !screen.TakeChangedRows().IsEmpty(),
+                        screen.Pixel({8 * (kCol - 1), y}).Index(),
+                        screen.Pixel({8 * kCol + 3, y}).Index()});
   }
   std::string NextKey() override { return ""; }
   bool HasPointer() const override { return true; }
@@ -348,6 +352,7 @@ class FieldEditorTest : public ::testing::Test {
                                            MakeVirtualClock(*ParseCivil("2024-03-05 21:41:07")));
     platform_->SetGraphicsMode();
     platform_->MouseReset();
+    platform_->MouseShow();  // as the forms have it while a field is edited
     clock_ = std::make_unique<FakeClock>(*platform_);
     editor_ = std::make_unique<FieldEditor>(*platform_, *clock_);
   }
@@ -358,8 +363,8 @@ class FieldEditorTest : public ::testing::Test {
     platform_->AttachScript(std::make_unique<Script>(ParseScript(script, "test")));
     Result result;
     try {
-      editor_->EditField(text, mask, 0, result.exitCode, kFormExits, kRow, kCol,
-                         {kEditBg, kEditFg, kDoneBg, kDoneFg});
+      editor_->EditField(text, mask, 0, result.exitCode, kFormExits, {kRow, kCol},
+                         {Colour(kEditBg), Colour(kEditFg), Colour(kDoneBg), Colour(kDoneFg)});
     } catch (const QuitRequested&) {
       ADD_FAILURE() << "EditField still waiting when the script ended:\n" << script;
     }
@@ -372,8 +377,9 @@ class FieldEditorTest : public ::testing::Test {
     const Framebuffer& fb = platform_->Screen();
     for (int y = 16 * (kRow - 1); y < 16 * kRow; ++y) {
       for (int x = 8 * (kCol + first - 2); x < 8 * (kCol + last - 1); ++x) {
-        ASSERT_TRUE(colours.count(fb.Pixel(x, y)))
-            << "colour " << int{fb.Pixel(x, y)} << " at (" << x << ", " << y << ")";
+        const int colour = fb.Pixel({x, y}).Index();
+        ASSERT_TRUE(colours.count(colour))
+            << "colour " << colour << " at (" << x << ", " << y << ")";
       }
     }
   }
@@ -436,7 +442,7 @@ TEST_F(FieldEditorTest, BlinksCursorBarWithTheTick) {
     EXPECT_EQ(s.nextCell, kEditBg);  // the bar stands under the cursor cell only
     // The screen changes only when the bar's phase turns.
     if (i > 0 && samples[i - 1].tick % 2 == s.tick % 2) {
-      EXPECT_EQ(s.generation, samples[i - 1].generation);
+      EXPECT_FALSE(s.changed);
     }
   }
   std::set<int> seen{colourOfParity[0], colourOfParity[1]};

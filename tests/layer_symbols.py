@@ -55,8 +55,9 @@ ALLOWED = [re.compile(pattern) for pattern in [
     r"operator@|id::_M_id\(\) const)", r"std::(ctype|__cxx11::collate)<char>(::|$)",
     r"std::locale::facet(::|$)",
     r"std::(use_facet|has_facet)<",
-    # libcsv's parser, which works on the bytes it is given.
-    r"csv_(init|free|fini|parse|set_\w+)$",
+    # libcsv's parser and its writer into a buffer (not csv_fwrite), which work on the bytes
+    # they are given.
+    r"csv_(init|free|fini|parse|error|strerror|write|write2|set_\w+)$",
 ]]
 
 SPECIAL_PREFIX = re.compile(

@@ -28,12 +28,9 @@ ino_t FileNumber(const std::string& path) {
   return info.st_ino;
 }
 
-constexpr int kWhite = 15, kBrown = 6, kBlack = 0, kRed = 4, kLightRed = 12, kYellow = 14,
-              kCyan = 3, kGreen = 2;
-
 // The three-entry phone book's list after a query: the bottom-of-file row selected.
 void ExpectMainScreen(const Shot& shot) {
-  EXPECT_EQ(shot.TextAtCell(10, 27, 20, 0), "  (bottom of file)  ");
+  EXPECT_EQ(shot.TextAtCell(10, 27, 20, kBlack), "  (bottom of file)  ");
   EXPECT_NE(shot.Pixel(105, 240), kBrown);  // no dialog frame left
 }
 
@@ -52,7 +49,8 @@ TEST(MatchBrowserTest, NextToEndOfFileEndsTheQuery) {
   EXPECT_NE(first.TextAtCell(8, 46, 11, kYellow), "End Of File");
   // Hot-key marks: eight pixels under N and D, seven under the narrower P and E.
   struct Mark {
-    int x, y, width, face;
+    int x, y, width;
+    Colour face;
   };
   for (const Mark m : {Mark{536, 117, 8, kCyan}, Mark{536, 143, 8, kCyan}, Mark{531, 168, 7, kCyan},
                        Mark{531, 194, 7, kGreen}}) {
@@ -65,6 +63,23 @@ TEST(MatchBrowserTest, NextToEndOfFileEndsTheQuery) {
   EXPECT_EQ(last.TextAtCell(8, 46, 11, kYellow), "End Of File");
   ExpectMainScreen(Shot("after.ppm"));
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), before);
+}
+
+// A name typed with a small e acute (130) in the search form finds the entry written with a
+// capital one (144), and not the one without the accent.
+TEST(MatchBrowserTest, AccentedLettersAreFoundInEitherCase) {
+  ScratchDirectory dir;
+  std::vector<PhoneRecord> book = {NumberedEntry(1), NumberedEntry(2), NumberedEntry(3)};
+  AssignField(book[1].FirstName, "\x90mile");
+  AssignField(book[2].FirstName, "Emile");
+  testing::WritePhoneBook(book);
+  ASSERT_EQ(RunHeadless("key q\nkey s\nkey #130\ntype MILE\nkey Tab\nshot found.ppm\nkey n\n"
+                        "shot after.ppm\n"),
+            0);
+  Shot found("found.ppm");
+  EXPECT_EQ(found.TextAtCell(6, 19, 5, kBlack), "\x90mile");
+  EXPECT_EQ(found.TextAtCell(6, 58, 2, kLightRed), " 2");
+  ExpectMainScreen(Shot("after.ppm"));  // Next found nothing more: "Emile" is no match
 }
 
 TEST(MatchBrowserTest, EditChangePhoneSaveRewritesExactlyThatEntry) {

@@ -80,6 +80,7 @@ TEST(ScriptTest, JobInputWaitsForTheNextJobPoll) {
   platform.AttachScript(
       std::make_unique<Script>(ParseScript("job key Esc\njob click 5 6\nkey s\n", "s")));
   ASSERT_EQ(platform.MouseReset(), -1);
+  platform.MouseShow();  // as every wait for input has it
   platform.Idle();  // takes both job lines and the key after them
   EXPECT_EQ(platform.PollKey(), "s");
   EXPECT_EQ(platform.PollKey(), "");  // held back from wait points
@@ -88,7 +89,7 @@ TEST(ScriptTest, JobInputWaitsForTheNextJobPoll) {
   EXPECT_EQ(platform.PollKey(), "\x1b");
   PointerReading click = platform.MouseState();
   EXPECT_EQ(click.buttons, 1);
-  EXPECT_EQ(click.x, 5);
+  EXPECT_EQ(click.at, (Point{5, 6}));
   EXPECT_EQ(platform.MouseState().buttons, 0);
 }
 
@@ -96,13 +97,14 @@ TEST(ScriptTest, AClickIsAPressAndAReleaseThatTheProgramReads) {
   Platform platform = HeadlessAt("2024-03-05 10:00:00");
   platform.AttachScript(std::make_unique<Script>(ParseScript("click 10 20\nkey a\n", "s")));
   ASSERT_EQ(platform.MouseReset(), -1);
+  platform.MouseShow();  // as every wait for input has it
   platform.Idle();
   EXPECT_EQ(platform.MouseState().buttons, 1);
   platform.Idle();
   EXPECT_EQ(platform.PollKey(), "");  // the next line waits until the release has been read
   PointerReading up = platform.MouseState();
   EXPECT_EQ(up.buttons, 0);
-  EXPECT_EQ(up.x, 10);
+  EXPECT_EQ(up.at, (Point{10, 20}));
   EXPECT_EQ(platform.MouseState().buttons, 0);
   EXPECT_EQ(platform.PollKey(), "");  // nor is it given before a wait point
   platform.Idle();
@@ -140,7 +142,7 @@ class RecordingDevice : public Device {
  public:
   RecordingDevice(bool hasPointer, std::vector<bool>& shows)
       : hasPointer_(hasPointer), shows_(shows) {}
-  void Present(const Framebuffer&) override {}
+  void Present(Framebuffer&) override {}
   std::string NextKey() override { return ""; }
   bool HasPointer() const override { return hasPointer_; }
   PointerReading Pointer() override { return {}; }

@@ -1,6 +1,7 @@
 // PrinterReady over the statuses a printer can report, and the bytes it leaves in a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "reports/printer_output.h"

@@ -19,14 +19,14 @@ BLUEFERN_LAYER_OF(kPlatform);
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/failure.h"
 
 namespace bluefern {
 
 class Files;
-
-// A programming error, not a machine fault: says what and stops the program at once.
-[[noreturn]] void ProgrammingError(const std::string& what);
 
 // One open file of fixed-size records. Record n (from 1) occupies bytes (n - 1) * size to
 // n * size - 1. Closing is idempotent; using a closed file, or a record number below 1, is a
@@ -113,10 +113,14 @@ struct FileOperation {
     kRename,
     kDelete,
     kFlushDirectory,
-    kLock
+    kFlushFileSystem,
+    kLock,
+    kMakeDirectory,
+    kList
   };
   Step step;
-  std::string path;    // the file; the directory for kFlushDirectory; the old name for kRename
+  std::string path;    // the file; the directory for kFlushDirectory, kFlushFileSystem,
+                       // kMakeDirectory and kList; the old name for kRename
   std::string target;  // the new name, for kRename
   bool operator==(const FileOperation&) const = default;
 };
@@ -128,6 +132,11 @@ struct FileFault {
   bool persistent = false;  // every operation from `at` on fails, not only that one
   bool shortWrite = false;  // a write that fails first puts half its bytes on disk
 };
+
+// The lines of a text, without their line ends: CR LF, LF or CR alone, as editors on every
+// system write them. A UTF-8 byte-order mark at the start is skipped; a last line without a
+// line end counts when it holds anything.
+std::vector<std::string> SplitLines(std::string_view text);
 
 class Files {
  public:
@@ -145,7 +154,7 @@ class Files {
   std::unique_ptr<Replacement> Replace(const std::string& target, const std::string& scratchName,
                                        int recordBytes);
 
-  // Lines of a text file, without their line ends (CR LF, or a lone LF).
+  // Lines of a text file, as SplitLines finds them.
   std::vector<std::string> ReadLines(const std::string& path);
   // Every byte of a file, as it stands.
   std::string ReadWhole(const std::string& path);
@@ -163,6 +172,22 @@ class Files {
   // defaults in place of a file it could not see.
   bool IsFileOrFail(const std::string& path);
   bool Exists(const std::string& path);
+  // True for a directory (following symbolic links).
+  bool IsDirectory(const std::string& path);
+  // Makes the directory path (its parent must exist); one that is there already is fine.
+  void MakeDirectory(const std::string& path);
+  // The names in a directory (without "." and ".."), in byte order.
+  std::vector<std::string> ListDirectory(const std::string& path);
+
+  // Writes many small files into one directory, each whole: every file is written under a
+  // scratch name (the name with kBatchScratchPrefix before it and kBatchScratchSuffix after),
+  // then all are flushed to the disk at once, renamed to their names and the directory
+  // flushed; so each file is either its old self or all new. A failure removes the scratch
+  // files still there and throws; files already renamed stay new. Names hold no "/".
+  void WriteFiles(const std::string& directory,
+                  const std::vector<std::pair<std::string, std::string>>& namesAndBytes);
+  static constexpr const char* kBatchScratchPrefix = ".";
+  static constexpr const char* kBatchScratchSuffix = ".bluefern-tmp";
   void Delete(const std::string& path);
   // Forces the entries of the directory that holds path (names made, removed, renamed) to
   // the disk.

@@ -2,7 +2,10 @@
 # Builds the fuzz targets with clang in their own build folder and runs each for SECONDS on
 # a copy of its corpus in tests/fuzz/corpus/<name>/ (new inputs go to a scratch folder, so a
 # run never changes the repository), up to JOBS targets at once. Prints the executions of each
-# and their total. Without clang's libFuzzer runtime it says so and skips.
+# and their total. Every input has a time limit (TIMEOUT seconds): one that takes longer is a
+# fault, so that a reader slow on some shape of input is found like a crash. The vCard and CSV
+# readers get inputs large enough for a slow shape to show.
+# Without clang's libFuzzer runtime it says so and skips.
 # usage: run_fuzzers.sh BUILD_DIR SECONDS [JOBS]
 set -eu
 build=$1
@@ -33,10 +36,15 @@ cmake --build "$build" -j "$jobs" --target fuzzers >/dev/null
 # One target's run; its log and exit status are left in the scratch folder.
 fuzz() {
   local name=$1 corpus=$2
+  local max_len=8192
+  case $name in
+    vcard|csv) max_len=131072 ;;
+  esac
   mkdir -p "$probe/$name"
   set +e
-  "$build/${name}_fuzz" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
-    -artifact_prefix="$build/" "$probe/$name" "$corpus" >"$probe/$name.log" 2>&1
+  "$build/${name}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout="${TIMEOUT:-5}" \
+    -print_final_stats=1 -artifact_prefix="$build/" "$probe/$name" "$corpus" \
+    >"$probe/$name.log" 2>&1
   echo $? >"$probe/$name.status"
 }
 
