@@ -1,5 +1,6 @@
 #include "exchange/charset.h"
 
+#include <cctype>
 #include <string_view>
 #include <unordered_map>
 
@@ -141,6 +142,12 @@ std::optional<std::string> Utf8FromUtf16(std::string_view text) {
   CharsetConverter& from = text[0] == '\xFF' ? fromLittle : fromBig;
   std::string out;
   from.Convert(text.substr(2), out, "?");
+  return out;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 

@@ -31,7 +31,11 @@ generator=()
 CXX=clang++ cmake -S "$source_dir" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DBLUEFERN_FUZZ=ON -DBUILD_TESTING=OFF \
   -DBLUEFERN_HEADER_CHECKS=OFF -DBLUEFERN_LAYER_BATCHES=ON >/dev/null
-cmake --build "$build" -j "$jobs" --target fuzzers >/dev/null
+if ! cmake --build "$build" -j "$jobs" --target fuzzers >"$probe/build.log" 2>&1; then
+  cat "$probe/build.log"
+  echo "the fuzz targets did not build; the compiler's output is above"
+  exit 1
+fi
 
 # One target's run; its log and exit status are left in the scratch folder.
 fuzz() {
