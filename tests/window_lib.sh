@@ -46,11 +46,20 @@ start_window_manager() {
   poll_until 20 test -e "$ready"
 }
 
+# find_window: sets `window` to the program's visible X window, if it has one yet. A search
+# that meets a window going away as it walks the tree (SDL makes and drops some while it
+# starts) fails with BadWindow; the next one does not.
+find_window() {
+  window=$(xdotool search --onlyvisible --name '^bluefern' 2>/dev/null | head -n 1) || true
+  [ -n "$window" ]
+}
+
 # start_program ARGS...: the program in the current folder; sets `window` to its X window.
 start_program() {
   "$binary" "$@" &
   window_pids+=($!)
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^bluefern' | head -n 1) || true
+  window=""
+  poll_until 20 find_window || true
   if [ -z "$window" ]; then
     echo "the program's window did not appear" >&2
     return 1
