@@ -2,8 +2,8 @@
 # make test: installs what is missing, then builds and runs, all three at the same time,
 #            every test (make test-plain), the suite again built with AddressSanitizer and
 #            UndefinedBehaviorSanitizer (all but the tests labelled layering, pictures,
-#            install, package and window; make test-sanitized), and a short fuzzing run (make
-#            fuzz-check); each prints its output when it ends.
+#            install, package, window and terminal; make test-sanitized), and a short fuzzing
+#            run (make fuzz-check); each prints its output when it ends.
 # make fuzz: a longer fuzzing run (FUZZ_SECONDS per target).
 # make deb:  a Debian package of what make install installs (see Install in the README).
 BUILD ?= build
@@ -20,7 +20,8 @@ PACKAGES := cmake make ninja-build g++ binutils coreutils pkg-config file libsdl
             googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps openbox \
             libcsv-dev uuid-dev python3 python3-vobject clang libclang-rt-dev \
             khard vdirsyncer radicale desktop-file-utils appstream bash-completion dpkg-dev \
-            lintian
+            lintian libncurses-dev ncurses-base libchafa-dev libvterm-dev tmux python3-pyte \
+            openssh-server openssh-client
 # Only the fuzzing stage needs these: where the distribution lacks one, the rest is installed
 # and that stage is skipped with a message.
 OPTIONAL_PACKAGES := clang libclang-rt-dev
@@ -34,8 +35,8 @@ SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-fra
 SANITIZED_OPTIMISE := -O1 -g1 -DNDEBUG
 # What the sanitizer pass leaves out: tests that run none of the program's code (layering),
 # or only what the plain build's run of them already proved (pictures, install, package,
-# window).
-SANITIZER_SKIPS := layering|pictures|install|package|window
+# window, terminal).
+SANITIZER_SKIPS := layering|pictures|install|package|window|terminal
 # The tests' scratch folders go to memory where there is a tmpfs: their files are written
 # and flushed thousands of times, and a shared disk makes every flush wait.
 TEST_TMPDIR ?= $(if $(wildcard /dev/shm/.),/dev/shm,/tmp)

@@ -117,19 +117,31 @@ bool ShowsMainScreen(const std::string& shotPath) {
 
 int SpawnProgram(const std::string& script, long fileSizeLimit) {
   WriteText("spawned-script.txt", script);
-  if (fileSizeLimit <= 0) {
-    // Without a limit to set up in between, the program is started without copying this
-    // process (a fork of a large test process under the sanitizers costs more than the run).
+  SpawnOptions options;
+  options.fileSizeLimit = fileSizeLimit;
+  return SpawnBinary(
+      {"--headless", "--script", "spawned-script.txt", "--clock", "2024-03-05 21:41:07"}, options);
+}
+
+int SpawnBinary(const std::vector<std::string>& args, const SpawnOptions& options) {
+  std::vector<char*> argv = {const_cast<char*>(BLUEFERN_BINARY)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  if (options.fileSizeLimit <= 0 && options.ignoredSignals.empty()) {
+    // With nothing to set up between the fork and the program, it is started without copying
+    // this process: a fork of a large test process under the sanitizers costs more than a run.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (options.outputFd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, options.outputFd, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 1, options.outputPath.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, "spawned-errors.txt",
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const char* argv[] = {BLUEFERN_BINARY, "--headless",          "--script", "spawned-script.txt",
-                          "--clock",       "2024-03-05 21:41:07", nullptr};
     pid_t pid = -1;
-    int error = posix_spawn(&pid, BLUEFERN_BINARY, &actions, nullptr,
-                            const_cast<char* const*>(argv), environ);
+    int error = posix_spawn(&pid, BLUEFERN_BINARY, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) throw std::runtime_error("cannot start " BLUEFERN_BINARY);
     return pid;
@@ -137,40 +149,44 @@ int SpawnProgram(const std::string& script, long fileSizeLimit) {
   pid_t pid = ::fork();
   if (pid != 0) return pid;
   int errors = ::open("spawned-errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  int null = ::open("/dev/null", O_WRONLY);
-  if (errors < 0 || null < 0) ::_exit(125);
-  ::dup2(null, 1);
+  int out = options.outputFd >= 0
+                ? options.outputFd
+                : ::open(options.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (errors < 0 || out < 0) ::_exit(125);
+  ::dup2(out, 1);
   ::dup2(errors, 2);
-  // The limit would cut the error file short too: the program's standard error goes
-  // through a pipe to this process, which writes it down unlimited and passes on the
-  // program's end as its own.
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) ::_exit(125);
-  pid_t program = ::fork();
-  if (program < 0) ::_exit(125);
-  if (program > 0) {
-    ::close(pipeEnds[1]);
-    char buffer[4096];
-    for (;;) {
-      ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      if (::write(errors, buffer, static_cast<std::size_t>(got)) != got) ::_exit(125);
+  for (int signal : options.ignoredSignals) ::signal(signal, SIG_IGN);
+  if (options.fileSizeLimit > 0) {
+    // The limit would cut the error file short too: the program's standard error goes
+    // through a pipe to this process, which writes it down unlimited and passes on the
+    // program's end as its own.
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) ::_exit(125);
+    pid_t program = ::fork();
+    if (program < 0) ::_exit(125);
+    if (program > 0) {
+      ::close(pipeEnds[1]);
+      char buffer[4096];
+      for (;;) {
+        ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        if (::write(errors, buffer, static_cast<std::size_t>(got)) != got) ::_exit(125);
+      }
+      int status = WaitForProgram(program);
+      ::_exit(status < 0 ? 125 : status);
     }
-    int status = WaitForProgram(program);
-    ::_exit(status < 0 ? 125 : status);
+    ::close(pipeEnds[0]);
+    ::dup2(pipeEnds[1], 2);
+    ::close(pipeEnds[1]);
+    struct rlimit limit {
+      static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)
+    };
+    // Ignored, the signal leaves the write to fail with EFBIG, as a full disk fails it.
+    ::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
   }
-  ::close(pipeEnds[0]);
-  ::dup2(pipeEnds[1], 2);
-  ::close(pipeEnds[1]);
-  struct rlimit limit {
-    static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)
-  };
-  // Ignored, the signal leaves the write to fail with EFBIG, as a full disk fails it.
-  ::signal(SIGXFSZ, SIG_IGN);
-  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-  ::execl(BLUEFERN_BINARY, BLUEFERN_BINARY, "--headless", "--script", "spawned-script.txt",
-          "--clock", "2024-03-05 21:41:07", static_cast<char*>(nullptr));
+  ::execv(BLUEFERN_BINARY, argv.data());
   ::_exit(127);
 }
 
@@ -181,6 +197,32 @@ int WaitForProgram(int pid) {
   }
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return WEXITSTATUS(status);
+}
+
+int WaitForProgramWithin(int pid, int limitMs) {
+  for (int waited = 0; waited < limitMs; waited += 10) {
+    int status = 0;
+    pid_t got = ::waitpid(pid, &status, WNOHANG);
+    if (got == pid) return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    if (got < 0 && errno != EINTR) return -1;
+    ::usleep(10'000);
+  }
+  ::kill(pid, SIGKILL);
+  WaitForProgram(pid);
+  return -1;
+}
+
+bool AwaitFile(const std::string& path, int limitMs) {
+  for (int waited = 0; waited < limitMs; waited += 5) {
+    if (fs::exists(path)) return true;
+    ::usleep(5'000);
+  }
+  return fs::exists(path);
+}
+
+std::string SpawnedErrors() {
+  std::vector<std::uint8_t> bytes = ReadBytes("spawned-errors.txt");
+  return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace bluefern::testing

@@ -182,7 +182,8 @@ ScriptCommand CommandOf(const LineWords& words, bool job, const LineAt& at) {
     command.kind = Kind::kWait;
     command.ms = ms;
   } else if (verb == "shot") {
-    if (args.size() != 1 || !IsScreenshotName(args[0])) at.Fail("shot needs a .png or .ppm file");
+    if (args.size() != 1 || !IsScreenshotName(args[0]))
+      at.Fail("shot needs a .png, .ppm or .ans file");
     command.kind = Kind::kShot;
     command.file = args[0];
   } else {
