@@ -12,6 +12,9 @@ another way or under other conditions) both are given with their ratio.
                 processes in the same benchmark iteration (bench/sort_bench.cpp,
                 bench/query_bench.cpp); a query's figure is its whole headless run
                 less the run that opens the query and leaves it at once
+  dialing       the digits worked out for one number (in-process), and --dial as a
+                whole process on a pseudo-terminal with and without --region, whose
+                difference is what reading numbers adds, the library's loading included
   window        the SDL backend on a private Xvfb display: CPU time while idle
                 (command loop, field editor, Sort's pick list), from
                 /proc/PID/stat, and the latency from a key event injected with
@@ -30,6 +33,7 @@ import datetime
 import json
 import os
 import platform
+import re
 import shutil
 import statistics
 import subprocess
@@ -79,7 +83,10 @@ def gbench_medians(binary, pattern, repetitions, env=None):
         if b.get("aggregate_name") == "median":
             if b.get("error_occurred"):
                 raise SystemExit("benchmark failed: " + b["run_name"])
-            medians[b["run_name"]] = dict(b, real_time_ms=b["real_time"] * scale[b["time_unit"]])
+            # A benchmark with a fixed count of iterations is named with it; the rows use the
+            # plain name.
+            name = re.sub(r"/iterations:\d+", "", b["run_name"])
+            medians[name] = dict(b, real_time_ms=b["real_time"] * scale[b["time_unit"]])
     return medians
 
 
@@ -137,6 +144,32 @@ def whole_process_startup(binary, entries, runs):
             times.append((time.perf_counter() - start) * 1e3)
         return statistics.median(times)
     finally:
+        shutil.rmtree(folder)
+
+
+def whole_process_dial(binary, region, runs):
+    """--dial of one number on a pseudo-terminal, from region (None: no region), started as a
+    process and ended by a key: median ms."""
+    folder = tempfile.mkdtemp(prefix="bluefern-bench-")
+    master, slave = os.openpty()
+    try:
+        script = os.path.join(folder, "close.txt")
+        with open(script, "w") as f:
+            f.write("key x\n")
+        args = [binary, "--headless", "--clock", CLOCK, "--script", script,
+                "--com1", os.ttyname(slave), "--dial", "+1 212 5550100"]
+        if region:
+            args += ["--region", region]
+        times = []
+        for _ in range(runs):
+            start = time.perf_counter()
+            subprocess.run(args, cwd=folder, check=True, stdout=subprocess.DEVNULL)
+            times.append((time.perf_counter() - start) * 1e3)
+            os.read(master, 4096)
+        return statistics.median(times)
+    finally:
+        os.close(slave)
+        os.close(master)
         shutil.rmtree(folder)
 
 
@@ -384,6 +417,8 @@ def fmt(value, unit):
         return "-"
     if unit == "B":
         return "%d B" % round(value)
+    if unit == "ms" and value < 1e-3:
+        return "%.0f ns" % (value * 1e6)
     if unit == "ms" and value < 1:
         return "%.1f µs" % (value * 1e3)
     if unit == "%":
@@ -435,8 +470,12 @@ def main():
                      % (label, fmt(base, "ms")), b["real_time_ms"] - base,
                      "grep -i -c, same entries as lines", b["grep_ms"], "ms"))
     exchange = gbench_medians(bench, "BM_ImportHundredIntoFullBook|BM_Export|BM_ImportFoldedCard|"
-                              "BM_ImportVdir", reps, {"TMPDIR": disk_dir})
+                              "BM_ImportVdir|BM_ImportNumbers", reps, {"TMPDIR": disk_dir})
     exchange = {name: b["real_time_ms"] for name, b in exchange.items()}
+    rows.append(("Import of 32 767 CSV entries whose numbers are too long for Phone, each read "
+                 "and shortened (from DE)", exchange["BM_ImportNumbers/1"],
+                 "numbers that fit, none read", exchange["BM_ImportNumbers/0"],
+                 "ms"))
     rows.append(("Import of 100 CSV entries into 32 767", exchange["BM_ImportHundredIntoFullBook"],
                  "-", None, "ms"))
     rows.append(("Import of one 1 MB card folded 16 384 times, its first line naming "
@@ -455,6 +494,16 @@ def main():
     rows.append(("Import of a vdir of 32 767 files, %.0f files a second"
                  % (32767 / vdir_ms * 1e3), vdir_ms,
                  "one vCard file of them", exchange["BM_ImportVdir/1"], "ms"))
+    dial = gbench(bench, "BM_DialDigits", reps)
+    rows.append(("Digits to dial for a number of another country, from DE (in-process)",
+                 dial["BM_DialDigits/1"], "no region, dialed as stored", dial["BM_DialDigits/0"],
+                 "ms"))
+    rows.append(("Digits to dial for a national number with an extension, from US (in-process)",
+                 dial["BM_DialDigits/2"], "an unreadable number, from US", dial["BM_DialDigits/3"],
+                 "ms"))
+    rows.append(("--dial of +1 212 5550100, --region DE, whole process",
+                 whole_process_dial(binary, "DE", runs), "no region, dialed as stored",
+                 whole_process_dial(binary, None, runs), "ms"))
     if shutil.which("Xvfb") and shutil.which("xdotool"):
         loop, editor, pick, latency, worst = window_figures(binary, samples, seconds)
         rows.append(("CPU while idle, command loop (SDL, Xvfb)", loop,

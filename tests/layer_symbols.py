@@ -5,7 +5,8 @@ Only src/platform/ may reach the machine. Every other layer's object files may l
 undefined only the symbols of a short allow-list: the C++ library's strings, string streams,
 containers, algorithms and exceptions, operator new and delete, the compiler's runtime
 helpers, the C library's functions that only compute (memcpy, strlen, toupper...), libcsv's
-parser, and what the program's own object files define. Anything else (a system call, stdio,
+parser, and what the program's own object files define; and in src/numbers/ alone, the
+phone-number library it wraps. Anything else (a system call, stdio,
 SDL, the clock, the environment, threads, processes, std::cout) fails with the file and the
 symbol named.
 
@@ -59,6 +60,16 @@ ALLOWED = [re.compile(pattern) for pattern in [
     # they are given.
     r"csv_(init|free|fini|parse|error|strerror|write|write2|set_\w+)$",
 ]]
+
+# Libraries that one layer is made to wrap, allowed there alone: src/numbers/ is the
+# phone-number library (libphonenumber, which computes from metadata compiled into it) and the
+# protocol-buffer code that its number type inlines.
+LAYER_ALLOWED = {
+    "numbers": [re.compile(pattern) for pattern in [
+        r"i18n::phonenumbers::(PhoneNumber|PhoneNumberUtil)(::|$)",
+        r"google::protobuf::(Arena|internal::ArenaStringPtr)(::|$)",
+    ]],
+}
 
 SPECIAL_PREFIX = re.compile(
     r"^(vtable for |typeinfo for |typeinfo name for |VTT for |construction vtable for |"
@@ -149,7 +160,7 @@ def main():
             shown = names.get(name, name)
             if name in own and entity(shown).startswith("bluefern::"):
                 continue
-            if any(rule.match(entity(shown)) for rule in ALLOWED):
+            if any(rule.match(entity(shown)) for rule in ALLOWED + LAYER_ALLOWED.get(layer, [])):
                 continue
             faults.append("%s (%s): uses %s, which only src/platform/ may use" %
                           (source, obj, shown))

@@ -42,6 +42,10 @@ unordered_map unordered_set utility valarray variant vector version
 STANDARD_HEADERS.remove("format")
 
 
+PHONE_NUMBER_CALL = ("#include <phonenumbers/phonenumberutil.h>\n"
+                     "bool f() { return i18n::phonenumbers::PhoneNumberUtil::GetInstance(); }")
+
+
 def case(name, layer, expect, code, says=None):
     return {"name": name, "layer": layer, "expect": expect, "code": code, "says": says}
 
@@ -98,6 +102,10 @@ CASES = [
          "#include <iostream>\nvoid f() { std::cerr << \"dialing\\n\"; }", "uses std::cerr"),
     case("SDL", "main", "symbol", "#include <SDL.h>\nint f() { return SDL_Init(0); }",
          "uses SDL_Init"),
+    # The phone-number library belongs to src/numbers/, which wraps it, and to no other layer.
+    case("phone-number library outside numbers", "reports", "symbol", PHONE_NUMBER_CALL,
+         "uses i18n::phonenumbers::PhoneNumberUtil::GetInstance()"),
+    case("phone-number library in numbers", "numbers", "pass", PHONE_NUMBER_CALL),
     # Keeping the rules: every standard header, names the old macros took away, the containers
     # and algorithms, and the platform's own interface.
     case("standard library and the platform", "store", "pass",

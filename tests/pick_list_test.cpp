@@ -38,7 +38,7 @@ class CountingClock : public ClockDisplay {
   void ClockRefresh(std::string& text) override { text = "clock"; }
 };
 
-struct MenuOutcome {
+struct Outcome {
   int choice = -99;
   std::string picked = "unchanged";
   int status = -99;
@@ -53,10 +53,10 @@ class PickListTest : public ::testing::Test {
   }
 
   // Runs the menu with the script as input; a menu still waiting when the script ends fails.
-  MenuOutcome Run(const std::string& script, const std::vector<std::string>& items, int topRow,
+  Outcome Run(const std::string& script, const std::vector<std::string>& items, int topRow,
               int leftCol, int bottomRow, int status = 0) {
     platform_->AttachScript(std::make_unique<Script>(ParseScript(script, "test")));
-    MenuOutcome out;
+    Outcome out;
     out.choice = static_cast<int>(items.size());
     out.status = status;
     try {
@@ -67,7 +67,7 @@ class PickListTest : public ::testing::Test {
     }
     return out;
   }
-  MenuOutcome RunFields(const std::string& script, int status = 0) {
+  Outcome RunFields(const std::string& script, int status = 0) {
     return Run(script, kFieldItems, 10, 30, 20, status);
   }
 
@@ -123,7 +123,7 @@ TEST_F(PickListTest, KeysAndButtonsChooseOrCancel) {
       {"click 260 340 2\nclick 253 340\nclick 260 330\nkey Enter\n", 1, "First Name  ", 1},
   };
   for (const Case& c : cases) {
-    MenuOutcome out = RunFields(c.script);
+    Outcome out = RunFields(c.script);
     EXPECT_EQ(out.choice, c.choice) << c.script;
     EXPECT_EQ(out.picked, c.picked) << c.script;
     EXPECT_EQ(out.status, c.status) << c.script;
@@ -131,7 +131,7 @@ TEST_F(PickListTest, KeysAndButtonsChooseOrCancel) {
 }
 
 TEST_F(PickListTest, PickedTextLosesLeadingBlanksOnly) {
-  MenuOutcome out = Run("key Down\nkey Enter\n", {"  Alpha  ", "  Beta   "}, 5, 10, 20);
+  Outcome out = Run("key Down\nkey Enter\n", {"  Alpha  ", "  Beta   "}, 5, 10, 20);
   EXPECT_EQ(out.choice, 2);
   EXPECT_EQ(out.picked, "Beta   ");
 }
@@ -167,7 +167,7 @@ TEST_F(PickListTest, EscRestoresEveryPixelUnderTheMenu) {
     for (const char* script : {"key Esc\n", "key Down\nkey Enter\n"}) {
       PaintPattern();
       std::vector<std::uint8_t> before = Pixels();
-      MenuOutcome out = Run(script, c.items, c.topRow, c.leftCol, c.bottomRow, 0);
+      Outcome out = Run(script, c.items, c.topRow, c.leftCol, c.bottomRow, 0);
       EXPECT_TRUE(Pixels() == before) << "leftCol " << c.leftCol << ", " << script;
       EXPECT_NE(out.status, -99);
     }
@@ -176,7 +176,7 @@ TEST_F(PickListTest, EscRestoresEveryPixelUnderTheMenu) {
 
 TEST_F(PickListTest, StatusMinusOneLeavesTheMenuShowingThePressedButton) {
   PaintPattern();
-  MenuOutcome out = RunFields("key Esc\n", -1);
+  Outcome out = RunFields("key Esc\n", -1);
   EXPECT_EQ(out.status, 0);
   const Framebuffer& fb = platform_->Screen();
   // Esc pressed: dark bevel at its top left, the sign in light red; Enter raised (light green).
@@ -191,7 +191,7 @@ TEST_F(PickListTest, StatusMinusOneLeavesTheMenuShowingThePressedButton) {
 TEST_F(PickListTest, ScrollsFifteenItemsThroughTenRows) {
   ScratchDirectory dir;
   // Rows 8 to 17, items from column 21.
-  MenuOutcome out = Run(Repeat("key Down\n", 12) + "shot down.ppm\n" + Repeat("key Up\n", 10) +
+  Outcome out = Run(Repeat("key Down\n", 12) + "shot down.ppm\n" + Repeat("key Up\n", 10) +
                         "shot up.ppm\nkey Enter\n",
                     FifteenItems(), 8, 20, 18);
   EXPECT_EQ(out.choice, 3);
@@ -224,7 +224,7 @@ TEST_F(PickListTest, AMoveRefusedAtEitherEndChangesNoPixel) {
   for (const Case& c : cases) {
     for (const std::vector<std::string>* items : {&ten, &fifteen}) {
       std::string script = c.before + "shot a.ppm\n" + c.refused + "shot b.ppm\nkey Enter\n";
-      MenuOutcome out = Run(script, *items, 8, 20, 18);
+      Outcome out = Run(script, *items, 8, 20, 18);
       int last = static_cast<int>(items->size());
       EXPECT_EQ(out.choice, std::min(c.choice, last)) << script;
       EXPECT_TRUE(testing::ReadBytes("a.ppm") == testing::ReadBytes("b.ppm")) << script;
@@ -247,7 +247,7 @@ TEST_F(PickListTest, AHeldArrowMovesAfterThreeTicksThenThreeMoreThenEveryPoll) {
   };
   for (const Case& c : cases) {
     std::int64_t start = platform_->Ticks();
-    MenuOutcome out =
+    Outcome out =
         Run("press 180 300\n" + c.held + "release\nkey Enter\n", FifteenItems(), 8, 20, 18);
     EXPECT_EQ(out.choice, c.choice) << c.held;
     EXPECT_EQ(platform_->Ticks() - start, c.ticks) << c.held;
@@ -258,7 +258,7 @@ TEST_F(PickListTest, ClicksInARowOnAnArrowAreSeparatePresses) {
   // Each click is a press and a release, so each move waits its own 3 ticks; taken for one
   // press held down, the third click would move at once after 6.
   std::int64_t start = platform_->Ticks();
-  MenuOutcome out =
+  Outcome out =
       Run("click 180 300\nclick 180 300\nclick 180 300\nkey Enter\n", FifteenItems(), 8, 20, 18);
   EXPECT_EQ(out.choice, 4);
   EXPECT_EQ(platform_->Ticks() - start, 9);

@@ -32,7 +32,7 @@ using testing::ScratchDirectory;
 using testing::TerminalSession;
 using testing::WritePhoneBook;
 
-using testing::kShowMs;
+constexpr int kShowMs = 10000;
 
 std::string Ext(int scanCode) { return ExtendedKey(scanCode); }
 

@@ -28,7 +28,7 @@ using testing::TerminalSession;
 using testing::WriteText;
 
 const std::string kPictures = std::string(BLUEFERN_SOURCE_DIR) + "/doc/screenshots/";
-using testing::kShowMs;
+constexpr int kShowMs = 10000;  // how long a screen may take to appear before the test fails
 constexpr int kTakenMs = 150;   // a program that sends nothing for this long has taken its input
 
 // The date line's clock and date: the headless clock is virtual, the terminal's real.

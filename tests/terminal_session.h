@@ -17,9 +17,6 @@ struct VTerm;
 
 namespace bluefern::testing {
 
-// How long a screen may take to appear in the terminal before a test fails.
-inline constexpr int kShowMs = 10000;
-
 // What the emulator shows in one cell, in the program's palette numbering.
 struct ShownCell {
   char32_t ch = U' ';

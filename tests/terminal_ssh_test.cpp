@@ -31,7 +31,7 @@ using testing::ScreenOfBytes;
 using testing::TerminalSession;
 using testing::WriteText;
 
-constexpr int kSshShowMs = 15000;
+constexpr int kShowMs = 15000;
 const char* const kSshd = "/usr/sbin/sshd";
 
 int FreePort() {
@@ -138,12 +138,11 @@ TEST(TerminalOverSshTest, TheScreenKeysAndADroppedConnection) {
   auto shows = [&](const char* shot) {
     testing::ShownScreen want = ScreenOfBytes(testing::ReadText(shot));
     bool same = session.WaitUntil(
-        [&] { return Differences(want, session.Screen(), kTextColumns, clock).empty(); },
-        kSshShowMs);
+        [&] { return Differences(want, session.Screen(), kTextColumns, clock).empty(); }, kShowMs);
     EXPECT_TRUE(same) << shot << " over ssh:\n"
                       << Differences(want, session.Screen(), kTextColumns, clock);
   };
-  ASSERT_TRUE(session.WaitUntil([&] { return session.MouseMode() != 0; }, kSshShowMs))
+  ASSERT_TRUE(session.WaitUntil([&] { return session.MouseMode() != 0; }, kShowMs))
       << session.Output();
   session.Key("Up");
   shows("main.ans");

@@ -41,6 +41,9 @@ x11-apps           xwd                     xorg-xwd
 openbox            openbox                 openbox
 libcsv-dev         libcsv-devel            -
 uuid-dev           libuuid-devel           util-linux-libs
+libphonenumber-dev libphonenumber-devel    libphonenumber
+libprotobuf-dev    protobuf-devel          protobuf
+locales            glibc-locale-source     glibc
 python3            python3                 python
 python3-vobject    python3-vobject         python-vobject
 khard              khard                   khard

@@ -12,15 +12,15 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: bluefern [--dir DIR | --data-dir] [--scale N] [--fullscreen] [--com1 DEVICE]\n"
     "                [--com2 DEVICE] [--lpt1 TARGET] [--lpt1-status 0xNN] [--lpt1-timeout S]\n"
-    "                [--script FILE] [--no-mouse]\n"
+    "                [--script FILE] [--no-mouse] [--region CC]\n"
     "       bluefern --terminal | --terminal=pixels [--dir DIR | --data-dir] [--com1 DEVICE]\n"
     "                [--com2 DEVICE] [--lpt1 TARGET] [--script FILE] [--no-mouse]\n"
     "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n"
-    "       bluefern [--dir DIR | --data-dir] [--com1 DEVICE] [--com2 DEVICE]\n"
+    "       bluefern [--dir DIR | --data-dir] [--com1 DEVICE] [--com2 DEVICE] [--region CC]\n"
     "                --dial NUMBER | tel:URI\n"
     "       bluefern [--dir DIR | --data-dir] --export FILE.vcf|FILE.csv|-|DIR/\n"
     "                [--vcard-version V]\n"
-    "       bluefern [--dir DIR | --data-dir] --import FILE.vcf|FILE.csv|DIR/...\n"
+    "       bluefern [--dir DIR | --data-dir] [--region CC] --import FILE.vcf|FILE.csv|DIR/...\n"
     "       bluefern --help | -h | --version\n";
 
 // The years whose weekdays the date line can name.
@@ -122,6 +122,17 @@ std::string TakeDial(Options& o, const Value& v) {
   return "";
 }
 
+std::string TakeRegion(Options& o, const Value& v) {
+  std::optional<Region> region = v ? Region::FromCode(*v) : std::nullopt;
+  if (!region || !KnownRegion(*region)) {
+    return "--region needs the two-letter code of a country whose dialing plan is known, such "
+           "as DE, GB, JP or US" +
+           (v ? "; \"" + *v + "\" is none" : std::string());
+  }
+  o.region = region;
+  return "";
+}
+
 // The options without a value each set a flag; as lambdas without captures they keep the
 // table constant data.
 constexpr OptionSpec kOptions[] = {
@@ -187,6 +198,8 @@ constexpr OptionSpec kOptions[] = {
      "append the entries of .vcf and .csv files and vdirs (DIR/) to the phone book", TakeImport},
     {"--dial", "", "NUMBER", ValueKind::kText, false,
      "dial NUMBER or a tel: URI (also given alone) and end; no phone book", TakeDial},
+    {"--region", "", "CC", ValueKind::kText, false,
+     "dial from country CC (DE, US); else LC_ALL/LC_TELEPHONE/LANG's territory", TakeRegion},
     {"--help", "-h", "", ValueKind::kNone, false, "print this list and exit",
      [](Options& o, const Value&) {
        o.helpAsked = true;

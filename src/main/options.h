@@ -14,6 +14,7 @@ BLUEFERN_LAYER_OF(kMain);
 #include <vector>
 
 #include "main/exchange_command.h"
+#include "numbers/region.h"
 #include "platform/device.h"
 #include "platform/line_printer.h"
 
@@ -38,6 +39,7 @@ struct Options {
   WindowOptions window;
   std::optional<std::string> com[2];  // the devices of serial ports 1 and 2
   std::optional<std::string> dial;    // the checked number of --dial or a tel: link
+  std::optional<Region> region;       // --region, known to the phone-number library
   ExchangeRequest exchange;
   bool vcardVersionGiven = false;
   PrinterChoice printer;

@@ -8,12 +8,14 @@
 #include "main/exchange_command.h"
 #include "main/options.h"
 #include "main/program_files.h"
+#include "numbers/region.h"
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/line_printer.h"
 #include "platform/script.h"
 #include "platform/session.h"
 #include "platform/stop_signals.h"
+#include "platform/telephone_locale.h"
 #include "platform/work_directory.h"
 #include "store/phone_book.h"
 
@@ -108,6 +110,12 @@ void SetUpDevices(Platform& platform, const Options& options, std::unique_ptr<Sc
   }
 }
 
+// Where the user dials from: --region, else the territory of the telephone locale.
+std::optional<Region> UserRegion(const Options& options) {
+  if (options.region) return options.region;
+  return RegionOfLocaleName(TelephoneLocaleName());
+}
+
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
@@ -149,7 +157,10 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   std::unique_ptr<FileLock> lock;
   try {
     EnterWorkDirectory(options);
-    if (Exchanging(options)) return RunExchange(options.exchange, ErrorOutput());
+    if (Exchanging(options)) {
+      options.exchange.region = UserRegion(options);
+      return RunExchange(options.exchange, ErrorOutput());
+    }
     if (!PrinterSparesOwnFiles(options.printer, own)) return finish(2);
     if (!options.dial) lock = LockPhoneBook(*files);
   } catch (const PlatformFailure& failure) {
@@ -160,9 +171,10 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   std::unique_ptr<Platform> platform = MakePlatform(options, files);
   if (!platform) return finish(1);
   SetUpDevices(*platform, options, std::move(script), own);
-  Application application(*platform);
+  std::optional<Region> region = UserRegion(options);
+  Application application(*platform, region);
   try {
-    if (options.dial) return finish(DialOnly(*platform, *options.dial));
+    if (options.dial) return finish(DialOnly(*platform, *options.dial, region));
     int status = application.Run();
     if (probe) probe->failureFlag = application.FailureFlag();
     return finish(status);
