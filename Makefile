@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 PACKAGES := cmake make g++ coreutils pkg-config libsdl2-dev zlib1g-dev libpng-dev googletest \
-            libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps openbox \
+            libgtest-dev libbenchmark-dev time xvfb xauth xdotool x11-apps openbox \
             libcsv-dev python3 python3-vobject clang libclang-rt-14-dev
 
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
