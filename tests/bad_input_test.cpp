@@ -155,7 +155,7 @@ std::vector<BadDevice> BadDevices() {
   const std::vector<std::string> pty = {"--com1", "PTY"};
   const std::string four = "1\r\n1200\r\nATDT\r\n;H2M0\r\n";
   const std::string binary =
-      std::string("1\r\n1200\r\nAT\x01\x1b\rDT\r\n;\0H\r\nATZ\x07\x7f\r\n", 29);
+      std::string("1\r\n1200\r\nAT\x01\x1b" "DT\r\n;\0H\r\nATZ\x07\x7f\r\n", 28);
   const std::string print = "key q\nkey p\nkey Tab\nkey q\nkey Esc\n";
   return {
       {"NoLines", modem(""), dial, pty, true, "", "", "0 lines"},

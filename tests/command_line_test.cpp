@@ -1,18 +1,26 @@
-// The command line as a user meets it: --help and --version, and the place of the files
-// (--dir, --data-dir), run as a separate process so that its working directory and
-// environment are its own.
+// The command line as a user meets it: --help and --version, the documents that name every
+// option, and the place of the files (--dir, --data-dir), run as a separate process so that
+// its working directory and environment are its own.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "main/options.h"
 #include "test_support.h"
 
 namespace bluefern::testing {
 namespace {
+
+using bluefern::OptionSpec;
+using bluefern::OptionTable;
+using bluefern::UsageText;
+using bluefern::ValueKind;
 
 namespace fs = std::filesystem;
 
@@ -35,24 +43,73 @@ Outcome RunBinary(const std::string& args, const std::string& env = "") {
   return outcome;
 }
 
-TEST(CommandLineTest, HelpNamesEveryOptionOnALineOfItsOwn) {
+// The option as a user writes it in the help text: "--dir DIR", "--help, -h".
+std::string Written(const OptionSpec& spec) {
+  std::string written(spec.name);
+  if (!spec.alias.empty()) written += ", " + std::string(spec.alias);
+  if (!spec.placeholder.empty()) written += " " + std::string(spec.placeholder);
+  return written;
+}
+
+TEST(CommandLineTest, HelpListsEveryOptionOnALineOfItsOwnAligned) {
   Outcome help = RunBinary("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--dir DIR", "--data-dir", "--scale N", "--fullscreen", "--headless",
-                             "--script FILE", "--clock TIME", "--no-mouse", "--com1 DEVICE",
-                             "--com2 DEVICE", "--dial NUMBER", "--help", "--version"}) {
+  std::set<std::size_t> helpColumns;
+  for (const OptionSpec& spec : OptionTable()) {
+    EXPECT_EQ(spec.placeholder.empty(), spec.kind == ValueKind::kNone) << spec.name;
     std::istringstream lines(help.output);
     std::string line;
     int found = 0;
+    const std::string start = "  " + Written(spec) + "  ";
     while (std::getline(lines, line)) {
-      if (line.rfind(std::string("  ") + option, 0) == 0) {
-        ++found;
-        EXPECT_GT(line.size(), 20u) << "no explanation for " << option;
-      }
+      if (line.rfind(start, 0) != 0) continue;
+      ++found;
+      std::size_t column = line.find_first_not_of(' ', start.size());
+      helpColumns.insert(column);
+      EXPECT_EQ(line.substr(column), spec.help);
     }
-    EXPECT_EQ(found, 1) << option << " in\n" << help.output;
+    EXPECT_EQ(found, 1) << spec.name << " in\n" << help.output;
   }
+  EXPECT_EQ(helpColumns.size(), 1u) << "the explanations do not start in one column:\n"
+                                    << help.output;
   EXPECT_EQ(RunBinary("-h").output, help.output);
+}
+
+// Whether text names the option as a word of its own ("--lpt1" is not in "--lpt1-status");
+// in the manual page a hyphen is written "\-".
+bool NamesOption(const std::string& text, std::string option, bool roff) {
+  if (roff) {
+    for (std::size_t at = 0; (at = option.find('-', at)) != std::string::npos; at += 2) {
+      option.insert(at, "\\");
+    }
+  }
+  auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; };
+  for (std::size_t at = 0; (at = text.find(option, at)) != std::string::npos; ++at) {
+    std::size_t end = at + option.size();
+    bool before = at > 0 && (wordChar(text[at - 1]) || text[at - 1] == '\\');
+    bool after = end < text.size() && (wordChar(text[end]) || text[end] == '\\');
+    if (!before && !after) return true;
+  }
+  return false;
+}
+
+TEST(CommandLineTest, UsageManualPageAndReadmeNameEveryOption) {
+  auto read = [](const char* path) {
+    std::vector<std::uint8_t> bytes = ReadBytes(std::string(BLUEFERN_SOURCE_DIR) + "/" + path);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  const std::string manual = read("doc/bluefern.1");
+  const std::string readme = read("README.md");
+  const std::string usage(UsageText());
+  for (const OptionSpec& spec : OptionTable()) {
+    for (std::string_view spelling : {spec.name, spec.alias}) {
+      if (spelling.empty()) continue;
+      const std::string option(spelling);
+      EXPECT_TRUE(NamesOption(usage, option, false)) << option << " is not in the usage lines";
+      EXPECT_TRUE(NamesOption(manual, option, true)) << option << " is not in doc/bluefern.1";
+      EXPECT_TRUE(NamesOption(readme, option, false)) << option << " is not in README.md";
+    }
+  }
 }
 
 TEST(CommandLineTest, VersionIsTheProjectVersion) {

@@ -126,6 +126,19 @@ TEST(DialNumberTest, SecondPortAt9600) {
   EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
 }
 
+// The speed set in Parms is the speed the port opens at, the fast ones too.
+TEST(DialNumberTest, ParmsAt115200OpensThePortAtThatSpeed) {
+  ScratchDirectory dir;
+  PseudoTerminal pty;
+  WritePhone("555-123");
+  ASSERT_EQ(RunHeadless("key P\nkey Down\nkey #25\ntype 115200\nkey Tab\n" + std::string(kDialThenKey),
+                        "2024-03-05 21:41:07", {"--com1", pty.SlavePath()}),
+            0);
+  EXPECT_EQ(pty.Received(), "ATDT555-123;H2M0\rATZ\r");
+  termios t = pty.Settings();
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B115200));
+}
+
 // A port that cannot be used: the failure trap rebuilds the main screen (no dialing box in
 // the shot), says on standard error which device failed and why, and the port gets nothing.
 TEST(DialNumberTest, UnusablePortsRestartTheMainScreen) {
@@ -137,8 +150,8 @@ TEST(DialNumberTest, UnusablePortsRestartTheMainScreen) {
     std::string why;  // part of the message on standard error
   };
   const Case cases[] = {
-      {"port 0", "0\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "no port 0"},
-      {"port 3", "3\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "no port 3"},
+      {"port 0", "0\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "no port \"0\""},
+      {"port 3", "3\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "no port \"3\""},
       {"speed 1000", "1\r\n1000\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "\"1000\""},
       {"speed 0", "1\r\n0\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "\"0\""},
       {"blank speed", "1\r\n\r\nATDT\r\n;H2M0\r\nATZ\r\n", false, false, "\"\""},
@@ -162,10 +175,49 @@ TEST(DialNumberTest, UnusablePortsRestartTheMainScreen) {
     EXPECT_NE(errors.find(c.why), std::string::npos) << errors;
     if (c.missingDevice || c.stalled) {
       EXPECT_NE(errors.find(device), std::string::npos) << errors;
+    } else {
+      // A setting the port cannot take: the message says where it came from and where to
+      // set it right.
+      EXPECT_NE(errors.find("VMODEM.DAT"), std::string::npos) << errors;
+      EXPECT_NE(errors.find("Parms"), std::string::npos) << errors;
     }
     Shot after("after.ppm");
     EXPECT_NE(after.Pixel(75, 200), 6);
     EXPECT_EQ(pty.Received(), "");
+  }
+}
+
+// The failure trap sets FailureFlag; dialing clears it before it opens the port, so the flag
+// tells whether anything failed since the last dialing that opened its port.
+TEST(DialNumberTest, FailureFlagSaysWhetherTheLastDialingOpenedItsPort) {
+  const std::string port0 = "0\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n";
+  const std::string fixPort = "key P\ntype 1\nkey Tab\n";
+  struct Case {
+    const char* name;
+    std::string params;  // VMODEM.DAT; empty: none
+    std::string script;
+    int flag;
+  };
+  const Case cases[] = {
+      {"no dialing", "", "key Esc\n", 0},
+      {"the port opened", "", kDialThenKey, 0},
+      {"the port failed", port0, "key Up\nkey D\nkey Esc\n", 1},
+      {"a failure outside dialing", "1\r\n", "key P\nkey Esc\n", 1},
+      {"failed, then set right and dialled", port0,
+       "key Up\nkey D\n" + fixPort + "key Up\nkey D\nkey x\nkey Esc\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    PseudoTerminal pty;
+    WritePhone("555-123");
+    if (!c.params.empty()) WriteText("VMODEM.DAT", c.params);
+    RunProbe probe;
+    ::testing::internal::CaptureStderr();
+    int status = RunHeadless(c.script, "2024-03-05 21:41:07", {"--com1", pty.SlavePath()}, &probe);
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(probe.failureFlag, c.flag) << errors;
   }
 }
 

@@ -135,19 +135,20 @@ TEST(FieldRulesTest, MaskAcceptanceAtTheBoundaries) {
   }
 }
 
-// A "#" cell stores the code page 437 letters as well as blank to "~"; the other cells and
-// the codes around the two letter ranges store nothing.
-TEST(FieldRulesTest, HashCellStoresCodePageLetters) {
+// A "&" cell stores the code page 437 letters as well as blank to "~"; a "#" cell only blank
+// to "~", and the other cells and the codes around the two letter ranges store nothing.
+TEST(FieldRulesTest, LetterCellStoresCodePageLetters) {
   struct Case {
     char mask;
     int code;
     bool want;
   } cases[] = {
-      {'#', 31, false},  {'#', 32, true},  {'#', 126, true},  {'#', 127, false}, {'#', 128, true},
-      {'#', 130, true},  {'#', 165, true}, {'#', 166, false}, {'#', 200, false}, {'#', 223, false},
-      {'#', 224, true},  {'#', 235, true}, {'#', 236, false}, {'#', 254, false}, {'#', 255, false},
-      {'@', 130, false}, {'@', 'a', true}, {'9', 130, false}, {'*', 154, false}, {'|', 224, false},
-      {'(', 130, false},
+      {'&', 31, false},  {'&', 32, true},  {'&', 126, true},  {'&', 127, false}, {'&', 128, true},
+      {'&', 130, true},  {'&', 165, true}, {'&', 166, false}, {'&', 200, false}, {'&', 223, false},
+      {'&', 224, true},  {'&', 235, true}, {'&', 236, false}, {'&', 254, false}, {'&', 255, false},
+      {'#', 32, true},   {'#', 126, true}, {'#', 127, false}, {'#', 128, false}, {'#', 130, false},
+      {'#', 165, false}, {'#', 224, false}, {'#', 235, false}, {'@', 130, false}, {'@', 'a', true},
+      {'9', 130, false}, {'*', 154, false}, {'|', 224, false}, {'(', 130, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MaskStores(c.mask, static_cast<char>(c.code)), c.want)
@@ -155,14 +156,15 @@ TEST(FieldRulesTest, HashCellStoresCodePageLetters) {
   }
   const EditCase edits[] = {
       // Mller with u-umlaut (129) and e-acute (130), then Backspace over them.
-      {"######", "", "M{#129}ller", "M\x81ller", 6},
-      {"####", "", "{#130}{#165}{#224}{#235}", "\x82\xA5\xE0\xEB", 4},
-      {"####", "", "{#166}{#236}{#223}a", "a   ", 2},
-      {"####", "", "{#130}{#130}{Backspace}", "\x82\x82  ", 2},
-      {"####", "", "{#130}{#130}{Backspace}{Backspace}", "\x82   ", 1},
-      {"####", "", "{#154}x", "\x9AX  ", 3, kExitNone, 1},  // case modes leave them alone
+      {"&&&&&&", "", "M{#129}ller", "M\x81ller", 6},
+      {"&&&&", "", "{#130}{#165}{#224}{#235}", "\x82\xA5\xE0\xEB", 4},
+      {"&&&&", "", "{#166}{#236}{#223}a", "a   ", 2},
+      {"&&&&", "", "{#130}{#130}{Backspace}", "\x82\x82  ", 2},
+      {"&&&&", "", "{#130}{#130}{Backspace}{Backspace}", "\x82   ", 1},
+      {"&&&&", "", "{#154}x", "\x9AX  ", 3, kExitNone, 1},  // case modes leave them alone
+      {"####", "", "{#130}{#224}5", "5   ", 2},
       {"@@@@", "", "{#130}b", "b   ", 2},
-      {"(##)", "", "{#129}{#129}{#129}", "(\x81\x81)", 3},
+      {"(&&)", "", "{#129}{#129}{#129}", "(\x81\x81)", 3},
   };
   for (const EditCase& c : edits) ExpectEdit(c);
 }

@@ -30,6 +30,7 @@ class HeadlessWorkspace {
   std::unique_ptr<RecordList> list_;
   std::unique_ptr<FieldEditor> editor_;
   std::unique_ptr<Ui> ui_;
+  int FailureFlag = 0;
   std::unique_ptr<Workspace> ws_;
 };
 

@@ -67,6 +67,23 @@ TEST(MatchBrowserTest, NextToEndOfFileEndsTheQuery) {
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), before);
 }
 
+// A name typed with a small e acute (130) in the search form finds the entry written with a
+// capital one (144), and not the one without the accent.
+TEST(MatchBrowserTest, AccentedLettersAreFoundInEitherCase) {
+  ScratchDirectory dir;
+  std::vector<PhoneRecord> book = {NumberedEntry(1), NumberedEntry(2), NumberedEntry(3)};
+  AssignField(book[1].FirstName, "\x90mile");
+  AssignField(book[2].FirstName, "Emile");
+  testing::WritePhoneBook(book);
+  ASSERT_EQ(RunHeadless("key q\nkey s\nkey #130\ntype MILE\nkey Tab\nshot found.ppm\nkey n\n"
+                        "shot after.ppm\n"),
+            0);
+  Shot found("found.ppm");
+  EXPECT_EQ(found.TextAtCell(6, 19, 5, kBlack), "\x90mile");
+  EXPECT_EQ(found.TextAtCell(6, 58, 2, kLightRed), " 2");
+  ExpectMainScreen(Shot("after.ppm"));  // Next found nothing more: "Emile" is no match
+}
+
 TEST(MatchBrowserTest, EditChangePhoneSaveRewritesExactlyThatEntry) {
   ScratchDirectory dir;
   WritePhoneBook(3);

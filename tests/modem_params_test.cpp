@@ -69,7 +69,11 @@ TEST(ModemParamsTest, LoadReadsFiveLinesOrTheDefaults) {
       {"CR LF", "2\r\n9600\r\nATD\r\n;\r\nATH\r\n", {"2", "9600", "ATD", ";", "ATH"}},
       {"LF alone", "2\n300\nATDP\n\nATZ\n", {"2", "300", "ATDP", "", "ATZ"}},
       {"no last line end", "1\r\n2400\r\nA\r\nB\r\nC", {"1", "2400", "A", "B", "C"}},
-      {"blanks kept", " 1\r\n1200 \r\n AT \r\n\r\n\r\n", {" 1", "1200 ", " AT ", "", ""}},
+      // By hand: blanks around port and speed, a byte-order mark, CR alone.
+      {"blanks around port and speed", " 1\r\n 1200  \r\n AT \r\n\r\n\r\n", {"1", "1200", " AT ", "", ""}},
+      {"byte-order mark", "\xEF\xBB\xBF" "2\r\n9600\r\nATD\r\n;\r\nATH\r\n", {"2", "9600", "ATD", ";", "ATH"}},
+      {"CR alone", "2\r9600\rATD\r\rATH\r", {"2", "9600", "ATD", "", "ATH"}},
+      {"line ends mixed", "2\r\n9600\nATD\r;\r\nATH", {"2", "9600", "ATD", ";", "ATH"}},
       {"30 characters",
        "1\r\n1200\r\n" + std::string(30, 'P') + "\r\n;\r\nATZ\r\n",
        {"1", "1200", std::string(30, 'P'), ";", "ATZ"}},
@@ -147,7 +151,7 @@ TEST(ModemParamsTest, SaveTrimsAndReplacesTheFileWhole) {
 // The values the dialog shows as it opens, read back from a screenshot at column 22.
 std::vector<std::string> ShownValues(const Shot& shot) {
   // The port field is the one being edited: yellow.
-  return {shot.TextAtCell(11, 22, 1, 14), shot.TextAtCell(13, 22, 4, 0),
+  return {shot.TextAtCell(11, 22, 1, 14), shot.TextAtCell(13, 22, 7, 0),
           shot.TextAtCell(15, 22, 30, 0), shot.TextAtCell(17, 22, 30, 0),
           shot.TextAtCell(19, 22, 30, 0)};
 }
@@ -159,11 +163,12 @@ TEST(ModemDialogTest, ShowsTheDefaultsAndTheLabels) {
   WritePhoneBook(2);
   ASSERT_EQ(RunHeadless("key P\nshot parms.ppm\nkey Esc\nshot back.ppm\nkey Esc\n"), 0);
   Shot parms("parms.ppm");
-  EXPECT_EQ(ShownValues(parms), (std::vector<std::string>{"1", "1200", Padded("ATDT"),
+  EXPECT_EQ(ShownValues(parms), (std::vector<std::string>{"1", "1200   ", Padded("ATDT"),
                                                           Padded(";H2M0"), Padded("ATZ")}));
   EXPECT_EQ(parms.TextAtCell(11, 12, 10, 0), " CommPort:");
   EXPECT_EQ(parms.TextAtCell(19, 12, 10, 0), "    Reset:");
-  EXPECT_EQ(parms.TextAtCell(13, 30, 20, 7), "(300/1200/2400/9600)");
+  EXPECT_EQ(parms.TextAtCell(13, 30, 22, 7), "(300/1200/9600/115200)");
+  EXPECT_EQ(parms.TextAtCell(20, 12, 55, 14), std::string(55, ' '));  // the empty status line
   EXPECT_EQ(parms.Pixel(75, 111), kLightBlue);  // the box's light bevel
   Shot back("back.ppm");
   EXPECT_NE(back.Pixel(75, 111), kLightBlue);  // the main screen repainted
@@ -187,10 +192,24 @@ TEST(ModemDialogTest, EditsAreSavedOnlyBySave) {
       {"300 without its trailing blank", "", "key Down\nkey #25\ntype 300\nkey Tab\n",
        "1\r\n300\r\nATDT\r\n;H2M0\r\nATZ\r\n"},
       {"3 refused in the port cell", "", "type 3\nkey Tab\n", kDefaultsFile},
-      {"0 taken in the port cell", "", "type 0\nkey Tab\n",
-       "0\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n"},
+      {"0 taken in the port cell, refused at Tab", "", "type 0\nkey Tab\n", ""},
+      {"a refused port is edited again", "", "type 0\nkey Tab\ntype 2\nkey Tab\n",
+       "2\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n"},
+      {"115200 fits the speed field", "", "key Down\nkey #25\ntype 115200\nkey Tab\n",
+       "1\r\n115200\r\nATDT\r\n;H2M0\r\nATZ\r\n"},
+      {"the fastest speed fits", "", "key Down\nkey #25\ntype 4000000\nkey Tab\n",
+       "1\r\n4000000\r\nATDT\r\n;H2M0\r\nATZ\r\n"},
+      {"a speed the port lacks is refused at Tab", "", "key Down\ntype 1100\nkey Tab\n", ""},
+      {"a refused speed is edited again", "", "key Down\ntype 1100\nkey Tab\ntype 2400\nkey Tab\n",
+       "1\r\n2400\r\nATDT\r\n;H2M0\r\nATZ\r\n"},
+      {"a click on Tab=Save is refused too", "", "key Down\ntype 1100\nclick 480 206\n", ""},
+      {"a refusal from another field goes to the speed", "",
+       "key Down\ntype 11\nkey Down\nkey Tab\ntype 96\nkey Tab\n",
+       "1\r\n9600\r\nATDT\r\n;H2M0\r\nATZ\r\n"},
       {"2 taken in the port cell", "", "type 2\nkey Tab\n",
        "2\r\n1200\r\nATDT\r\n;H2M0\r\nATZ\r\n"},
+      {"code page letters are not taken", "", "key Down\nkey Down\nkey #130\ntype x\nkey Tab\n",
+       "1\r\n1200\r\nXTDT\r\n;H2M0\r\nATZ\r\n"},
       {"Up from the port goes to Reset", "", "key Up\ntype h\nkey Tab\n",
        "1\r\n1200\r\nATDT\r\n;H2M0\r\nHTZ\r\n"},
       {"Down from Reset goes to the port", "", "key Up\nkey Down\ntype 2\nkey Tab\n",
@@ -223,6 +242,48 @@ TEST(ModemDialogTest, EditsAreSavedOnlyBySave) {
       EXPECT_EQ(FileText("VMODEM.DAT"), c.after);
     }
     EXPECT_FALSE(Present("temp.tmp"));
+  }
+}
+
+TEST(ModemDialogTest, ARefusedSaveSaysWhyOnTheStatusLine) {
+  ScratchDirectory dir;
+  WritePhoneBook(2);
+  ASSERT_EQ(RunHeadless("key P\nkey Down\ntype 1100\nclick 480 206\nshot speed.ppm\nkey Up\n"
+                        "type 0\nkey Tab\nshot port.ppm\nkey Esc\nkey Esc\n"),
+            0);
+  Shot speed("speed.ppm");
+  EXPECT_EQ(speed.TextAtCell(20, 12, 47, 14), "No speed \"1100\" on the port; try 9600 or 115200");
+  EXPECT_EQ(speed.TextAtCell(13, 22, 7, 14), "1100   ");  // the speed edited again
+  EXPECT_EQ(speed.Pixel(441, 192), kLightGreen);         // Tab=Save raised: nothing saved
+  Shot port("port.ppm");
+  EXPECT_EQ(port.TextAtCell(20, 12, 55, 14),
+            "No port \"0\"; CommPort is 1 or 2" + std::string(24, ' '));
+  EXPECT_EQ(port.TextAtCell(11, 22, 1, 14), "0");
+  EXPECT_FALSE(Present("VMODEM.DAT"));
+}
+
+// The record form shows a clicked Up pressed while it is held; Parms only after the release,
+// when the move is made.
+TEST(ModemDialogTest, UpAndDnAreNotShownPressedWhileHeld) {
+  struct Case {
+    const char* name;
+    std::string open;  // the keys that open the form
+    int x, y;          // inside its Up button
+    int left, top;     // the button's top-left corner, on its top-left bevel
+    int heldBevel;     // that bevel's colour while the button is held
+  };
+  const Case cases[] = {
+      {"Parms", "key P\n", 460, 175, 440, 161, kLightCyan},
+      {"record form", "key Up\nkey C\n", 536, 112, 520, 101, kDarkGrey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    WritePhoneBook(2);
+    const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
+    ASSERT_EQ(RunHeadless(c.open + "press " + at + "\nshot held.ppm\nrelease\nkey Esc\nkey Esc\n"),
+              0);
+    EXPECT_EQ(Shot("held.ppm").Pixel(c.left + 1, c.top + 1), c.heldBevel);
   }
 }
 

@@ -28,7 +28,7 @@ SearchText Search(const std::vector<FieldValue>& values) {
 
 constexpr int kFirstName = 1, kCity = 5, kState = 6, kZip = 7, kComment = 10;
 
-TEST(QueryMatchingTest, ContainmentWithTheLettersAToZFolded) {
+TEST(QueryMatchingTest, ContainmentWithTheCaseOfLettersFolded) {
   const std::string nuls(20, '\0');
   struct Case {
     std::vector<FieldValue> entry;
@@ -53,10 +53,19 @@ TEST(QueryMatchingTest, ContainmentWithTheLettersAToZFolded) {
       {{{kCity, "Yorkton"}, {kZip, "10001"}}, {{kCity, "new"}, {kZip, "100"}}, false},
       // No conditions: every entry.
       {{{kFirstName, "Anyone"}}, {}, true},
-      // Only a to z are folded: code page 437's e acute (0x82) and E acute (0x90) differ,
-      // and so do '[' and '{'.
-      {{{kFirstName, "Ren\x82"}}, {{kFirstName, "REN\x90"}}, false},
+      // Code page 437's letters with a capital there are folded too: e acute (0x82) finds
+      // E acute (0x90) and back, n tilde (0xA4) N tilde (0xA5), sigma (0xE5) Sigma (0xE4).
+      {{{kFirstName, "Ren\x82"}}, {{kFirstName, "REN\x90"}}, true},
+      {{{kFirstName, "\x90mile"}}, {{kFirstName, "\x82mile"}}, true},
       {{{kFirstName, "Ren\x82"}}, {{kFirstName, "REN\x82"}}, true},
+      {{{kCity, "Espa\xA4" "a"}}, {{kCity, "ESPA\xA5" "A"}}, true},
+      {{{kComment, "\xE4"}}, {{kComment, "\xE5"}}, true},
+      {{{kComment, "\x87" "a"}}, {{kComment, "\x80"}}, true},
+      // Accents are not dropped, and a letter with no capital in the code page (a grave,
+      // 0x85) stays itself; '[' and '{' differ.
+      {{{kFirstName, "Ren\x82"}}, {{kFirstName, "rene"}}, false},
+      {{{kFirstName, "\x85"}}, {{kFirstName, "A"}}, false},
+      {{{kFirstName, "\x85"}}, {{kFirstName, "\x8E"}}, false},
       {{{kComment, "a{b"}}, {{kComment, "A[B"}}, false},
       {{{kComment, "a@b"}}, {{kComment, "A@B"}}, true},
       // A field of NULs: compared byte for byte like any other.

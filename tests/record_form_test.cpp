@@ -71,6 +71,20 @@ TEST(RecordFormTest, UpOnFirstNameGoesToCommentAndTabSaves) {
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), BookBytes(want));
 }
 
+// Names take the code page 437 letters (130 is e-acute); Phone, which the modem dials, takes
+// ASCII alone.
+TEST(RecordFormTest, LettersOfTheCodePageGoInNamesNotInPhone) {
+  ScratchDirectory dir;
+  WritePhoneBook(2);
+  ASSERT_EQ(RunHeadless("key Up\nkey c\nkey #130\nkey Up\nkey Up\nkey Up\nkey #130\ntype 7\n"
+                        "key Tab\n"),
+            0);
+  std::vector<PhoneRecord> want = Numbered(1, 2);
+  AssignField(want[1].FirstName, "\x82irst2");
+  AssignField(want[1].Phone, "755-2");
+  EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), BookBytes(want));
+}
+
 TEST(RecordFormTest, ClicksOnTheFormButtons) {
   ScratchDirectory dir;
   WritePhoneBook(2);

@@ -1,8 +1,11 @@
-// The serial channel on a pseudo-terminal: which channel texts open, at what settings, the
-// lock against a second user, and that nothing of the text reaches the device path.
+// The serial lines on a pseudo-terminal: which settings can be made, what a line opens at,
+// the lock against a second user, and a device that is no terminal.
 #include "platform/serial_port.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
 
 #include "platform/failure.h"
 #include "pty_support.h"
@@ -13,34 +16,54 @@ namespace {
 
 using testing::PseudoTerminal;
 
-TEST(SerialPortTest, ChannelTextsOpenOnlyAsCommPortSpeedN81) {
+LineSettings Line(int port, int bitsPerSecond) {
+  std::optional<LineSettings> settings = LineSettings::Checked(port, bitsPerSecond);
+  if (!settings) throw std::logic_error("not a line the test can open");
+  return *settings;
+}
+
+TEST(SerialPortTest, SettingsAreMadeOnlyForPortsThereAreAtSpeedsTheyOffer) {
   struct Case {
-    std::string channel;
-    speed_t speed;  // B0: the open fails
+    int port, bitsPerSecond;
+    bool made;
   };
   const Case cases[] = {
-      {"COM1:1200,N,8,1", B1200},    {"COM1:300,N,8,1", B300},
-      {"COM1:2400,N,8,1", B2400},    {"COM1:115200,N,8,1", B115200},
-      {"COM1:1000,N,8,1", B0},       {"COM1:0,N,8,1", B0},
-      {"COM1:,N,8,1", B0},           {"COM1:01200,N,8,1", B0},
-      {"COM1: 1200,N,8,1", B0},      {"COM1:1200 ,N,8,1", B0},
-      {"COM1:1200,E,7,1", B0},       {"COM1:1200,N,8,1,RS", B0},
-      {"COM0:1200,N,8,1", B0},       {"COM3:1200,N,8,1", B0},
-      {"COM11:1200,N,8,1", B0},      {"COM 1:1200,N,8,1", B0},
-      {"COM1,N,8,1:1200,N,8,1", B0}, {"COM/dev/null:1200,N,8,1", B0},
+      {1, 1200, true},  {2, 115200, true},   {1, 50, true},       {2, 4000000, true},
+      {0, 1200, false}, {3, 1200, false},    {-1, 1200, false},   {1, 1000, false},
+      {1, 0, false},    {1, -1200, false},   {1, 4000001, false}, {1, 1201, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.channel);
+    std::optional<LineSettings> settings = LineSettings::Checked(c.port, c.bitsPerSecond);
+    EXPECT_EQ(settings.has_value(), c.made) << c.port << " at " << c.bitsPerSecond;
+    if (settings) {
+      EXPECT_EQ(settings->Port(), c.port);
+      EXPECT_EQ(settings->BitsPerSecond(), c.bitsPerSecond);
+    }
+  }
+  // The speeds a user is told about, slowest first.
+  const std::vector<int>& speeds = LineSpeeds();
+  EXPECT_TRUE(std::is_sorted(speeds.begin(), speeds.end()));
+  for (int promised : {300, 1200, 2400, 9600, 19200, 38400, 57600, 115200}) {
+    EXPECT_TRUE(OffersLineSpeed(promised)) << promised;
+  }
+}
+
+TEST(SerialPortTest, OpensRawEightNOneAtTheSpeed) {
+  struct Case {
+    int bitsPerSecond;
+    speed_t code;
+  };
+  const Case cases[] = {{300, B300},       {1200, B1200},       {2400, B2400},
+                        {9600, B9600},     {57600, B57600},     {115200, B115200},
+                        {230400, B230400}, {4000000, B4000000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bitsPerSecond);
     PseudoTerminal pty;
     SerialPorts ports;
     ports.SetDevice(1, pty.SlavePath());
-    if (c.speed == B0) {
-      EXPECT_THROW(ports.OpenChannel(c.channel), PlatformFailure);
-      continue;
-    }
-    std::unique_ptr<SerialLine> line = ports.OpenChannel(c.channel);
+    std::unique_ptr<SerialLine> line = ports.Open(Line(1, c.bitsPerSecond));
     termios t = pty.Settings();
-    EXPECT_EQ(cfgetospeed(&t), c.speed);
+    EXPECT_EQ(cfgetospeed(&t), c.code);
     EXPECT_EQ(t.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS | CLOCAL),
               static_cast<tcflag_t>(CS8 | CLOCAL));
     line->Write("AT\r");
@@ -54,15 +77,15 @@ TEST(SerialPortTest, SecondOpenOfOneDeviceFailsUntilTheFirstCloses) {
   SerialPorts ports;
   ports.SetDevice(1, pty.SlavePath());
   ports.SetDevice(2, pty.SlavePath());
-  std::unique_ptr<SerialLine> first = ports.OpenChannel("COM1:9600,N,8,1");
+  std::unique_ptr<SerialLine> first = ports.Open(Line(1, 9600));
   try {
-    ports.OpenChannel("COM2:9600,N,8,1");
+    ports.Open(Line(2, 9600));
     ADD_FAILURE() << "the second open succeeded";
   } catch (const PlatformFailure& failure) {
     EXPECT_NE(std::string(failure.what()).find(pty.SlavePath()), std::string::npos);
   }
   first->Close();
-  EXPECT_NO_THROW(ports.OpenChannel("COM2:9600,N,8,1")->Close());
+  EXPECT_NO_THROW(ports.Open(Line(2, 9600))->Close());
 }
 
 TEST(SerialPortTest, ADeviceThatIsNoTerminalFails) {
@@ -70,7 +93,7 @@ TEST(SerialPortTest, ADeviceThatIsNoTerminalFails) {
   testing::WriteText("plain-file", "");
   SerialPorts ports;
   ports.SetDevice(1, dir.Path() + "/plain-file");
-  EXPECT_THROW(ports.OpenChannel("COM1:1200,N,8,1"), PlatformFailure);
+  EXPECT_THROW(ports.Open(Line(1, 1200)), PlatformFailure);
   EXPECT_EQ(testing::ReadBytes("plain-file").size(), 0u);
 }
 

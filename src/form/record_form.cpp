@@ -1,6 +1,7 @@
 #include "form/record_form.h"
 
 #include "platform/palette.h"
+#include "toolkit/field_rules.h"
 #include "toolkit/panel.h"
 #include "toolkit/text.h"
 
@@ -35,7 +36,9 @@ void ShowRecordFields(Framebuffer& fb, const PhoneRecord& record) {
 
 CycleField FormCycleField(int k, std::string text) {
   const FormField& place = kFormFields[k - 1];
-  return {std::move(text), std::string(kFields[k - 1].width, '#'), 0, place.valueRow,
+  // Letters such as é belong in names and addresses; a number is dialled as it is typed.
+  const char cell = k == kPhoneField ? kAsciiCell : kLetterCell;
+  return {std::move(text), std::string(kFields[k - 1].width, cell), 0, place.valueRow,
           place.valueCol};
 }
 
@@ -43,8 +46,9 @@ bool EditRecord(Ui& ui, PhoneRecord& record) {
   const PhoneRecord undo = record;
   std::array<CycleField, kFieldCount> fields;
   for (int k = 1; k <= kFieldCount; ++k) fields[k - 1] = FormCycleField(k, FieldText(record, k));
-  CycleEnd end = RunFieldCycle(ui, kFormButtons, fields,
-                               [&](int i) { AssignField(record, i + 1, fields[i].text); });
+  CycleHooks hooks;
+  hooks.stored = [&](int i) { AssignField(record, i + 1, fields[i].text); };
+  CycleEnd end = RunFieldCycle(ui, kFormButtons, fields, hooks);
   if (end == CycleEnd::kCancelled) record = undo;
   return end == CycleEnd::kSaved;
 }

@@ -39,8 +39,8 @@ inline constexpr CycleButtons kFormButtons = {
 void DrawRecordForm(Framebuffer& fb);
 // The ten values of record at their places, black on light grey. Pre: pointer hidden.
 void ShowRecordFields(Framebuffer& fb, const PhoneRecord& record);
-// Field k (1 to 10) of the form for the field cycle: text at its place, a mask of "#" as wide
-// as the record field.
+// Field k (1 to 10) of the form for the field cycle: text at its place, a mask as wide as the
+// record field that takes the code page 437 letters, or printable ASCII alone for Phone.
 CycleField FormCycleField(int k, std::string text);
 
 // Edits record in the drawn form until Tab or Tab=Save (kept, returns true) or Esc (every

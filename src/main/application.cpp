@@ -21,7 +21,7 @@ Application::Application(Platform& platform)
       list_(platform.Screen(), book_),
       editor_(platform, screen_),
       ui_{platform, platform.Screen(), editor_, screen_},
-      ws_{ui_, screen_, book_, list_},
+      ws_{ui_, screen_, book_, list_, FailureFlag_},
       loop_(ws_),
       ticker_(screen_) {}
 
@@ -45,7 +45,7 @@ int Application::Run() {
     } catch (const PlatformFailure& failure) {
       platform_.FileSystem().CloseAll();
       platform_.Printer().CloseQuietly();
-      ws_.FailureFlag = 1;
+      FailureFlag_ = 1;
       int& inARow = stage == Stage::kEnding ? endFailures : startFailures;
       if (stage == Stage::kInLoop) {
         startFailures = 0;
@@ -62,7 +62,6 @@ int Application::Run() {
 
 void Application::MainSequence(Stage& stage) {
   platform_.MouseReset();
-  ExitFlag = 0;
   platform_.SetGraphicsMode();
   screen_.DrawFrame();
   screen_.DrawListPanel();
@@ -71,15 +70,14 @@ void Application::MainSequence(Stage& stage) {
   // A screen drawn afresh always shows the time, even when the restart came within the
   // second that the clock last showed.
   ticker_.Refresh(platform_);
-  do {
-    ticker_.Tick(platform_);
-    ws_.ReopenPhoneBook(state_);
-    list_.DrawList(state_.SelRow, state_.PageCount);
-    stage = Stage::kInLoop;
-    loop_.Run(state_, ExitFlag);
-    stage = Stage::kEnding;
-    book_.TruncatePhoneBook(state_.RecordCount);
-  } while (ExitFlag != 1);
+  ticker_.Tick(platform_);
+  ws_.ReopenPhoneBook(state_);
+  list_.DrawList(state_.SelRow, state_.PageCount);
+  stage = Stage::kInLoop;
+  // The loop returns only after Esc, so the browser runs once per main sequence.
+  loop_.Run(state_);
+  stage = Stage::kEnding;
+  book_.TruncatePhoneBook(state_.RecordCount);
   platform_.FileSystem().CloseAll();
 }
 

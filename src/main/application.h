@@ -27,6 +27,9 @@ class Application {
   // the end.
   int Run();
 
+  // 1 once the failure trap has fired, until a dialing opens its port: then 0 again.
+  int FailureFlag() const { return FailureFlag_; }
+
  private:
   // Where the main sequence was when a failure struck.
   enum class Stage { kStarting, kInLoop, kEnding };
@@ -37,6 +40,7 @@ class Application {
   void EndAsEsc();
 
   Platform& platform_;
+  int FailureFlag_ = 0;  // set by the failure trap, cleared by dialing
   MainScreen screen_;
   PhoneBook book_;
   RecordList list_;
@@ -45,7 +49,6 @@ class Application {
   Workspace ws_;
   CommandLoop loop_;
   BrowseState state_;
-  int ExitFlag = 0;
   ClockTicker ticker_;  // the main sequence's own, kept across restarts
 };
 

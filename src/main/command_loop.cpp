@@ -16,13 +16,13 @@ constexpr int kLeftButtonAlone = 1;
 
 }  // namespace
 
-void CommandLoop::Run(BrowseState& state, int& ExitFlag) {
-  bool ended = false;
-  while (!ended) {
+void CommandLoop::Run(BrowseState& state) {
+  ExitFlag next = ExitFlag::kGoOn;
+  while (next == ExitFlag::kGoOn) {
     ws_.ui.platform.MouseShow();
     std::string key = WaitForKey();
     ws_.ui.platform.MouseHide();
-    ended = Dispatch(key, state, ExitFlag);
+    next = Dispatch(key, state);
   }
 }
 
@@ -45,84 +45,77 @@ std::string CommandLoop::WaitForKey() {
   }
 }
 
-bool CommandLoop::Dispatch(const std::string& key, BrowseState& state, int& ExitFlag) {
+void CommandLoop::WithFilesClosed(BrowseState& state, const std::function<void()>& command) {
+  ws_.ui.platform.CloseAllFiles();
+  command();
+  ws_.ReopenPhoneBook(state);
+  ws_.RepaintMainScreen(state);
+  ws_.ui.platform.MouseShow();
+}
+
+ExitFlag CommandLoop::Dispatch(const std::string& key, BrowseState& state) {
   std::optional<Command> command = CommandForKey(key);
-  if (!command) return false;
+  if (!command) return ExitFlag::kGoOn;
   // Commands that need an entry do nothing at all, not even the pressed look, on the
   // bottom-of-file row.
   bool needsEntry = *command == Command::kChange || *command == Command::kErase ||
                     *command == Command::kMore || *command == Command::kDial;
-  if (needsEntry && !state.EntrySelected()) return false;
+  if (needsEntry && !state.EntrySelected()) return ExitFlag::kGoOn;
 
+  Pressed(*command);
   switch (*command) {
     case Command::kQuery:
-      Pressed(*command);
-      ws_.ui.platform.CloseAllFiles();
-      RunQuery(ws_.ui, ws_.FailureFlag);
-      ws_.ReopenPhoneBook(state);
-      ws_.RepaintMainScreen(state);
-      return false;
+      WithFilesClosed(state, [&] { RunQuery(ws_.ui, ws_.FailureFlag); });
+      break;
     case Command::kSort:
-      Pressed(*command);
       SortByField(ws_, state);
       ws_.screen.DrawListPanel();
       ws_.screen.DrawButtons();
       ws_.ReopenPhoneBook(state);
       ws_.list.DrawList(state.SelRow, state.PageCount);
-      return false;
+      break;
     case Command::kParms:
-      Pressed(*command);
-      ws_.ui.platform.CloseAllFiles();
-      EditModemParms(ws_.ui);
-      ws_.ReopenPhoneBook(state);
-      ws_.RepaintMainScreen(state);
-      ws_.ui.platform.MouseShow();
-      return false;
+      WithFilesClosed(state, [&] { EditModemParms(ws_.ui); });
+      break;
     case Command::kDial: {
-      Pressed(*command);
       const PhoneRecord& entry = ws_.book.Slot(state.SelRow);
       std::string number(entry.Phone.data(), entry.Phone.size());
-      ws_.ui.platform.CloseAllFiles();
-      DialNumber(ws_.ui, ws_.FailureFlag, number);
-      ws_.ReopenPhoneBook(state);
-      ws_.RepaintMainScreen(state);
-      ws_.ui.platform.MouseShow();
-      return false;
+      WithFilesClosed(state, [&] { DialNumber(ws_.ui, ws_.FailureFlag, number); });
+      break;
     }
     case Command::kChange:
-      Pressed(*command);
       ChangeCommand(ws_, state);
-      return false;
+      break;
     case Command::kInsert:
-      Pressed(*command);
       InsertRecord(ws_, state);
-      return false;
+      break;
     case Command::kErase:
-      Pressed(*command);
       EraseEntry(ws_, state);
-      return false;
+      break;
     case Command::kEsc:
-      Pressed(*command);
-      ExitFlag = 1;
-      return true;
+      return ExitFlag::kExit;
     case Command::kUp:
-    case Command::kDown:
-    case Command::kPgUp:
-    case Command::kPgDn:
-      Pressed(*command);
-      if (*command == Command::kUp) ws_.list.MoveUp(state);
-      if (*command == Command::kDown) ws_.list.MoveDown(state);
-      if (*command == Command::kPgUp) ws_.list.PageUp(state);
-      if (*command == Command::kPgDn) ws_.list.PageDown(state);
+      ws_.list.MoveUp(state);
       ws_.screen.DrawCommandButton(*command, false);
-      return false;
+      break;
+    case Command::kDown:
+      ws_.list.MoveDown(state);
+      ws_.screen.DrawCommandButton(*command, false);
+      break;
+    case Command::kPgUp:
+      ws_.list.PageUp(state);
+      ws_.screen.DrawCommandButton(*command, false);
+      break;
+    case Command::kPgDn:
+      ws_.list.PageDown(state);
+      ws_.screen.DrawCommandButton(*command, false);
+      break;
     case Command::kMore:
-      Pressed(*command);
       ViewRecord(ws_, state.SelRow);
       ws_.RepaintMainScreen(state);
-      return false;
+      break;
   }
-  return false;
+  return ExitFlag::kGoOn;
 }
 
 }  // namespace bluefern

@@ -5,6 +5,7 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kMain);
 
+#include <functional>
 #include <string>
 
 #include "main/command_buttons.h"
@@ -14,19 +15,25 @@ BLUEFERN_LAYER_OF(kMain);
 
 namespace bluefern {
 
+// What a command leaves the loop to do: wait for the next one, or end (Esc alone).
+enum class ExitFlag { kGoOn, kExit };
+
 class CommandLoop {
  public:
   explicit CommandLoop(Workspace& ws) : ws_(ws), ticker_(ws.ui.clock) {}
 
-  // Runs until the Esc command; then ExitFlag is 1 and state.RecordCount holds the number of
-  // entries for the final shortening.
-  void Run(BrowseState& state, int& ExitFlag);
+  // Runs until the Esc command; then state.RecordCount holds the number of entries for the
+  // final shortening.
+  void Run(BrowseState& state);
 
  private:
   // The next key from keyboard or button column, with the clock kept current meanwhile.
   std::string WaitForKey();
-  // Runs the command of the key; returns true when it was Esc.
-  bool Dispatch(const std::string& key, BrowseState& state, int& ExitFlag);
+  ExitFlag Dispatch(const std::string& key, BrowseState& state);
+  // Query, Dial and Parms open the files they need on their own: every file is closed
+  // around the command, then the phone book is reopened on its last page (the bottom-of-file
+  // row selected) and the main screen repainted over what the command drew.
+  void WithFilesClosed(BrowseState& state, const std::function<void()>& command);
   void Pressed(Command command) { ws_.screen.DrawCommandButton(command, true); }
 
   Workspace& ws_;

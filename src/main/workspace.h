@@ -1,5 +1,5 @@
 // What the main sequence and the commands of the main screen share: the drawing and waiting
-// context, the main screen, the phone book with its page, the list and the program flags.
+// context, the main screen, the phone book with its page, the list and the failure flag.
 // The Application owns every piece; commands reach them through this one object.
 #pragma once
 
@@ -19,7 +19,8 @@ struct Workspace {
   MainScreen& screen;
   PhoneBook& book;
   RecordList& list;
-  int FailureFlag = 0;  // 1 once the failure trap has fired
+  // 1 after the failure trap fired, 0 again once a dialing has opened its port.
+  int& FailureFlag;
 
   // Repaints the main screen after a dialog or form covered it.
   void RepaintMainScreen(const BrowseState& state) {

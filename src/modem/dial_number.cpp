@@ -55,6 +55,17 @@ std::string Sendable(const std::string& text) {
   return sent;
 }
 
+// The line VMODEM.DAT asks for; a port or speed the ports cannot take fails here, naming the
+// file and where to set it right, before anything is opened.
+LineSettings DialLine(const ModemParams& params) {
+  LineCheck check = CheckLine(params);
+  if (!check.settings) {
+    throw PlatformFailure(std::string(kModemParamsName) + ": " + check.problem +
+                          "; set it with Parms (" + check.advice + ")");
+  }
+  return *check.settings;
+}
+
 }  // namespace
 
 void DialNumber(Ui& ui, int& FailureFlag, std::string& number) {
@@ -65,8 +76,7 @@ void DialNumber(Ui& ui, int& FailureFlag, std::string& number) {
   LoadModemParams(platform.FileSystem(), params);
   platform.MouseShow();
   FailureFlag = 0;
-  std::unique_ptr<SerialLine> line =
-      platform.Serial().OpenChannel("COM" + params.CommPort + ":" + params.BaudRate + ",N,8,1");
+  std::unique_ptr<SerialLine> line = platform.Serial().Open(DialLine(params));
   line->Write(Sendable(params.DialPrefix + number + params.DialSuffix) + kCarriageReturn);
   try {
     WaitForKeyOrButton(platform);

@@ -1,5 +1,9 @@
 #include "modem/modem_dialog.h"
 
+#include <array>
+#include <cctype>
+#include <optional>
+
 #include "modem/modem_params.h"
 #include "platform/palette.h"
 #include "toolkit/panel.h"
@@ -11,29 +15,33 @@ namespace {
 constexpr int kValueCol = 22;
 constexpr int kLabelCol = 12;
 constexpr int kHintCol = 30;
+// The status line under the fields, as wide as the box's face allows from the labels on.
+constexpr int kStatusRow = 20;
+constexpr std::size_t kStatusWidth = 55;
 
 struct ModemField {
   std::string ModemParams::*value;
   const char* label;
   int row;
-  const char* mask;
+  std::string mask;
   int caseMode;  // 1: letters stored in upper case
 };
 
-const std::string kCommandMask(kModemCommandWidth, '#');
-
-// In editing order, which is also the order of the lines in VMODEM.DAT.
+// In editing order, which is also the order of the lines in VMODEM.DAT. The speed field is as
+// wide as the fastest speed the ports offer; its digit cells take digits only, as the port
+// cell takes 0 to 2. The commands take printable ASCII: what reaches the modem.
 const ModemField kModemFields[] = {
     {&ModemParams::CommPort, " CommPort:", 11, "2", 0},
-    {&ModemParams::BaudRate, "Baud Rate:", 13, "9600", 0},
-    {&ModemParams::DialPrefix, "   Prefix:", 15, kCommandMask.c_str(), 1},
-    {&ModemParams::DialSuffix, "   Suffix:", 17, kCommandMask.c_str(), 1},
-    {&ModemParams::ResetCommand, "    Reset:", 19, kCommandMask.c_str(), 1},
+    {&ModemParams::BaudRate, "Baud Rate:", 13, std::string(SpeedDigits(), '9'), 0},
+    {&ModemParams::DialPrefix, "   Prefix:", 15, std::string(kModemCommandWidth, '#'), 1},
+    {&ModemParams::DialSuffix, "   Suffix:", 17, std::string(kModemCommandWidth, '#'), 1},
+    {&ModemParams::ResetCommand, "    Reset:", 19, std::string(kModemCommandWidth, '#'), 1},
 };
 constexpr std::size_t kModemFieldCount = std::size(kModemFields);
 
 void DrawModemDialog(Framebuffer& fb) {
-  DrawPanel(fb, 70, 110, 540, 320, kLightBlue, kDarkGrey, kBlue, kLightCyan, kBlack);
+  // A text row taller than the button column needs, for the status line.
+  DrawPanel(fb, 70, 110, 540, 336, kLightBlue, kDarkGrey, kBlue, kLightCyan, kBlack);
   DrawPanel(fb, 430, 120, 530, 231, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
   DrawButton(fb, kModemButtons.esc, false);
   DrawButton(fb, kModemButtons.save, false);
@@ -43,16 +51,25 @@ void DrawModemDialog(Framebuffer& fb) {
     TextAtCell(fb, field.label, field.row, kLabelCol, kBlack, kBlue);
   }
   TextAtCell(fb, "(1 or 2)", 11, kHintCol, kLightGrey, kBlue);
-  TextAtCell(fb, "(300/1200/2400/9600)", 13, kHintCol, kLightGrey, kBlue);
+  TextAtCell(fb, "(300/1200/9600/115200)", 13, kHintCol, kLightGrey, kBlue);
 }
 
 void ShowModemValues(Framebuffer& fb, const ModemParams& params) {
   for (const ModemField& field : kModemFields) {
     std::string text = params.*field.value;
-    // The commands fill their 30-cell fields; port and speed are shown as they are.
-    if (field.caseMode == 1) text.resize(kModemCommandWidth, ' ');
+    // Each value fills its field, as the field editor draws it.
+    text.resize(field.mask.size(), ' ');
     TextAtCell(fb, text, field.row, kValueCol, kBlack, kLightGrey);
   }
+}
+
+// Says on the status line why the values were not saved; an empty text clears it.
+void ShowStatus(Ui& ui, std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  text.resize(kStatusWidth, ' ');
+  ui.platform.MouseHide();
+  TextAtCell(ui.fb, text, kStatusRow, kLabelCol, kYellow, kBlue);
+  ui.platform.MouseShow();
 }
 
 }  // namespace
@@ -69,9 +86,27 @@ void EditModemParms(Ui& ui) {
     const ModemField& field = kModemFields[i];
     fields[i] = {params.*field.value, field.mask, field.caseMode, field.row, kValueCol};
   }
-  if (RunFieldCycle(ui, kModemButtons, fields) == CycleEnd::kCancelled) return;
-  for (std::size_t i = 0; i < kModemFieldCount; ++i) params.*kModemFields[i].value = fields[i].text;
-  SaveModemParams(ui.platform.FileSystem(), params);
+  auto edited = [&] {
+    ModemParams values = params;
+    for (std::size_t i = 0; i < kModemFieldCount; ++i) {
+      values.*kModemFields[i].value = TrimBlanks(fields[i].text);
+    }
+    return values;
+  };
+  // A port or speed the serial port cannot take is not saved: the dialog says why and goes
+  // back to that field.
+  CycleHooks hooks;
+  hooks.refuseSave = [&]() -> std::optional<int> {
+    LineCheck check = CheckLine(edited());
+    if (check.settings) return std::nullopt;
+    ShowStatus(ui, check.problem + "; " + check.advice);
+    for (std::size_t i = 0; i < kModemFieldCount; ++i) {
+      if (kModemFields[i].value == check.wrong) return static_cast<int>(i);
+    }
+    return 0;
+  };
+  if (RunFieldCycle(ui, kModemButtons, fields, hooks) == CycleEnd::kCancelled) return;
+  SaveModemParams(ui.platform.FileSystem(), edited());
 }
 
 }  // namespace bluefern

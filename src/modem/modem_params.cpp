@@ -7,6 +7,26 @@ namespace {
 
 constexpr std::size_t kLongestName = 64;
 constexpr std::size_t kValueCount = 5;
+// The longest piece of a bad value that a message quotes.
+constexpr std::size_t kQuotedLength = 12;
+
+// A value from the file or the dialog as a message quotes it: control bytes as '?', a long
+// one cut.
+std::string Quoted(const std::string& value) {
+  std::string shown = value.substr(0, kQuotedLength);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  }
+  return "\"" + shown + (value.size() > kQuotedLength ? "...\"" : "\"");
+}
+
+// The number a text names when it is written exactly as that number's decimal digits.
+std::optional<int> WrittenNumber(const std::string& text, const std::vector<int>& candidates) {
+  for (int candidate : candidates) {
+    if (text == std::to_string(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -37,7 +57,7 @@ void LoadModemParams(Files& files, ModemParams& params) {
     throw PlatformFailure(std::string(kModemParamsName) + " has " + std::to_string(lines.size()) +
                           " lines, not five");
   }
-  params = {lines[0], lines[1], lines[2], lines[3], lines[4]};
+  params = {TrimBlanks(lines[0]), TrimBlanks(lines[1]), lines[2], lines[3], lines[4]};
   for (const std::string* command :
        {&params.DialPrefix, &params.DialSuffix, &params.ResetCommand}) {
     if (command->size() > kModemCommandWidth) {
@@ -45,6 +65,24 @@ void LoadModemParams(Files& files, ModemParams& params) {
                             std::to_string(command->size()) + " characters, more than 30");
     }
   }
+}
+
+std::size_t SpeedDigits() { return std::to_string(LineSpeeds().back()).size(); }
+
+LineCheck CheckLine(const ModemParams& params) {
+  std::vector<int> ports;
+  for (int port = 1; port <= kSerialPortCount; ++port) ports.push_back(port);
+  std::optional<int> port = WrittenNumber(params.CommPort, ports);
+  if (!port) {
+    return {std::nullopt, &ModemParams::CommPort, "no port " + Quoted(params.CommPort),
+            "CommPort is 1 or 2"};
+  }
+  std::optional<int> speed = WrittenNumber(params.BaudRate, LineSpeeds());
+  if (!speed) {
+    return {std::nullopt, &ModemParams::BaudRate,
+            "no speed " + Quoted(params.BaudRate) + " on the port", "try 9600 or 115200"};
+  }
+  return {LineSettings::Checked(*port, *speed), nullptr, "", ""};
 }
 
 void SaveModemParams(Files& files, const ModemParams& params) {

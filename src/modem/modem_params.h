@@ -5,9 +5,11 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kModem);
 
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/serial_port.h"
 
 namespace bluefern {
 
@@ -31,10 +33,12 @@ ModemParams DefaultModemParams();
 // longer than 64 characters gives 0; an error while testing gives 0 too.
 int FileExists(Files& files, const std::string& name);
 
-// The five values from VMODEM.DAT (lines ended by CR LF or LF, each line whole as one
-// value), or the defaults when there is no such file. Throws PlatformFailure when the file
-// cannot be looked for (rather than taking the defaults), has fewer than five lines, holds a
-// prefix, suffix or reset command longer than 30 characters, or cannot be read.
+// The five values from VMODEM.DAT, or the defaults when there is no such file. Lines may end
+// with CR LF, LF or CR alone, and a UTF-8 byte-order mark at the start is skipped, as a file
+// edited by hand may have them; port and speed lose the blanks around them, the
+// commands are taken whole. Throws PlatformFailure when the file cannot be looked for (rather
+// than taking the defaults), has fewer than five lines, holds a prefix, suffix or reset
+// command longer than 30 characters, or cannot be read.
 void LoadModemParams(Files& files, ModemParams& params);
 
 // Replaces VMODEM.DAT, crash-safe, with the five values, blanks trimmed at both ends, each
@@ -43,5 +47,20 @@ void SaveModemParams(Files& files, const ModemParams& params);
 
 // The text with the blanks at both ends removed.
 std::string TrimBlanks(const std::string& text);
+
+// How many digits the fastest line speed has: the width of the dialog's Baud Rate field.
+std::size_t SpeedDigits();
+
+struct LineCheck {
+  std::optional<LineSettings> settings;
+  // When there are none: which value is wrong, what is wrong with it ("no port \"0\"") and
+  // what to give instead ("CommPort is 1 or 2"), in words for the user.
+  std::string ModemParams::*wrong = nullptr;
+  std::string problem;
+  std::string advice;
+};
+// CommPort and BaudRate as line settings (8 data bits, no parity, 1 stop bit): the port must
+// be 1 or 2, the speed written exactly as one the ports offer (LineSpeeds()).
+LineCheck CheckLine(const ModemParams& params);
 
 }  // namespace bluefern

@@ -243,6 +243,20 @@ std::unique_ptr<Replacement> Files::Replace(const std::string& target,
   return replacement;
 }
 
+std::vector<std::string> SplitLines(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find_first_of("\r\n");
+    lines.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    text.remove_prefix(end + (crLf ? 2 : 1));
+  }
+  return lines;
+}
+
 std::string Files::ReadWhole(const std::string& path) {
   Pass("cannot read", path);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -264,18 +278,7 @@ std::string Files::ReadWhole(const std::string& path) {
 }
 
 std::vector<std::string> Files::ReadLines(const std::string& path) {
-  std::string text = ReadWhole(path);
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? end : end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
+  return SplitLines(ReadWhole(path));
 }
 
 void Files::WriteWhole(const std::string& path, std::string_view bytes,

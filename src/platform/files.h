@@ -111,6 +111,11 @@ struct FileFault {
   bool shortWrite = false;  // a write that fails first puts half its bytes on disk
 };
 
+// The lines of a text, without their line ends: CR LF, LF or CR alone, as editors on every
+// system write them. A UTF-8 byte-order mark at the start is skipped; a last line without a
+// line end counts when it holds anything.
+std::vector<std::string> SplitLines(std::string_view text);
+
 class Files {
  public:
   Files() = default;
@@ -127,7 +132,7 @@ class Files {
   std::unique_ptr<Replacement> Replace(const std::string& target, const std::string& scratchName,
                                        int recordBytes);
 
-  // Lines of a text file, without their line ends (CR LF, or a lone LF).
+  // Lines of a text file, as SplitLines finds them.
   std::vector<std::string> ReadLines(const std::string& path);
   // Every byte of a file, as it stands.
   std::string ReadWhole(const std::string& path);

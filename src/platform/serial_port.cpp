@@ -20,36 +20,27 @@ namespace bluefern {
 namespace {
 
 struct Speed {
-  const char* text;
+  int bitsPerSecond;
   speed_t code;
 };
 
-// The line speeds termios offers; 0 (hang up) is not a speed.
+// The line speeds termios offers, slowest first; 0 (hang up) is not a speed.
 constexpr Speed kSpeeds[] = {
-    {"50", B50},           {"75", B75},           {"110", B110},         {"134", B134},
-    {"150", B150},         {"200", B200},         {"300", B300},         {"600", B600},
-    {"1200", B1200},       {"1800", B1800},       {"2400", B2400},       {"4800", B4800},
-    {"9600", B9600},       {"19200", B19200},     {"38400", B38400},     {"57600", B57600},
-    {"115200", B115200},   {"230400", B230400},   {"460800", B460800},   {"500000", B500000},
-    {"576000", B576000},   {"921600", B921600},   {"1000000", B1000000}, {"1152000", B1152000},
-    {"1500000", B1500000}, {"2000000", B2000000}, {"2500000", B2500000}, {"3000000", B3000000},
-    {"3500000", B3500000}, {"4000000", B4000000},
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+    {3500000, B3500000}, {4000000, B4000000},
 };
 
-std::optional<speed_t> SpeedCode(std::string_view text) {
+std::optional<speed_t> SpeedCode(int bitsPerSecond) {
   for (const Speed& speed : kSpeeds) {
-    if (text == speed.text) return speed.code;
+    if (speed.bitsPerSecond == bitsPerSecond) return speed.code;
   }
   return std::nullopt;
-}
-
-// A text from outside, fit to be shown in a message: control bytes as '?'.
-std::string Shown(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  }
-  return shown;
 }
 
 [[noreturn]] void Fail(const std::string& device, const std::string& why) {
@@ -58,6 +49,14 @@ std::string Shown(std::string_view text) {
 
 [[noreturn]] void FailErrno(const std::string& device, const std::string& what) {
   Fail(device, what + ": " + std::strerror(errno));
+}
+
+std::string FramingText(Framing framing) {
+  switch (framing) {
+    case Framing::k8N1:
+      return "8 data bits, no parity, 1 stop bit, no handshake";
+  }
+  return "";
 }
 
 // The settings that must read back as set: raw 8N1 at the speed, no handshake, no carrier
@@ -71,6 +70,22 @@ bool SettingsTook(const termios& want, const termios& got) {
 }
 
 }  // namespace
+
+const std::vector<int>& LineSpeeds() {
+  static const std::vector<int> speeds = [] {
+    std::vector<int> list;
+    for (const Speed& speed : kSpeeds) list.push_back(speed.bitsPerSecond);
+    return list;
+  }();
+  return speeds;
+}
+
+bool OffersLineSpeed(int bitsPerSecond) { return SpeedCode(bitsPerSecond).has_value(); }
+
+std::optional<LineSettings> LineSettings::Checked(int port, int bitsPerSecond, Framing framing) {
+  if (port < 1 || port > kSerialPortCount || !OffersLineSpeed(bitsPerSecond)) return std::nullopt;
+  return LineSettings(port, bitsPerSecond, framing);
+}
 
 SerialLine::SerialLine(std::string device, int fd) : device_(std::move(device)), fd_(fd) {}
 
@@ -113,35 +128,23 @@ void SerialLine::Close() {
 }
 
 void SerialPorts::SetDevice(int port, std::string path) {
-  if (port != 1 && port != 2)
+  if (port < 1 || port > kSerialPortCount)
     throw PlatformFailure("there is no serial port " + std::to_string(port));
   devices_[port - 1] = std::move(path);
 }
 
 const std::string& SerialPorts::Device(int port) const {
-  if (port != 1 && port != 2)
+  if (port < 1 || port > kSerialPortCount)
     throw PlatformFailure("there is no serial port " + std::to_string(port));
   return devices_[port - 1];
 }
 
-std::unique_ptr<SerialLine> SerialPorts::OpenChannel(const std::string& channel) {
-  // "COM" port ":" speed ",N,8,1", nothing else.
-  const std::string_view text = channel;
-  const std::size_t colon = text.find(':');
-  const std::size_t comma = text.find(',');
-  if (!text.starts_with("COM") || colon == std::string_view::npos ||
-      comma == std::string_view::npos || comma < colon || text.substr(comma) != ",N,8,1") {
-    throw PlatformFailure("serial channel \"" + Shown(channel) + "\" is not COMn:speed,N,8,1");
-  }
-  const std::string_view port = text.substr(3, colon - 3);
-  const std::string_view speedText = text.substr(colon + 1, comma - colon - 1);
-  if (port != "1" && port != "2") {
-    throw PlatformFailure("serial channel \"" + Shown(channel) + "\": there is no port " +
-                          Shown(port) + ", only 1 and 2");
-  }
-  const std::string& device = devices_[port == "1" ? 0 : 1];
-  std::optional<speed_t> speed = SpeedCode(speedText);
-  if (!speed) Fail(device, "\"" + Shown(speedText) + "\" is not a line speed it offers");
+std::unique_ptr<SerialLine> SerialPorts::Open(const LineSettings& settings) {
+  const std::string& device = devices_[settings.Port() - 1];
+  const speed_t speed = *SpeedCode(settings.BitsPerSecond());  // Checked made sure of it
+  const std::string shownSettings =
+      std::to_string(settings.BitsPerSecond()) + " bits per second, " +
+      FramingText(settings.LineFraming());
 
   // Without O_NONBLOCK the open would wait for carrier unless CLOCAL happened to be set.
   int fd = ::open(device.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -154,24 +157,27 @@ std::unique_ptr<SerialLine> SerialPorts::OpenChannel(const std::string& channel)
   }
   if (::ioctl(fd, TIOCEXCL) != 0) FailErrno(device, "cannot take for this program alone");
 
-  termios settings{};
-  if (::tcgetattr(fd, &settings) != 0) FailErrno(device, "cannot read its settings");
-  ::cfmakeraw(&settings);
+  termios wanted{};
+  if (::tcgetattr(fd, &wanted) != 0) FailErrno(device, "cannot read its settings");
+  ::cfmakeraw(&wanted);
   // cfmakeraw leaves the stop bits, the hardware handshake and the modem-control lines alone.
-  settings.c_cflag &= ~(CSTOPB | CRTSCTS | PARENB | CSIZE);
-  settings.c_cflag |= CS8 | CLOCAL;
-  settings.c_iflag &= ~(IXON | IXOFF | IXANY);
-  if (::cfsetospeed(&settings, *speed) != 0 || ::cfsetispeed(&settings, *speed) != 0) {
-    FailErrno(device, "cannot take the speed " + std::string(speedText));
+  wanted.c_cflag &= ~(CSTOPB | CRTSCTS | PARENB | CSIZE);
+  switch (settings.LineFraming()) {
+    case Framing::k8N1:
+      wanted.c_cflag |= CS8;
+      break;
+  }
+  wanted.c_cflag |= CLOCAL;
+  wanted.c_iflag &= ~(IXON | IXOFF | IXANY);
+  if (::cfsetospeed(&wanted, speed) != 0 || ::cfsetispeed(&wanted, speed) != 0) {
+    FailErrno(device, "cannot take " + shownSettings);
   }
   // TCSADRAIN and TCSAFLUSH would wait for output without any limit.
-  if (::tcsetattr(fd, TCSANOW, &settings) != 0) FailErrno(device, "cannot be set up");
+  if (::tcsetattr(fd, TCSANOW, &wanted) != 0) FailErrno(device, "cannot be set up");
   termios back{};
   if (::tcgetattr(fd, &back) != 0) FailErrno(device, "cannot read its settings back");
   // tcsetattr succeeds when any one of the changes took.
-  if (!SettingsTook(settings, back)) {
-    Fail(device, "did not take " + std::string(speedText) + ",N,8,1 without handshake");
-  }
+  if (!SettingsTook(wanted, back)) Fail(device, "did not take " + shownSettings);
   return line;
 }
 

@@ -16,8 +16,9 @@ constexpr int kStatusRow = 6, kStatusCol = 43;
 bool CollectTexts(QuerySession& query) {
   std::array<CycleField, kFieldCount> fields;
   for (int k = 1; k <= kFieldCount; ++k) fields[k - 1] = FormCycleField(k, query.search[k - 1]);
-  CycleEnd end = RunFieldCycle(query.ui, kFormButtons, fields,
-                               [&](int i) { query.search[i] = fields[i].text; });
+  CycleHooks hooks;
+  hooks.stored = [&](int i) { query.search[i] = fields[i].text; };
+  CycleEnd end = RunFieldCycle(query.ui, kFormButtons, fields, hooks);
   if (end != CycleEnd::kSaved) return false;
   for (std::string& text : query.search) text = TrimBlanks(text);
   return true;

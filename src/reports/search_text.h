@@ -1,8 +1,8 @@
 // What the query looks for: one search text per phone-book field, and the matching rule that
 // decides whether an entry is one of the matches. An entry matches when each of its fields
-// whose search text is not empty contains that text as a run of consecutive bytes, the
-// letters a to z compared without regard to case and every other byte (NUL included)
-// compared as it is.
+// whose search text is not empty contains that text as a run of consecutive bytes, letters
+// compared without regard to case (a to z, and those of code page 437 that have a capital
+// there: é finds É) and every other byte (NUL included) compared as it is.
 #pragma once
 
 #include "layers.h"

@@ -55,6 +55,10 @@ inline constexpr std::array<FieldInfo, kFieldCount> kFields = {{
     {"Comment", offsetof(PhoneRecord, Comment), 68},
 }};
 
+// The number of the Phone field.
+inline constexpr int kPhoneField = 8;
+static_assert(kFields[kPhoneField - 1].offset == offsetof(PhoneRecord, Phone));
+
 // The 272 NUL bytes that clear a record before it is filled.
 inline constexpr PhoneRecord BlankRecord{};
 

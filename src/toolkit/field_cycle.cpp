@@ -6,7 +6,7 @@
 namespace bluefern {
 
 CycleEnd RunFieldCycle(Ui& ui, const CycleButtons& buttons, std::span<CycleField> fields,
-                       const std::function<void(int)>& stored) {
+                       const CycleHooks& hooks) {
   Platform& platform = ui.platform;
   Framebuffer& fb = ui.fb;
   WaitForRelease(platform);
@@ -25,7 +25,7 @@ CycleEnd RunFieldCycle(Ui& ui, const CycleButtons& buttons, std::span<CycleField
     int exitCode = 0;
     ui.editor.EditField(field.text, field.mask, field.caseMode, exitCode, kFormExits, field.row,
                         field.col, kFormColours);
-    if (stored) stored(current);
+    if (hooks.stored) hooks.stored(current);
 
     if (exitCode == kExitPointer) {
       PointerReading pointer = platform.MouseState();
@@ -37,7 +37,8 @@ CycleEnd RunFieldCycle(Ui& ui, const CycleButtons& buttons, std::span<CycleField
                                                      {&buttons.down, kExitDown}};
       for (const auto& [button, code] : zones) {
         if (button->rect.StrictlyContains(pointer.x, pointer.y)) {
-          DrawButton(fb, *button, true);
+          bool arrow = code == kExitUp || code == kExitDown;
+          if (!arrow || buttons.arrowPress == ArrowPress::kAtPress) DrawButton(fb, *button, true);
           exitCode = code;
           break;
         }
@@ -51,10 +52,20 @@ CycleEnd RunFieldCycle(Ui& ui, const CycleButtons& buttons, std::span<CycleField
         platform.MouseHide();
         DrawButton(fb, buttons.esc, true);
         return CycleEnd::kCancelled;
-      case kExitTab:
+      case kExitTab: {
+        std::optional<int> again = hooks.refuseSave ? hooks.refuseSave() : std::nullopt;
+        if (again) {
+          // A click drew Tab=Save pressed; it did not save.
+          platform.MouseHide();
+          DrawButton(fb, buttons.save, false);
+          platform.MouseShow();
+          current = *again;
+          break;
+        }
         platform.MouseHide();
         DrawButton(fb, buttons.save, true);
         return CycleEnd::kSaved;
+      }
       case kExitUp:
         platform.MouseHide();
         DrawButton(fb, buttons.up, true);

@@ -2,8 +2,8 @@
 // screen, blinks its own cursor, keeps the main screen's clock current while it waits and
 // hands a left click back to the caller.
 //
-// The mask gives the field its length, one cell per character: "#" takes any printable
-// character, a digit d the codes up to d (digits 0..d, blank, "!" to "/"), "@" letters and
+// The mask gives the field its length, one cell per character: "#" takes any printable ASCII
+// character, "&" the code page 437 letters as well, a digit d the codes up to d (digits 0..d, blank, "!" to "/"), "@" letters and
 // blank, "*" Y/N and blank, "|" M/F and blank; any other mask character is a literal shown in
 // its cell and skipped by the cursor. Typing overwrites; past the last cell it keeps
 // replacing the last character. Backspace blanks the cell under the cursor and moves left,

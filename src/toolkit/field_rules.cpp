@@ -113,7 +113,7 @@ int ApplyExtended(FieldState& state, std::string_view mask, const ExitKeys& exit
 }  // namespace
 
 bool IsFormatChar(char maskChar) {
-  return maskChar == '#' || maskChar == '@' || maskChar == '*' || maskChar == '|' ||
+  return maskChar == kAsciiCell || maskChar == kLetterCell || maskChar == '@' || maskChar == '*' || maskChar == '|' ||
          (maskChar >= '0' && maskChar <= '9');
 }
 
@@ -123,7 +123,8 @@ bool HasInputCell(std::string_view mask) {
 
 bool MaskAccepts(char maskChar, char typed) {
   switch (maskChar) {
-    case '#':
+    case kAsciiCell:
+    case kLetterCell:
       return true;
     case '@':
       return IsLetter(typed) || typed == ' ' || typed == kKeyBackspace;
@@ -145,7 +146,7 @@ bool MaskStores(char maskChar, char typed) {
   unsigned char code = static_cast<unsigned char>(typed);
   if (!IsFormatChar(maskChar) || !MaskAccepts(maskChar, typed)) return false;
   if (code >= 32 && code <= 126) return true;
-  return maskChar == '#' && ((code >= 128 && code <= 165) || (code >= 224 && code <= 235));
+  return maskChar == kLetterCell && ((code >= 128 && code <= 165) || (code >= 224 && code <= 235));
 }
 
 std::string FitToMask(std::string_view text, std::string_view mask) {

@@ -29,8 +29,15 @@ inline constexpr char kPointerKey = static_cast<char>(254);
 // Ctrl+Y: blanks every input cell.
 inline constexpr char kClearKey = 25;
 
-// "#", "@", "*", "|" and the digits make input cells; every other mask character is shown
-// as it stands and never edited.
+// The two free-text cells. "#" takes every character and stores blank (32) to "~" (126):
+// for text that goes to a modem or is a number. "&" stores the letters of code page 437 as
+// well, 128 to 165 (accented Latin letters) and the Greek letters 224 to 235, so that names
+// and addresses such as Müller can be typed and corrected.
+inline constexpr char kAsciiCell = '#';
+inline constexpr char kLetterCell = '&';
+
+// "#", "&", "@", "*", "|" and the digits make input cells; every other mask character is
+// shown as it stands and never edited.
 bool IsFormatChar(char maskChar);
 bool HasInputCell(std::string_view mask);
 
@@ -39,9 +46,8 @@ bool HasInputCell(std::string_view mask);
 // (a digit cell takes every code up to its own) do nothing.
 bool MaskAccepts(char maskChar, char typed);
 // Whether a character the cell takes is stored in it: blank (32) to "~" (126) in every input
-// cell, and in a "#" cell also the letters of code page 437, 128 to 165 (accented Latin
-// letters) and the Greek letters 224 to 235, so that names such as Müller can be typed and
-// corrected. 254 is never stored: it stands for a click.
+// cell, and in a "&" cell also the code page 437 letters. 254 is never stored: it stands for
+// a click.
 bool MaskStores(char maskChar, char typed);
 
 // The incoming text cut or padded with blanks to the mask's length, then spread over the

@@ -17,7 +17,7 @@ void Check(bool ok, const char* what) {
 }
 
 // Mask cells: the input kinds and a few literals.
-constexpr char kMaskChars[] = "#@*|0123456789 -/().:";
+constexpr char kMaskChars[] = "#&@*|0123456789 -/().:";
 
 }  // namespace
 

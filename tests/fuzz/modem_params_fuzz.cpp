@@ -1,6 +1,6 @@
-// Any bytes as VMODEM.DAT: the reading gives exactly the file's first five lines, or fails
-// with PlatformFailure when there are fewer or a command is longer than its field, and never
-// crashes.
+// Any bytes as VMODEM.DAT: the reading gives exactly the file's first five lines (port and
+// speed trimmed), or fails with PlatformFailure when there are fewer or a command is longer
+// than its field, and never crashes.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -48,28 +48,35 @@ const char* Scratch() {
   return scratch;
 }
 
-// The lines as a plain reading of the format finds them: ended by LF, a CR before it
-// dropped, a last line without LF counted when it holds anything.
-std::vector<std::string> LinesOf(const std::string& text) {
+// The lines as a plain reading of the format finds them: a byte-order mark at the start
+// skipped; each CR, LF or CR LF ends a line; a last line without an end counted when it holds
+// anything.
+std::vector<std::string> LinesOf(std::string text) {
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   std::vector<std::string> lines;
   std::string line;
   bool open = false;
-  for (char c : text) {
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
       lines.push_back(line);
       line.clear();
       open = false;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     } else {
       line += c;
       open = true;
     }
   }
-  if (open) {
-    if (line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
+  if (open) lines.push_back(line);
   return lines;
+}
+
+// Port and speed are taken without the blanks around them.
+std::string Trimmed(const std::string& text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace
@@ -99,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Check(failed == !fits, fits ? "a good file failed" : "a bad file was taken");
   if (fits) {
-    Check(params.CommPort == lines[0] && params.BaudRate == lines[1] &&
+    Check(params.CommPort == Trimmed(lines[0]) && params.BaudRate == Trimmed(lines[1]) &&
               params.DialPrefix == lines[2] && params.DialSuffix == lines[3] &&
               params.ResetCommand == lines[4],
           "values are not the first five lines");

@@ -1,6 +1,6 @@
 // Any entry bytes and search texts into the query's matching rule: it agrees with a plain
 // byte-by-byte search of each field, a run taken from a field always finds that entry, and
-// the case of the letters a to z in the entry never changes the answer.
+// the case of the entry's letters (a to z and code page 437's) never changes the answer.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +18,30 @@ void Check(bool ok, const char* what) {
   }
 }
 
-unsigned char Upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+// Small and capital letters alike: a-z and A-Z, and code page 437's pairs (c cedilla, u umlaut,
+// e acute, a umlaut, a ring, ae, o umlaut, n tilde, sigma, phi).
+constexpr unsigned char kPairs[][2] = {{0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E},
+                                       {0x86, 0x8F}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
+                                       {0xE5, 0xE4}, {0xED, 0xE8}};
+
+unsigned char Upper(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return c - 32;
+  for (const auto& pair : kPairs) {
+    if (c == pair[0]) return pair[1];
+  }
+  return c;
+}
+
+// The same letter in the other case.
+unsigned char OtherCase(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return c - 32;
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  for (const auto& pair : kPairs) {
+    if (c == pair[0]) return pair[1];
+    if (c == pair[1]) return pair[0];
+  }
+  return c;
+}
 
 // Whether wanted occurs in the field at some place, compared byte by byte.
 bool Occurs(const std::uint8_t* field, int width, const std::string& wanted) {
@@ -58,13 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(EntryMatches(entry, search) == expected, "differs from a plain search");
 
   PhoneRecord swapped = entry;
-  for (std::uint8_t& b : swapped.Bytes()) {
-    if (b >= 'a' && b <= 'z') {
-      b = static_cast<std::uint8_t>(b - 32);
-    } else if (b >= 'A' && b <= 'Z') {
-      b = static_cast<std::uint8_t>(b + 32);
-    }
-  }
+  for (std::uint8_t& b : swapped.Bytes()) b = OtherCase(b);
   Check(EntryMatches(swapped, search) == expected, "the case of the entry's letters counts");
 
   // A run of the chosen field's own bytes, its ends trimmed as Save trims them, finds it.

@@ -1,0 +1,266 @@
+#include "main/options.h"
+
+#include <algorithm>
+
+#include "modem/dial_request.h"
+#include "platform/clock.h"
+#include "platform/line_printer.h"
+
+namespace bluefern {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: bluefern [--dir DIR | --data-dir] [--scale N] [--fullscreen] [--com1 DEVICE]\n"
+    "                [--com2 DEVICE] [--lpt1 TARGET] [--lpt1-status 0xNN] [--script FILE]\n"
+    "                [--no-mouse]\n"
+    "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n"
+    "       bluefern [--dir DIR | --data-dir] [--com1 DEVICE] [--com2 DEVICE]\n"
+    "                --dial NUMBER | tel:URI\n"
+    "       bluefern [--dir DIR | --data-dir] --export FILE.vcf|FILE.csv|- [--vcard-version V]\n"
+    "       bluefern [--dir DIR | --data-dir] --import FILE.vcf|FILE.csv...\n"
+    "       bluefern --help | -h | --version\n";
+
+// The years whose weekdays the date line can name.
+constexpr int kFirstYear = 1980, kLastYear = 2099;
+
+using Value = std::optional<std::string>;
+
+// A whole number from low to high, written with digits only.
+std::optional<int> WholeNumber(const std::string& text, int low, int high) {
+  if (text.empty() || text.size() > 6) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+std::string TakeDir(Options& o, const Value& v) {
+  if (!v || v->empty()) return "--dir needs a directory";
+  o.dir = v;
+  return "";
+}
+
+std::string TakeScale(Options& o, const Value& v) {
+  std::optional<int> scale = v ? WholeNumber(*v, 1, 16) : std::nullopt;
+  if (!scale) return "--scale needs a whole factor from 1 to 16";
+  o.window.scale = *scale;
+  return "";
+}
+
+std::string TakeScript(Options& o, const Value& v) {
+  if (!v) return "--script needs a file";
+  o.script = v;
+  return "";
+}
+
+std::string TakeClock(Options& o, const Value& v) {
+  o.clockStart = v ? ParseCivil(*v) : std::nullopt;
+  int year = o.clockStart ? MsToCivil(*o.clockStart).year : 0;
+  if (!o.clockStart || year < kFirstYear || year > kLastYear) {
+    return "--clock needs a time from " + std::to_string(kFirstYear) + " to " +
+           std::to_string(kLastYear) + " such as '2024-03-05 21:41:07'";
+  }
+  return "";
+}
+
+std::string TakeCom(std::optional<std::string>& device, const char* name, const Value& v) {
+  if (!v || v->empty()) return std::string(name) + " needs a serial device such as /dev/ttyUSB0";
+  device = v;
+  return "";
+}
+
+std::string TakePrinter(Options& o, const Value& v) {
+  if (!v || v->empty() || *v == "|") return "--lpt1 needs a device, a file or '|COMMAND'";
+  o.printer = *v;
+  return "";
+}
+
+std::string TakePrinterStatus(Options& o, const Value& v) {
+  o.printerStatus = v ? ParseStatusByte(*v) : std::nullopt;
+  if (!o.printerStatus) return "--lpt1-status needs a status byte such as 0x90";
+  return "";
+}
+
+std::string TakeExport(Options& o, const Value& v) {
+  if (!v) return "--export needs a file (.vcf, .csv, or - for CSV on standard output)";
+  o.exchange.exportPath = v;
+  return "";
+}
+
+std::string TakeVCardVersion(Options& o, const Value& v) {
+  if (v != "4.0" && v != "3.0") return "--vcard-version needs 4.0 or 3.0";
+  o.exchange.version = *v == "3.0" ? VCardVersion::k3 : VCardVersion::k4;
+  o.vcardVersionGiven = true;
+  return "";
+}
+
+std::string TakeImport(Options& o, const Value& v) {
+  if (!v) return "--import needs one or more .vcf or .csv files";
+  o.exchange.importPaths.push_back(*v);
+  return "";
+}
+
+std::string TakeDial(Options& o, const Value& v) {
+  if (!v) return "--dial: needs a number";
+  DialRequest request = ParseDialRequest(*v);
+  if (!request.accepted) return "--dial: " + request.problem;
+  o.dial = request.number;
+  return "";
+}
+
+// The options without a value each set a flag; as lambdas without captures they keep the
+// table constant data.
+constexpr OptionSpec kOptions[] = {
+    {"--dir", "", "DIR", ValueKind::kDirectory, false,
+     "work in DIR (created when missing) instead of the current directory", TakeDir},
+    {"--data-dir", "", "", ValueKind::kNone, false,
+     "work in $XDG_DATA_HOME/bluefern (default ~/.local/share/bluefern)",
+     [](Options& o, const Value&) {
+       o.dataDir = true;
+       return std::string();
+     }},
+    {"--scale", "", "N", ValueKind::kText, false,
+     "show the screen N times enlarged in the window (1 to 16)", TakeScale},
+    {"--fullscreen", "", "", ValueKind::kNone, false, "start in full screen (Alt+Enter toggles)",
+     [](Options& o, const Value&) {
+       o.window.fullscreen = true;
+       return std::string();
+     }},
+    {"--headless", "", "", ValueKind::kNone, false,
+     "no window: the screen is kept in memory; needs --script",
+     [](Options& o, const Value&) {
+       o.headless = true;
+       return std::string();
+     }},
+    {"--script", "", "FILE", ValueKind::kFile, false,
+     "take keys and clicks from FILE, one command a line", TakeScript},
+    {"--clock", "", "TIME", ValueKind::kText, false,
+     "with --headless, a virtual clock from TIME 'YYYY-MM-DD HH:MM:SS'", TakeClock},
+    {"--no-mouse", "", "", ValueKind::kNone, false, "run as if no pointing device were present",
+     [](Options& o, const Value&) {
+       o.noMouse = true;
+       return std::string();
+     }},
+    {"--com1", "", "DEVICE", ValueKind::kDevice, false,
+     "the serial device of COM1, the modem's port (default /dev/ttyS0)",
+     [](Options& o, const Value& v) { return TakeCom(o.com[0], "--com1", v); }},
+    {"--com2", "", "DEVICE", ValueKind::kDevice, false,
+     "the serial device of COM2 (default /dev/ttyS1)",
+     [](Options& o, const Value& v) { return TakeCom(o.com[1], "--com2", v); }},
+    {"--lpt1", "", "TARGET", ValueKind::kFile, false,
+     "line printer 1: a device, a file (appended; default LPT1.TXT) or '|CMD'", TakePrinter},
+    {"--lpt1-status", "", "0xNN", ValueKind::kText, false,
+     "the printer reports this status byte (e.g. 0x30, out of paper)", TakePrinterStatus},
+    {"--export", "", "FILE", ValueKind::kFile, false,
+     "write every entry to FILE: .vcf (vCard) or .csv, - for CSV on stdout", TakeExport},
+    {"--vcard-version", "", "V", ValueKind::kText, false,
+     "with --export to .vcf: 4.0 (default) or 3.0", TakeVCardVersion},
+    {"--import", "", "FILE...", ValueKind::kFile, true,
+     "append the entries of .vcf or .csv files to the phone book", TakeImport},
+    {"--dial", "", "NUMBER", ValueKind::kText, false,
+     "dial NUMBER or a tel: URI (also given alone) and end; no phone book", TakeDial},
+    {"--help", "-h", "", ValueKind::kNone, false, "print this list and exit",
+     [](Options& o, const Value&) {
+       o.helpAsked = true;
+       return std::string();
+     }},
+    {"--version", "", "", ValueKind::kNone, false, "print the version and exit",
+     [](Options& o, const Value&) {
+       o.versionAsked = true;
+       return std::string();
+     }},
+};
+
+const OptionSpec* Find(const std::string& arg) {
+  for (const OptionSpec& spec : kOptions) {
+    if (arg == spec.name || (!spec.alias.empty() && arg == spec.alias)) return &spec;
+  }
+  return nullptr;
+}
+
+// The option as the help text shows it: "--dir DIR", "--help, -h".
+std::string Shown(const OptionSpec& spec) {
+  std::string shown(spec.name);
+  if (!spec.alias.empty()) shown += ", " + std::string(spec.alias);
+  if (!spec.placeholder.empty()) shown += " " + std::string(spec.placeholder);
+  return shown;
+}
+
+// Takes the values of the option at args[i] and moves i past them.
+std::string TakeValues(const OptionSpec& spec, const std::vector<std::string>& args,
+                       std::size_t& i, Options& options) {
+  if (spec.placeholder.empty()) return spec.take(options, std::string());
+  if (!spec.several) {
+    if (i + 1 >= args.size()) return spec.take(options, std::nullopt);
+    return spec.take(options, args[++i]);
+  }
+  if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
+    return spec.take(options, std::nullopt);
+  }
+  while (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
+    std::string problem = spec.take(options, args[++i]);
+    if (!problem.empty()) return problem;
+  }
+  return "";
+}
+
+// Options that each make sense but not together.
+std::string CombinationProblem(const Options& o) {
+  bool exporting = o.exchange.exportPath.has_value();
+  bool importing = !o.exchange.importPaths.empty();
+  if ((exporting || importing) &&
+      (o.headless || o.script || o.window.fullscreen || (exporting && importing))) {
+    return "--export and --import run on their own, one at a time";
+  }
+  if (o.vcardVersionGiven && !exporting) return "--vcard-version goes with --export";
+  if (o.clockStart && !o.headless) return "--clock works only with --headless";
+  if (o.dir && o.dataDir) return "--dir and --data-dir name two places; give one";
+  if (o.headless && !o.script) {
+    return std::string("--headless needs --script FILE; ") + kHeadlessHint;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::span<const OptionSpec> OptionTable() { return kOptions; }
+
+std::string_view UsageText() { return kUsage; }
+
+std::string HelpText() {
+  std::size_t width = 0;
+  for (const OptionSpec& spec : kOptions) width = std::max(width, Shown(spec).size());
+  std::string text(kUsage);
+  for (const OptionSpec& spec : kOptions) {
+    std::string shown = Shown(spec);
+    text += "  " + shown + std::string(width + 2 - shown.size(), ' ') + std::string(spec.help) +
+            "\n";
+  }
+  return text;
+}
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+  Options options;
+  options.printer = kDefaultPrinterTarget;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const OptionSpec* spec = Find(args[i]);
+    std::string problem;
+    if (spec) {
+      problem = TakeValues(*spec, args, i, options);
+    } else if (IsTelUri(args[i])) {
+      problem = TakeDial(options, args[i]);  // as the desktop entry's %u hands it over
+    } else {
+      return {std::nullopt, "unknown option " + args[i] + "\n" + std::string(kUsage)};
+    }
+    if (!problem.empty()) return {std::nullopt, problem};
+    if (options.helpAsked || options.versionAsked) return {options, ""};
+  }
+  std::string problem = CombinationProblem(options);
+  if (!problem.empty()) return {std::nullopt, problem};
+  return {options, ""};
+}
+
+}  // namespace bluefern
