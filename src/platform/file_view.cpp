@@ -29,11 +29,13 @@ std::size_t pageBytes = 0;
 struct sigaction previousAction {};
 
 void OnBusError(int signal, siginfo_t* info, void* context) {
-  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(info->si_addr);
   // Only a fault has an address (si_code > 0); a SIGBUS sent by kill or raise has none.
+  const bool fault = info->si_code > 0;
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(info->si_addr);
   for (GuardedRange& range : guarded) {
-    if (info->si_code <= 0) break;
-    if (range.start == 0 || at < range.start || at >= range.start + range.bytes) continue;
+    if (!fault || range.start == 0 || at < range.start || at >= range.start + range.bytes) {
+      continue;
+    }
     // A page of NULs in place of the one that cannot be read; the load then runs again.
     void* page = reinterpret_cast<void*>(at / pageBytes * pageBytes);
     if (::mmap(page, pageBytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
@@ -43,8 +45,7 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
     }
   }
   // Not a view's page: handled as it would have been without the views.
-  if (!(previousAction.sa_flags & SA_SIGINFO) && previousAction.sa_handler == SIG_IGN &&
-      info->si_code <= 0) {
+  if (!(previousAction.sa_flags & SA_SIGINFO) && previousAction.sa_handler == SIG_IGN && !fault) {
     return;
   }
   if (previousAction.sa_flags & SA_SIGINFO) {
@@ -56,7 +57,7 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
   // A fault recurs when the handler returns and takes its default course; a sent signal is
   // sent again.
   ::sigaction(SIGBUS, &previousAction, nullptr);
-  if (info->si_code <= 0) ::raise(signal);
+  if (!fault) ::raise(signal);
 }
 
 int TakeGuardSlot(const std::string& path) {
