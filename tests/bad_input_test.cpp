@@ -83,7 +83,7 @@ TEST_P(BadPhoneBookTest, HasItsDefinedResult) {
   }
   testing::Shot shot("s.ppm");
   // The bottom-of-file row, selected, right below the last entry shown.
-  EXPECT_EQ(shot.TextAtCell(7 + c.shown, 29, 7, 0), "(bottom");
+  EXPECT_EQ(shot.TextAtCell(7 + c.shown, 29, 7, kBlack), "(bottom");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadPhoneBookTest, ::testing::ValuesIn(BadBooks()),

@@ -28,7 +28,7 @@ TEST(CommandButtonsTest, ZonesAreStrictAndTheZoneKeyWins) {
       {"", 530, 313, 1, "D"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ResolveKey(c.polled, c.x, c.y, c.buttons), c.want)
+    EXPECT_EQ(ResolveKey(c.polled, {{c.x, c.y}, c.buttons}), c.want)
         << "at (" << c.x << ", " << c.y << ") buttons " << c.buttons;
   }
 }

@@ -204,7 +204,7 @@ TEST(CommandLineTest, AnExistingDirectoryKeepsItsPhoneBook) {
   bool listed = false;
   for (int row = 1; row <= 30 && !listed; ++row) {
     for (int col = 1; col <= 70 && !listed; ++col) {
-      listed = shot.TextAtCell(row, col, 6, 7) == "First3";
+      listed = shot.TextAtCell(row, col, 6, kLightGrey) == "First3";
     }
   }
   EXPECT_TRUE(listed) << "the third entry of the directory's phone book is not on the screen";

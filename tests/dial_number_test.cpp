@@ -51,9 +51,9 @@ TEST(DialNumberTest, DefaultsSendDialThenResetAt1200EightNOne) {
   EXPECT_EQ(t.c_oflag & OPOST, 0u);
 
   Shot dial("dial.ppm");
-  EXPECT_EQ(dial.Pixel(75, 200), 6);  // the brown box
+  EXPECT_EQ(dial.Pixel(75, 200), kBrown);  // the brown box
   Shot after("after.ppm");
-  EXPECT_NE(after.Pixel(75, 200), 6);  // the main screen repainted over it
+  EXPECT_NE(after.Pixel(75, 200), kBrown);  // the main screen repainted over it
 }
 
 TEST(DialNumberTest, NumbersAreTrimmedAndControlBytesLeftOut) {
@@ -96,9 +96,10 @@ TEST(DialNumberTest, TrimmedNumberIsShownInTheBox) {
   // "5" drawn tall at (260, 210): its glyph rows doubled, in black on the brown face.
   int black = 0;
   for (int y = 210; y < 226; ++y)
-    for (int x = 260; x < 268; ++x) black += dial.Pixel(x, y) == 0;
+    for (int x = 260; x < 268; ++x) black += dial.Pixel(x, y) == kBlack;
   EXPECT_GT(black, 0);
-  EXPECT_EQ(dial.Pixel(170 + 10 * 8 + 5, 212), 6);  // nothing between "Dialing:" and the number
+  EXPECT_EQ(dial.Pixel(170 + 10 * 8 + 5, 212),
+            kBrown);  // nothing between "Dialing:" and the number
 }
 
 TEST(DialNumberTest, MainScreenComesBackOnTheLastPage) {
@@ -182,7 +183,7 @@ TEST(DialNumberTest, UnusablePortsRestartTheMainScreen) {
       EXPECT_NE(errors.find("Parms"), std::string::npos) << errors;
     }
     Shot after("after.ppm");
-    EXPECT_NE(after.Pixel(75, 200), 6);
+    EXPECT_NE(after.Pixel(75, 200), kBrown);
     EXPECT_EQ(pty.Received(), "");
   }
 }
@@ -226,14 +227,14 @@ TEST(DialNumberTest, FailureFlagSaysWhetherTheLastDialingOpenedItsPort) {
 class HeldButtonDevice : public Device {
  public:
   HeldButtonDevice(PseudoTerminal& pty, int button) : pty_(pty), button_(button) {}
-  void Present(const Framebuffer&) override {}
+  void Present(Framebuffer&) override {}
   std::string NextKey() override { return ""; }
   bool HasPointer() const override { return true; }
   PointerReading Pointer() override {
     ++reads_;
-    if (reads_ < kDownFrom || reads_ >= kDownFrom + kHeldReads) return {320, 400, 0};
+    if (reads_ < kDownFrom || reads_ >= kDownFrom + kHeldReads) return {{320, 400}, 0};
     receivedWhileHeld += pty_.Received(50);
-    return {320, 400, button_};
+    return {{320, 400}, button_};
   }
   void ShowPointer(bool) override {}
   void WaitForInput(int) override {}
@@ -271,8 +272,8 @@ TEST(DialNumberTest, AnyButtonEndsTheWaitAndTheResetFollowsTheRelease) {
     EXPECT_EQ(held.receivedWhileHeld, "ATDT555-123;H2M0\r");
     EXPECT_EQ(pty.Received(), "ATZ\r");
     EXPECT_EQ(FailureFlag, 0);
-    EXPECT_EQ(number, "555-123");                             // left trimmed for the caller
-    EXPECT_EQ(platform.Screen().Pixel(100, 271), kDarkGrey);  // the close button pressed
+    EXPECT_EQ(number, "555-123");                               // left trimmed for the caller
+    EXPECT_EQ(platform.Screen().Pixel({100, 271}), kDarkGrey);  // the close button pressed
   }
 }
 

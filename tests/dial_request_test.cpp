@@ -89,8 +89,8 @@ TEST(DialRequestTest, DialsOverTheScreenWithoutThePhoneBook) {
     ASSERT_EQ(RunHeadless("shot dial.ppm\nkey x\n", "2024-03-05 21:41:07", args), 0);
     EXPECT_EQ(pty.Received(), "ATDT+15550123,7;H2M0\rATZ\r");
     Shot dial("dial.ppm");
-    EXPECT_EQ(dial.Pixel(75, 200), 6);                 // the dialing box
-    EXPECT_EQ(dial.TextAt(235, 24, 6, 15), "Date: ");  // over the usual screen
+    EXPECT_EQ(dial.Pixel(75, 200), kBrown);                // the dialing box
+    EXPECT_EQ(dial.TextAt(235, 24, 6, kWhite), "Date: ");  // over the usual screen
     for (const char* file : {"VEDIROZ.DAT", "VEDIROZ.DAT.lock", "temp.tmp"}) {
       EXPECT_FALSE(std::filesystem::exists(file)) << file;
     }
@@ -117,7 +117,7 @@ TEST(DialRequestTest, UsesTheDirectorysModemParametersAndLeavesItsPhoneBook) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/place/VEDIROZ.DAT.lock"));
   Shot screen(shot);
   for (int row = 7; row <= 9; ++row) {
-    EXPECT_NE(screen.TextAtCell(row, 6, 6, 7).substr(0, 5), "First") << "row " << row;
+    EXPECT_NE(screen.TextAtCell(row, 6, 6, kLightGrey).substr(0, 5), "First") << "row " << row;
   }
 }
 

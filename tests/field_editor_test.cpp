@@ -294,20 +294,22 @@ TEST(FieldRulesTest, CtrlYClearsInputCellsOnly) {
 constexpr int kRow = 5, kCol = 10;
 constexpr int kEditBg = 4, kEditFg = 14, kDoneBg = 7, kDoneFg = 1;
 
-// Headless, with a pointer, and a look at the screen each time the editor waits.
+// Headless, with a pointer, and a look at the screen each time the editor waits; it takes
+// the changed rows as a window would.
 class WatchingDevice : public Device {
  public:
   struct Sample {
     std::int64_t tick;
-    std::uint64_t generation;
+    bool changed;              // rows were written since the last sample
     int cursorCell, nextCell;  // bottom pixel row of cells 1 and 2 of the field
   };
 
-  void Present(const Framebuffer& screen) override {
+  void Present(Framebuffer& screen) override {
     if (!clock_) return;
     int y = 16 * kRow - 1;
-    samples_.push_back({TicksSinceMidnight(clock_->NowMs()), screen.Generation(),
-                        screen.Pixel(8 * (kCol - 1), y), screen.Pixel(8 * kCol + 3, y)});
+    samples_.push_back({TicksSinceMidnight(clock_->NowMs()), !screen.TakeChangedRows().IsEmpty(),
+                        screen.Pixel({8 * (kCol - 1), y}).Index(),
+                        screen.Pixel({8 * kCol + 3, y}).Index()});
   }
   std::string NextKey() override { return ""; }
   bool HasPointer() const override { return true; }
@@ -350,6 +352,7 @@ class FieldEditorTest : public ::testing::Test {
                                            MakeVirtualClock(*ParseCivil("2024-03-05 21:41:07")));
     platform_->SetGraphicsMode();
     platform_->MouseReset();
+    platform_->MouseShow();  // as the forms have it while a field is edited
     clock_ = std::make_unique<FakeClock>(*platform_);
     editor_ = std::make_unique<FieldEditor>(*platform_, *clock_);
   }
@@ -360,8 +363,8 @@ class FieldEditorTest : public ::testing::Test {
     platform_->AttachScript(std::make_unique<Script>(ParseScript(script, "test")));
     Result result;
     try {
-      editor_->EditField(text, mask, 0, result.exitCode, kFormExits, kRow, kCol,
-                         {kEditBg, kEditFg, kDoneBg, kDoneFg});
+      editor_->EditField(text, mask, 0, result.exitCode, kFormExits, {kRow, kCol},
+                         {Colour(kEditBg), Colour(kEditFg), Colour(kDoneBg), Colour(kDoneFg)});
     } catch (const QuitRequested&) {
       ADD_FAILURE() << "EditField still waiting when the script ended:\n" << script;
     }
@@ -374,8 +377,9 @@ class FieldEditorTest : public ::testing::Test {
     const Framebuffer& fb = platform_->Screen();
     for (int y = 16 * (kRow - 1); y < 16 * kRow; ++y) {
       for (int x = 8 * (kCol + first - 2); x < 8 * (kCol + last - 1); ++x) {
-        ASSERT_TRUE(colours.count(fb.Pixel(x, y)))
-            << "colour " << int{fb.Pixel(x, y)} << " at (" << x << ", " << y << ")";
+        const int colour = fb.Pixel({x, y}).Index();
+        ASSERT_TRUE(colours.count(colour))
+            << "colour " << colour << " at (" << x << ", " << y << ")";
       }
     }
   }
@@ -438,7 +442,7 @@ TEST_F(FieldEditorTest, BlinksCursorBarWithTheTick) {
     EXPECT_EQ(s.nextCell, kEditBg);  // the bar stands under the cursor cell only
     // The screen changes only when the bar's phase turns.
     if (i > 0 && samples[i - 1].tick % 2 == s.tick % 2) {
-      EXPECT_EQ(s.generation, samples[i - 1].generation);
+      EXPECT_FALSE(s.changed);
     }
   }
   std::set<int> seen{colourOfParity[0], colourOfParity[1]};

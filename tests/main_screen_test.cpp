@@ -23,31 +23,31 @@ TEST(MainScreenTest, DrawsTheWholeScreenWithDateAndClock) {
   ScratchDirectory dir;
   ASSERT_EQ(RunHeadless("shot start.ppm\nwait 1000\nshot later.ppm\n"), 0);
   Shot shot("start.ppm");
-  EXPECT_EQ(shot.Pixel(0, 0), 1);      // blue background
-  EXPECT_EQ(shot.Pixel(639, 475), 1);  // filled to the right edge
-  EXPECT_EQ(shot.Pixel(320, 477), 0);  // rows 476 to 479 stay black
-  EXPECT_EQ(shot.Pixel(9, 10), 11);    // outer frame bevel
-  EXPECT_EQ(shot.Pixel(630, 100), 0);  // its black shadow
-  EXPECT_EQ(shot.TextAt(235, 24, 6, 15), "Date: ");
-  EXPECT_EQ(shot.TextAt(280, 24, 24, 7), "Tuesday, March 5th, 2024");
-  EXPECT_EQ(shot.TextAt(66, 24, 6, 15), "Time: ");
-  EXPECT_EQ(shot.TextAt(109, 25, 11, 7), "09:41:07 PM");
-  EXPECT_EQ(shot.TextAt(90, 402, 8, 15), "bluefern");
-  EXPECT_EQ(shot.TextAt(160, 402, 4, 14), "PLUS");
-  EXPECT_EQ(shot.TextAt(340, 402, 17, 3), "Phone Book/Dialer");
+  EXPECT_EQ(shot.Pixel(0, 0), kBlue);        // blue background
+  EXPECT_EQ(shot.Pixel(639, 475), kBlue);    // filled to the right edge
+  EXPECT_EQ(shot.Pixel(320, 477), kBlack);   // rows 476 to 479 stay black
+  EXPECT_EQ(shot.Pixel(9, 10), kLightCyan);  // outer frame bevel
+  EXPECT_EQ(shot.Pixel(630, 100), kBlack);   // its black shadow
+  EXPECT_EQ(shot.TextAt(235, 24, 6, kWhite), "Date: ");
+  EXPECT_EQ(shot.TextAt(280, 24, 24, kLightGrey), "Tuesday, March 5th, 2024");
+  EXPECT_EQ(shot.TextAt(66, 24, 6, kWhite), "Time: ");
+  EXPECT_EQ(shot.TextAt(109, 25, 11, kLightGrey), "09:41:07 PM");
+  EXPECT_EQ(shot.TextAt(90, 402, 8, kWhite), "bluefern");
+  EXPECT_EQ(shot.TextAt(160, 402, 4, kYellow), "PLUS");
+  EXPECT_EQ(shot.TextAt(340, 402, 17, kCyan), "Phone Book/Dialer");
   // Buttons: Esc raised in red, a letter command with its hot-key mark.
-  EXPECT_EQ(shot.Pixel(520, 75), 12);
-  EXPECT_EQ(shot.Pixel(584, 100), 8);
-  EXPECT_EQ(shot.Pixel(530, 90), 4);
-  for (int x = 528; x <= 535; ++x) EXPECT_EQ(shot.Pixel(x, 188), 0) << x;
-  EXPECT_EQ(shot.Pixel(536, 188), 7);
+  EXPECT_EQ(shot.Pixel(520, 75), kLightRed);
+  EXPECT_EQ(shot.Pixel(584, 100), kDarkGrey);
+  EXPECT_EQ(shot.Pixel(530, 90), kRed);
+  for (int x = 528; x <= 535; ++x) EXPECT_EQ(shot.Pixel(x, 188), kBlack) << x;
+  EXPECT_EQ(shot.Pixel(536, 188), kLightGrey);
   // The sample entry on row 1, the bottom-of-file row selected on row 2, empty rows below.
-  EXPECT_EQ(shot.TextAtCell(7, 48, 3, 7), "(55");
-  EXPECT_EQ(shot.TextAtCell(8, 27, 20, 0), "  (bottom of file)  ");
-  EXPECT_EQ(shot.Pixel(208, RowTop(2)), 7);        // selection bar behind the middle text
-  EXPECT_EQ(shot.TextAtCell(8, 6, 1, 1), "\xB0");  // shaded cells stay blue on black
-  EXPECT_EQ(shot.TextAtCell(9, 27, 1, 1), "\xB1");
-  EXPECT_EQ(Shot("later.ppm").TextAt(109, 25, 11, 7), "09:41:08 PM");
+  EXPECT_EQ(shot.TextAtCell(7, 48, 3, kLightGrey), "(55");
+  EXPECT_EQ(shot.TextAtCell(8, 27, 20, kBlack), "  (bottom of file)  ");
+  EXPECT_EQ(shot.Pixel(208, RowTop(2)), kLightGrey);   // selection bar behind the middle text
+  EXPECT_EQ(shot.TextAtCell(8, 6, 1, kBlue), "\xB0");  // shaded cells stay blue on black
+  EXPECT_EQ(shot.TextAtCell(9, 27, 1, kBlue), "\xB1");
+  EXPECT_EQ(Shot("later.ppm").TextAt(109, 25, 11, kLightGrey), "09:41:08 PM");
 }
 
 TEST(MainScreenTest, BrowsesFortyEntriesByKeyAndClick) {
@@ -69,21 +69,21 @@ TEST(MainScreenTest, BrowsesFortyEntriesByKeyAndClick) {
       "click 540 85\n";  // Esc
   ASSERT_EQ(RunHeadless(script), 0);
   Shot opened("opened.ppm");
-  EXPECT_EQ(opened.TextAtCell(7, 6, 7, 7), "First26");
-  EXPECT_EQ(opened.TextAtCell(21, 6, 7, 7), "First40");
-  EXPECT_EQ(opened.TextAtCell(22, 27, 20, 0), "  (bottom of file)  ");
+  EXPECT_EQ(opened.TextAtCell(7, 6, 7, kLightGrey), "First26");
+  EXPECT_EQ(opened.TextAtCell(21, 6, 7, kLightGrey), "First40");
+  EXPECT_EQ(opened.TextAtCell(22, 27, 20, kBlack), "  (bottom of file)  ");
 
   Shot moved("moved.ppm");
-  EXPECT_EQ(moved.TextAtCell(20, 6, 7, 0), "First39");  // row 14 selected: black on grey
-  EXPECT_EQ(moved.Pixel(100, RowTop(14) + 1), 7);
-  EXPECT_EQ(moved.TextAtCell(21, 6, 7, 7), "First40");  // row 15 back to grey on black
-  EXPECT_EQ(moved.Pixel(100, RowTop(15) + 1), 0);
-  EXPECT_EQ(moved.Pixel(525, 115), 3);  // Up raised again after its command
+  EXPECT_EQ(moved.TextAtCell(20, 6, 7, kBlack), "First39");  // row 14 selected: black on grey
+  EXPECT_EQ(moved.Pixel(100, RowTop(14) + 1), kLightGrey);
+  EXPECT_EQ(moved.TextAtCell(21, 6, 7, kLightGrey), "First40");  // row 15 back to grey on black
+  EXPECT_EQ(moved.Pixel(100, RowTop(15) + 1), kBlack);
+  EXPECT_EQ(moved.Pixel(525, 115), kCyan);  // Up raised again after its command
 
   Shot paged("paged.ppm");
-  EXPECT_EQ(paged.TextAtCell(7, 6, 7, 7), "First26");
-  EXPECT_EQ(paged.TextAtCell(20, 6, 7, 7), "First39");
-  EXPECT_EQ(paged.TextAtCell(22, 27, 20, 0), "  (bottom of file)  ");
+  EXPECT_EQ(paged.TextAtCell(7, 6, 7, kLightGrey), "First26");
+  EXPECT_EQ(paged.TextAtCell(20, 6, 7, kLightGrey), "First39");
+  EXPECT_EQ(paged.TextAtCell(22, 27, 20, kBlack), "  (bottom of file)  ");
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), before);  // browsing writes nothing
 }
 
@@ -94,17 +94,17 @@ TEST(MainScreenTest, WithoutAPointerClicksAreIgnoredAndKeysStillWork) {
                         {"--no-mouse"}),
             0);
   Shot shot("s.ppm");
-  EXPECT_EQ(shot.TextAtCell(9, 6, 6, 0), "First3");  // one row up: the key, not the click
+  EXPECT_EQ(shot.TextAtCell(9, 6, 6, kBlack), "First3");  // one row up: the key, not the click
 }
 
 TEST(MainScreenTest, HeldButtonActsOnceAfterItsRelease) {
   ScratchDirectory dir;
   WritePhoneBook(3);
   ASSERT_EQ(RunHeadless("press 530 110\nwait 500\nshot held.ppm\nrelease\nshot up.ppm\n"), 0);
-  EXPECT_EQ(Shot("held.ppm").TextAtCell(10, 27, 20, 0), "  (bottom of file)  ");
+  EXPECT_EQ(Shot("held.ppm").TextAtCell(10, 27, 20, kBlack), "  (bottom of file)  ");
   Shot up("up.ppm");
-  EXPECT_EQ(up.TextAtCell(9, 6, 6, 0), "First3");
-  EXPECT_EQ(up.TextAtCell(8, 6, 6, 7), "First2");
+  EXPECT_EQ(up.TextAtCell(9, 6, 6, kBlack), "First3");
+  EXPECT_EQ(up.TextAtCell(8, 6, 6, kLightGrey), "First2");
 }
 
 TEST(MainScreenTest, EscShortensThePhoneBookToItsEntries) {
@@ -131,7 +131,7 @@ TEST(MainScreenTest, BadInputFilesLoadAndShow) {
   Shot shot("s.ppm");
   // PgDn from the first page lands on entry 16 at the top: entries 16 to 21, then the
   // bottom-of-file row on row 7.
-  EXPECT_EQ(shot.TextAtCell(13, 27, 20, 7), "  (bottom of file)  ");
+  EXPECT_EQ(shot.TextAtCell(13, 27, 20, kLightGrey), "  (bottom of file)  ");
 }
 
 TEST(MainScreenTest, RecurringFailureStopsAfterThreeRestarts) {
@@ -156,7 +156,7 @@ TEST(MainScreenTest, FailureInsideACommandRestartsAsOftenAsAsked) {
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 4) << errors;
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), before);
   Shot shot("s.ppm");  // redrawn from scratch, the list working again
-  EXPECT_EQ(shot.TextAtCell(8, 6, 6, 0), "First2");
+  EXPECT_EQ(shot.TextAtCell(8, 6, 6, kBlack), "First2");
 }
 
 TEST(MainScreenTest, BadOptionsAndScriptLinesExitWithTwo) {
@@ -179,7 +179,7 @@ TEST(MainScreenTest, OnlyALeftPressHoldsTheLoopUp) {
     SCOPED_TRACE(buttons);
     ASSERT_EQ(RunHeadless(std::string("press 300 200 ") + buttons + "\nwait 3000\nshot s.ppm\n"),
               0);
-    EXPECT_EQ(Shot("s.ppm").TextAt(109, 25, 11, 7), "09:41:10 PM");
+    EXPECT_EQ(Shot("s.ppm").TextAt(109, 25, 11, kLightGrey), "09:41:10 PM");
   }
 }
 
@@ -190,8 +190,8 @@ TEST(MainScreenTest, MoreTakesEscOnlyFromAPressThatStartsOnIt) {
   ASSERT_EQ(RunHeadless("key Up\nkey m\npress 300 300\nmove 550 88\nrelease\nshot still.ppm\n"
                         "click 550 88\nshot back.ppm\n"),
             0);
-  EXPECT_EQ(Shot("still.ppm").TextAtCell(6, 8, 11, 3), "First Name:");
-  EXPECT_EQ(Shot("back.ppm").TextAtCell(9, 6, 6, 0), "First3");  // the list again
+  EXPECT_EQ(Shot("still.ppm").TextAtCell(6, 8, 11, kCyan), "First Name:");
+  EXPECT_EQ(Shot("back.ppm").TextAtCell(9, 6, 6, kBlack), "First3");  // the list again
 }
 
 TEST(MainScreenTest, ARestartShowsTheClockAtOnce) {
@@ -201,18 +201,18 @@ TEST(MainScreenTest, ARestartShowsTheClockAtOnce) {
   ::testing::internal::CaptureStderr();
   ASSERT_EQ(RunHeadless("key i\nshot s.ppm\n"), 0);  // within the same second
   ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Shot("s.ppm").TextAt(109, 25, 11, 7), "09:41:07 PM");
+  EXPECT_EQ(Shot("s.ppm").TextAt(109, 25, 11, kLightGrey), "09:41:07 PM");
 }
 
 TEST(MainScreenTest, TheDateLineFollowsMidnight) {
   ScratchDirectory dir;
   ASSERT_EQ(RunHeadless("wait 2000\nshot s.ppm\n", "2024-03-05 23:59:59"), 0);
   Shot shot("s.ppm");
-  EXPECT_EQ(shot.TextAt(109, 25, 11, 7), "00:00:01 AM");
-  EXPECT_EQ(shot.TextAt(280, 24, 27, 7), "Wednesday, March 6th, 2024 ");
+  EXPECT_EQ(shot.TextAt(109, 25, 11, kLightGrey), "00:00:01 AM");
+  EXPECT_EQ(shot.TextAt(280, 24, 27, kLightGrey), "Wednesday, March 6th, 2024 ");
   // A shorter date line leaves nothing of the longer one behind.
   ASSERT_EQ(RunHeadless("wait 2000\nshot s.ppm\n", "2024-09-30 23:59:59"), 0);
-  EXPECT_EQ(Shot("s.ppm").TextAt(280, 24, 31, 7), "Tuesday, October 1st, 2024     ");
+  EXPECT_EQ(Shot("s.ppm").TextAt(280, 24, 31, kLightGrey), "Tuesday, October 1st, 2024     ");
 }
 
 TEST(MainScreenTest, AShorteningThatFailsEveryTimeEndsTheProgram) {

@@ -28,12 +28,9 @@ ino_t FileNumber(const std::string& path) {
   return info.st_ino;
 }
 
-constexpr int kWhite = 15, kBrown = 6, kBlack = 0, kRed = 4, kLightRed = 12, kYellow = 14,
-              kCyan = 3, kGreen = 2;
-
 // The three-entry phone book's list after a query: the bottom-of-file row selected.
 void ExpectMainScreen(const Shot& shot) {
-  EXPECT_EQ(shot.TextAtCell(10, 27, 20, 0), "  (bottom of file)  ");
+  EXPECT_EQ(shot.TextAtCell(10, 27, 20, kBlack), "  (bottom of file)  ");
   EXPECT_NE(shot.Pixel(105, 240), kBrown);  // no dialog frame left
 }
 
@@ -52,7 +49,8 @@ TEST(MatchBrowserTest, NextToEndOfFileEndsTheQuery) {
   EXPECT_NE(first.TextAtCell(8, 46, 11, kYellow), "End Of File");
   // Hot-key marks: eight pixels under N and D, seven under the narrower P and E.
   struct Mark {
-    int x, y, width, face;
+    int x, y, width;
+    Colour face;
   };
   for (const Mark m : {Mark{536, 117, 8, kCyan}, Mark{536, 143, 8, kCyan}, Mark{531, 168, 7, kCyan},
                        Mark{531, 194, 7, kGreen}}) {

@@ -70,8 +70,13 @@ TEST(ModemParamsTest, LoadReadsFiveLinesOrTheDefaults) {
       {"LF alone", "2\n300\nATDP\n\nATZ\n", {"2", "300", "ATDP", "", "ATZ"}},
       {"no last line end", "1\r\n2400\r\nA\r\nB\r\nC", {"1", "2400", "A", "B", "C"}},
       // By hand: blanks around port and speed, a byte-order mark, CR alone.
-      {"blanks around port and speed", " 1\r\n 1200  \r\n AT \r\n\r\n\r\n", {"1", "1200", " AT ", "", ""}},
-      {"byte-order mark", "\xEF\xBB\xBF" "2\r\n9600\r\nATD\r\n;\r\nATH\r\n", {"2", "9600", "ATD", ";", "ATH"}},
+      {"blanks around port and speed",
+       " 1\r\n 1200  \r\n AT \r\n\r\n\r\n",
+       {"1", "1200", " AT ", "", ""}},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "2\r\n9600\r\nATD\r\n;\r\nATH\r\n",
+       {"2", "9600", "ATD", ";", "ATH"}},
       {"CR alone", "2\r9600\rATD\r\rATH\r", {"2", "9600", "ATD", "", "ATH"}},
       {"line ends mixed", "2\r\n9600\nATD\r;\r\nATH", {"2", "9600", "ATD", ";", "ATH"}},
       {"30 characters",
@@ -151,9 +156,9 @@ TEST(ModemParamsTest, SaveTrimsAndReplacesTheFileWhole) {
 // The values the dialog shows as it opens, read back from a screenshot at column 22.
 std::vector<std::string> ShownValues(const Shot& shot) {
   // The port field is the one being edited: yellow.
-  return {shot.TextAtCell(11, 22, 1, 14), shot.TextAtCell(13, 22, 7, 0),
-          shot.TextAtCell(15, 22, 30, 0), shot.TextAtCell(17, 22, 30, 0),
-          shot.TextAtCell(19, 22, 30, 0)};
+  return {shot.TextAtCell(11, 22, 1, kYellow), shot.TextAtCell(13, 22, 7, kBlack),
+          shot.TextAtCell(15, 22, 30, kBlack), shot.TextAtCell(17, 22, 30, kBlack),
+          shot.TextAtCell(19, 22, 30, kBlack)};
 }
 
 std::string Padded(const std::string& text) { return text + std::string(30 - text.size(), ' '); }
@@ -165,11 +170,11 @@ TEST(ModemDialogTest, ShowsTheDefaultsAndTheLabels) {
   Shot parms("parms.ppm");
   EXPECT_EQ(ShownValues(parms), (std::vector<std::string>{"1", "1200   ", Padded("ATDT"),
                                                           Padded(";H2M0"), Padded("ATZ")}));
-  EXPECT_EQ(parms.TextAtCell(11, 12, 10, 0), " CommPort:");
-  EXPECT_EQ(parms.TextAtCell(19, 12, 10, 0), "    Reset:");
-  EXPECT_EQ(parms.TextAtCell(13, 30, 22, 7), "(300/1200/9600/115200)");
-  EXPECT_EQ(parms.TextAtCell(20, 12, 55, 14), std::string(55, ' '));  // the empty status line
-  EXPECT_EQ(parms.Pixel(75, 111), kLightBlue);  // the box's light bevel
+  EXPECT_EQ(parms.TextAtCell(11, 12, 10, kBlack), " CommPort:");
+  EXPECT_EQ(parms.TextAtCell(19, 12, 10, kBlack), "    Reset:");
+  EXPECT_EQ(parms.TextAtCell(13, 30, 22, kLightGrey), "(300/1200/9600/115200)");
+  EXPECT_EQ(parms.TextAtCell(20, 12, 55, kYellow), std::string(55, ' '));  // the empty status line
+  EXPECT_EQ(parms.Pixel(75, 111), kLightBlue);                             // the box's light bevel
   Shot back("back.ppm");
   EXPECT_NE(back.Pixel(75, 111), kLightBlue);  // the main screen repainted
   EXPECT_FALSE(Present("VMODEM.DAT"));
@@ -252,13 +257,14 @@ TEST(ModemDialogTest, ARefusedSaveSaysWhyOnTheStatusLine) {
                         "type 0\nkey Tab\nshot port.ppm\nkey Esc\nkey Esc\n"),
             0);
   Shot speed("speed.ppm");
-  EXPECT_EQ(speed.TextAtCell(20, 12, 47, 14), "No speed \"1100\" on the port; try 9600 or 115200");
-  EXPECT_EQ(speed.TextAtCell(13, 22, 7, 14), "1100   ");  // the speed edited again
-  EXPECT_EQ(speed.Pixel(441, 192), kLightGreen);         // Tab=Save raised: nothing saved
+  EXPECT_EQ(speed.TextAtCell(20, 12, 47, kYellow),
+            "No speed \"1100\" on the port; try 9600 or 115200");
+  EXPECT_EQ(speed.TextAtCell(13, 22, 7, kYellow), "1100   ");  // the speed edited again
+  EXPECT_EQ(speed.Pixel(441, 192), kLightGreen);               // Tab=Save raised: nothing saved
   Shot port("port.ppm");
-  EXPECT_EQ(port.TextAtCell(20, 12, 55, 14),
+  EXPECT_EQ(port.TextAtCell(20, 12, 55, kYellow),
             "No port \"0\"; CommPort is 1 or 2" + std::string(24, ' '));
-  EXPECT_EQ(port.TextAtCell(11, 22, 1, 14), "0");
+  EXPECT_EQ(port.TextAtCell(11, 22, 1, kYellow), "0");
   EXPECT_FALSE(Present("VMODEM.DAT"));
 }
 
@@ -270,7 +276,7 @@ TEST(ModemDialogTest, UpAndDnAreNotShownPressedWhileHeld) {
     std::string open;  // the keys that open the form
     int x, y;          // inside its Up button
     int left, top;     // the button's top-left corner, on its top-left bevel
-    int heldBevel;     // that bevel's colour while the button is held
+    Colour heldBevel;  // that bevel's colour while the button is held
   };
   const Case cases[] = {
       {"Parms", "key P\n", 460, 175, 440, 161, kLightCyan},

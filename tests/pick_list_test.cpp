@@ -75,7 +75,7 @@ class PickListTest : public ::testing::Test {
   void PaintPattern() {
     Framebuffer& fb = platform_->Screen();
     for (int y = 0; y < kScreenHeight; ++y)
-      for (int x = 0; x < kScreenWidth; ++x) fb.SetPixel(x, y, (x * 7 + y * 3) % 16);
+      for (int x = 0; x < kScreenWidth; ++x) fb.SetPixel({x, y}, Colour((x * 7 + y * 3) % 16));
   }
   std::vector<std::uint8_t> Pixels() const {
     const std::uint8_t* p = platform_->Screen().Data();
@@ -180,11 +180,11 @@ TEST_F(PickListTest, StatusMinusOneLeavesTheMenuShowingThePressedButton) {
   EXPECT_EQ(out.status, 0);
   const Framebuffer& fb = platform_->Screen();
   // Esc pressed: dark bevel at its top left, the sign in light red; Enter raised (light green).
-  EXPECT_EQ(fb.Pixel(298, 331), 8);
-  EXPECT_EQ(fb.Pixel(272, 331), 10);
+  EXPECT_EQ(fb.Pixel({298, 331}), kDarkGrey);
+  EXPECT_EQ(fb.Pixel({272, 331}), kLightGreen);
   bool lightRedSign = false;
   for (int y = 338; y < 346; ++y)
-    for (int x = 302; x < 323; ++x) lightRedSign = lightRedSign || fb.Pixel(x, y) == 12;
+    for (int x = 302; x < 323; ++x) lightRedSign = lightRedSign || fb.Pixel({x, y}) == kLightRed;
   EXPECT_TRUE(lightRedSign);
 }
 
@@ -197,15 +197,15 @@ TEST_F(PickListTest, ScrollsFifteenItemsThroughTenRows) {
   EXPECT_EQ(out.choice, 3);
   EXPECT_EQ(out.picked, "Item 03");
   Shot down("down.ppm");
-  EXPECT_EQ(down.TextAtCell(8, 21, 7, 7), "Item 04");
-  EXPECT_EQ(down.TextAtCell(17, 21, 7, 7), "Item 13");
-  EXPECT_EQ(down.Pixel(8 * 20 + 1, 16 * 16 + 1), 4);  // the bar on the window's last row
-  EXPECT_EQ(down.Pixel(8 * 20 + 1, 16 * 7 + 1), 0);
+  EXPECT_EQ(down.TextAtCell(8, 21, 7, kLightGrey), "Item 04");
+  EXPECT_EQ(down.TextAtCell(17, 21, 7, kLightGrey), "Item 13");
+  EXPECT_EQ(down.Pixel(8 * 20 + 1, 16 * 16 + 1), kRed);  // the bar on the window's last row
+  EXPECT_EQ(down.Pixel(8 * 20 + 1, 16 * 7 + 1), kBlack);
   Shot up("up.ppm");
-  EXPECT_EQ(up.TextAtCell(8, 21, 7, 7), "Item 03");
-  EXPECT_EQ(up.TextAtCell(17, 21, 7, 7), "Item 12");
-  EXPECT_EQ(up.Pixel(8 * 20 + 1, 16 * 7 + 1), 4);  // the bar on the first row
-  EXPECT_EQ(up.Pixel(8 * 20 + 1, 16 * 16 + 1), 0);
+  EXPECT_EQ(up.TextAtCell(8, 21, 7, kLightGrey), "Item 03");
+  EXPECT_EQ(up.TextAtCell(17, 21, 7, kLightGrey), "Item 12");
+  EXPECT_EQ(up.Pixel(8 * 20 + 1, 16 * 7 + 1), kRed);  // the bar on the first row
+  EXPECT_EQ(up.Pixel(8 * 20 + 1, 16 * 16 + 1), kBlack);
 }
 
 TEST_F(PickListTest, AMoveRefusedAtEitherEndChangesNoPixel) {

@@ -80,6 +80,7 @@ TEST(ScriptTest, JobInputWaitsForTheNextJobPoll) {
   platform.AttachScript(
       std::make_unique<Script>(ParseScript("job key Esc\njob click 5 6\nkey s\n", "s")));
   ASSERT_EQ(platform.MouseReset(), -1);
+  platform.MouseShow();  // as every wait for input has it
   platform.Idle();  // takes both job lines and the key after them
   EXPECT_EQ(platform.PollKey(), "s");
   EXPECT_EQ(platform.PollKey(), "");  // held back from wait points
@@ -88,7 +89,7 @@ TEST(ScriptTest, JobInputWaitsForTheNextJobPoll) {
   EXPECT_EQ(platform.PollKey(), "\x1b");
   PointerReading click = platform.MouseState();
   EXPECT_EQ(click.buttons, 1);
-  EXPECT_EQ(click.x, 5);
+  EXPECT_EQ(click.at, (Point{5, 6}));
   EXPECT_EQ(platform.MouseState().buttons, 0);
 }
 
@@ -96,11 +97,12 @@ TEST(ScriptTest, AClickIsSeenByExactlyOnePointerReading) {
   Platform platform = HeadlessAt("2024-03-05 10:00:00");
   platform.AttachScript(std::make_unique<Script>(ParseScript("click 10 20\nkey a\n", "s")));
   ASSERT_EQ(platform.MouseReset(), -1);
+  platform.MouseShow();  // as every wait for input has it
   platform.Idle();
   PointerReading first = platform.MouseState(), second = platform.MouseState();
   EXPECT_EQ(first.buttons, 1);
   EXPECT_EQ(second.buttons, 0);
-  EXPECT_EQ(second.x, 10);
+  EXPECT_EQ(second.at, (Point{10, 20}));
   EXPECT_EQ(platform.PollKey(), "");  // the key line waits for the next wait point
   platform.Idle();
   EXPECT_EQ(platform.PollKey(), "a");
@@ -137,7 +139,7 @@ class RecordingDevice : public Device {
  public:
   RecordingDevice(bool hasPointer, std::vector<bool>& shows)
       : hasPointer_(hasPointer), shows_(shows) {}
-  void Present(const Framebuffer&) override {}
+  void Present(Framebuffer&) override {}
   std::string NextKey() override { return ""; }
   bool HasPointer() const override { return hasPointer_; }
   PointerReading Pointer() override { return {}; }

@@ -39,14 +39,14 @@ TEST(RecordFormTest, MoreShowsAllTenFieldsUntilEsc) {
   ASSERT_EQ(RunHeadless("key Up\nkey m\nkey x\nkey Enter\nshot form.ppm\nkey Esc\nshot back.ppm\n"),
             0);
   Shot form("form.ppm");
-  EXPECT_EQ(form.TextAtCell(6, 8, 11, 3), "First Name:");
-  EXPECT_EQ(form.TextAtCell(6, 19, 20, 0), "First3              ");
-  EXPECT_EQ(form.TextAtCell(16, 49, 14, 0), "555-3         ");
-  EXPECT_EQ(form.TextAtCell(21, 6, 20, 0), "Comment for entry 3 ");
-  EXPECT_EQ(form.TextAtCell(20, 8, 7, 3), "Comment");
+  EXPECT_EQ(form.TextAtCell(6, 8, 11, kCyan), "First Name:");
+  EXPECT_EQ(form.TextAtCell(6, 19, 20, kBlack), "First3              ");
+  EXPECT_EQ(form.TextAtCell(16, 49, 14, kBlack), "555-3         ");
+  EXPECT_EQ(form.TextAtCell(21, 6, 20, kBlack), "Comment for entry 3 ");
+  EXPECT_EQ(form.TextAtCell(20, 8, 7, kCyan), "Comment");
   Shot back("back.ppm");
-  EXPECT_EQ(back.TextAtCell(9, 6, 6, 0), "First3");  // the selection stays on row 3
-  EXPECT_EQ(back.Pixel(530, 180), 7);                // buttons raised again
+  EXPECT_EQ(back.TextAtCell(9, 6, 6, kBlack), "First3");  // the selection stays on row 3
+  EXPECT_EQ(back.Pixel(530, 180), kLightGrey);            // buttons raised again
 }
 
 TEST(RecordFormTest, ChangeThenEscRewritesUnchangedAndMovesDown) {
@@ -57,8 +57,8 @@ TEST(RecordFormTest, ChangeThenEscRewritesUnchangedAndMovesDown) {
   ASSERT_EQ(RunHeadless("key Up\nkey c\ntype Xyz\nkey Down\ntype Q\nkey Esc\nshot s.ppm\n"), 0);
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), before);
   Shot shot("s.ppm");
-  EXPECT_EQ(shot.TextAtCell(22, 27, 20, 0), "  (bottom of file)  ");  // row 16 now selected
-  EXPECT_EQ(shot.TextAtCell(21, 6, 7, 7), "First40");
+  EXPECT_EQ(shot.TextAtCell(22, 27, 20, kBlack), "  (bottom of file)  ");  // row 16 now selected
+  EXPECT_EQ(shot.TextAtCell(21, 6, 7, kLightGrey), "First40");
 }
 
 TEST(RecordFormTest, UpOnFirstNameGoesToCommentAndTabSaves) {
@@ -113,8 +113,8 @@ TEST(RecordFormTest, InsertOnTheFirstRowMakesRecordOne) {
   inserted.FirstName[0] = 'N', inserted.FirstName[1] = 'e', inserted.FirstName[2] = 'w';
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), BookBytes(Join({inserted}, Numbered(1, 40))));
   Shot shot("s.ppm");
-  EXPECT_EQ(shot.TextAtCell(7, 6, 3, 7), "New");     // the new entry on row 1
-  EXPECT_EQ(shot.TextAtCell(8, 6, 6, 0), "First1");  // the selection moved down
+  EXPECT_EQ(shot.TextAtCell(7, 6, 3, kLightGrey), "New");  // the new entry on row 1
+  EXPECT_EQ(shot.TextAtCell(8, 6, 6, kBlack), "First1");   // the selection moved down
 }
 
 TEST(RecordFormTest, InsertOnTheBottomOfFileRowAppends) {
@@ -125,8 +125,8 @@ TEST(RecordFormTest, InsertOnTheBottomOfFileRowAppends) {
   for (int i = 0; i < 4; ++i) appended.FirstName[i] = "Tail"[i];
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), BookBytes(Join(Numbered(1, 40), {appended})));
   Shot shot("s.ppm");  // the list scrolled: the bottom-of-file row on row 16, selected
-  EXPECT_EQ(shot.TextAtCell(21, 6, 4, 7), "Tail");
-  EXPECT_EQ(shot.TextAtCell(22, 27, 20, 0), "  (bottom of file)  ");
+  EXPECT_EQ(shot.TextAtCell(21, 6, 4, kLightGrey), "Tail");
+  EXPECT_EQ(shot.TextAtCell(22, 27, 20, kBlack), "  (bottom of file)  ");
 }
 
 TEST(RecordFormTest, InsertThenEscLeavesAnEmptyEntry) {
@@ -154,13 +154,13 @@ TEST(RecordFormTest, EraseAsksAndOnlyYOrTheYesButtonConfirm) {
   script += "key e\nkey N\nkey Enter\nclick 300 290\nshot asking.ppm\nkey y\nshot erased.ppm\n";
   ASSERT_EQ(RunHeadless(script), 0);
   Shot asking("asking.ppm");
-  EXPECT_EQ(asking.TextAt(140, 280, 26, 15), "Continue with this Erase ?");
-  EXPECT_EQ(asking.Pixel(420, 271), 10);  // Yes raised
+  EXPECT_EQ(asking.TextAt(140, 280, 26, kWhite), "Continue with this Erase ?");
+  EXPECT_EQ(asking.Pixel(420, 271), kLightGreen);  // Yes raised
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), BookBytes(Join(Numbered(1, 2), Numbered(4, 40))));
   Shot erased("erased.ppm");  // last page of 39 entries (25 to 39); row 3 is entry 27
-  EXPECT_EQ(erased.TextAtCell(7, 6, 7, 7), "First26");
-  EXPECT_EQ(erased.TextAtCell(9, 6, 7, 0), "First28");
-  EXPECT_EQ(erased.TextAtCell(22, 27, 20, 7), "  (bottom of file)  ");
+  EXPECT_EQ(erased.TextAtCell(7, 6, 7, kLightGrey), "First26");
+  EXPECT_EQ(erased.TextAtCell(9, 6, 7, kBlack), "First28");
+  EXPECT_EQ(erased.TextAtCell(22, 27, 20, kLightGrey), "  (bottom of file)  ");
 }
 
 TEST(RecordFormTest, EraseByClickAndEscByClick) {
@@ -176,8 +176,8 @@ TEST(RecordFormTest, ErasingTheOnlyEntryGivesTheSampleEntry) {
   ASSERT_EQ(RunHeadless("key Up\nkey E\nkey Y\nshot s.ppm\n"), 0);
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), BookBytes({SampleEntry()}));
   Shot shot("s.ppm");
-  EXPECT_EQ(shot.Pixel(100, 97), 7);  // row 1, the sample entry, selected
-  EXPECT_EQ(shot.TextAtCell(8, 27, 20, 7), "  (bottom of file)  ");
+  EXPECT_EQ(shot.Pixel(100, 97), kLightGrey);  // row 1, the sample entry, selected
+  EXPECT_EQ(shot.TextAtCell(8, 27, 20, kLightGrey), "  (bottom of file)  ");
 }
 
 TEST(RecordFormTest, BottomOfFileRowIgnoresChangeEraseAndMore) {

@@ -100,9 +100,9 @@ std::string Describe(const Image& image, const WatchedFile& watched) {
 bool ShowsMainScreen(const std::string& shotPath) {
   if (!fs::exists(shotPath)) return false;
   Shot shot(shotPath);
-  if (shot.TextAt(90, 402, 8, 15) != "bluefern") return false;
+  if (shot.TextAt(90, 402, 8, kWhite) != "bluefern") return false;
   for (int row = 7; row <= 22; ++row) {
-    for (int fg : {0, 7}) {
+    for (Colour fg : {kBlack, kLightGrey}) {
       if (shot.TextAtCell(row, 29, 7, fg) == "(bottom") return true;
     }
   }

@@ -22,7 +22,7 @@ Framebuffer Pattern() {
   Framebuffer fb;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x)
-      fb.SetPixel(x, y, (x * 5 + y * 3 + (x / 16) * (y / 8)) % 16);
+      fb.SetPixel({x, y}, Colour((x * 5 + y * 3 + (x / 16) * (y / 8)) % 16));
   }
   return fb;
 }
@@ -85,8 +85,9 @@ TEST(ScreenshotTest, PngDecodesToTheFramebufferPixels) {
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       std::size_t at = static_cast<std::size_t>(y) * kScreenWidth + x;
-      const Rgb& want = kPalette[fb.Pixel(x, y)];
-      ASSERT_EQ(png.indices[at], fb.Pixel(x, y)) << "index at (" << x << ", " << y << ")";
+      const std::uint8_t index = fb.Pixel({x, y}).Index();
+      const Rgb& want = kPalette[index];
+      ASSERT_EQ(png.indices[at], index) << "index at (" << x << ", " << y << ")";
       ASSERT_TRUE(png.rgb[3 * at] == want.r && png.rgb[3 * at + 1] == want.g &&
                   png.rgb[3 * at + 2] == want.b)
           << "colour at (" << x << ", " << y << ")";

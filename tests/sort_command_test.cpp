@@ -103,7 +103,7 @@ class SortCommandTest : public ::testing::Test {
   // The pass number on the progress panel, as it was left.
   std::string PassShown() {
     WriteScreenshot(platform_->Screen(), "panel.ppm");
-    return Shot("panel.ppm").TextAt(400, 290, 6, 14);
+    return Shot("panel.ppm").TextAt(400, 290, 6, kYellow);
   }
 
   ScratchDirectory dir_;
@@ -204,12 +204,12 @@ TEST_F(SortCommandTest, ThePanelShowsTheCountAndThePressedEsc) {
   Sort(PickField(2));
   WriteScreenshot(platform_->Screen(), "end.ppm");
   Shot end("end.ppm");
-  EXPECT_EQ(end.TextAt(130, 265, 34, 15), "Sorting Database... Please Wait !!");
-  EXPECT_EQ(end.TextAt(100, 290, 15, 0), "Number To Sort:");
-  EXPECT_EQ(end.TextAt(218, 290, 3, 14), " 30");
-  EXPECT_EQ(end.TextAt(290, 290, 14, 0), "Number Sorted:");
-  EXPECT_EQ(end.Pixel(471, 271), 8);  // Esc pressed: the dark bevel at its top left
-  EXPECT_EQ(end.Pixel(519, 299), 12);
+  EXPECT_EQ(end.TextAt(130, 265, 34, kWhite), "Sorting Database... Please Wait !!");
+  EXPECT_EQ(end.TextAt(100, 290, 15, kBlack), "Number To Sort:");
+  EXPECT_EQ(end.TextAt(218, 290, 3, kYellow), " 30");
+  EXPECT_EQ(end.TextAt(290, 290, 14, kBlack), "Number Sorted:");
+  EXPECT_EQ(end.Pixel(471, 271), kDarkGrey);  // Esc pressed: the dark bevel at its top left
+  EXPECT_EQ(end.Pixel(519, 299), kLightRed);
 }
 
 // End to end: S from the main screen, Enter on Last Name, and the list redrawn on the last
@@ -236,11 +236,12 @@ TEST(SortEndToEndTest, FromSToTheRedrawnList) {
     for (int row = 1; row <= 15; ++row) {
       PhoneRecord r;
       std::copy_n(want.begin() + (row + 4) * kRecordBytes, kRecordBytes, r.Bytes().begin());
-      EXPECT_EQ(after.TextAtCell(row + 6, 27, 20, 7), FieldText(r, 2)) << c.name << ", row " << row;
+      EXPECT_EQ(after.TextAtCell(row + 6, 27, 20, kLightGrey), FieldText(r, 2))
+          << c.name << ", row " << row;
     }
-    EXPECT_EQ(after.TextAtCell(22, 27, 20, 0), "  (bottom of file)  ") << c.name;
-    EXPECT_EQ(after.Pixel(8 * 26, 16 * 21), 7) << c.name;  // the selection bar
-    EXPECT_EQ(after.Pixel(530, 240), 7) << c.name;         // the Sort button raised again
+    EXPECT_EQ(after.TextAtCell(22, 27, 20, kBlack), "  (bottom of file)  ") << c.name;
+    EXPECT_EQ(after.Pixel(8 * 26, 16 * 21), kLightGrey) << c.name;  // the selection bar
+    EXPECT_EQ(after.Pixel(530, 240), kLightGrey) << c.name;         // the Sort button raised again
   }
 }
 

@@ -104,7 +104,7 @@ Shot::Shot(const std::string& ppmPath) {
   }
 }
 
-std::string Shot::TextAt(int x, int y, int length, int fg) const {
+std::string Shot::TextAt(int x, int y, int length, Colour fg) const {
   std::string text;
   for (int i = 0; i < length; ++i) {
     char found = '?';
@@ -125,7 +125,7 @@ std::string Shot::TextAt(int x, int y, int length, int fg) const {
   return text;
 }
 
-std::string Shot::TextAtCell(int row, int col, int length, int fg) const {
+std::string Shot::TextAtCell(int row, int col, int length, Colour fg) const {
   return TextAt(8 * (col - 1), 16 * (row - 1), length, fg);
 }
 

@@ -8,6 +8,7 @@
 
 #include "main/program.h"
 #include "platform/framebuffer.h"
+#include "platform/palette.h"
 #include "store/phone_record.h"
 
 namespace bluefern::testing {
@@ -46,12 +47,12 @@ int RunHeadless(const std::string& script, const std::string& clock = "2024-03-0
 class Shot {
  public:
   explicit Shot(const std::string& ppmPath);
-  int Pixel(int x, int y) const { return pixels_[y * kScreenWidth + x]; }
+  Colour Pixel(int x, int y) const { return Colour(pixels_[y * kScreenWidth + x]); }
   // The text of a run of 8 x 16 cells on the cell grid (row, col from 1), read back by
   // matching glyphs of the font in colour fg; '?' where no glyph matches.
-  std::string TextAtCell(int row, int col, int length, int fg) const;
+  std::string TextAtCell(int row, int col, int length, Colour fg) const;
   // The same for text placed at a pixel position.
-  std::string TextAt(int x, int y, int length, int fg) const;
+  std::string TextAt(int x, int y, int length, Colour fg) const;
 
  private:
   std::vector<std::uint8_t> pixels_;

@@ -14,14 +14,15 @@ BLUEFERN_LAYER_OF(kForm);
 #include "platform/palette.h"
 #include "store/phone_record.h"
 #include "toolkit/field_cycle.h"
+#include "toolkit/text.h"
 #include "toolkit/ui.h"
 
 namespace bluefern {
 
 struct FormField {
   const char* label;
-  int labelRow, labelCol;
-  int valueRow, valueCol;  // the field's first cell; it is as wide as its record field
+  Cell labelAt;
+  Cell valueAt;  // the field's first cell; it is as wide as its record field
 };
 // In record-field order (field k at index k - 1), which is also the editing order.
 extern const std::array<FormField, kFieldCount> kFormFields;
@@ -29,10 +30,10 @@ extern const std::array<FormField, kFieldCount> kFormFields;
 // The form's buttons over the top of the main screen's button column: Esc, Up and Dn stand
 // where the main screen's own do (and are those), Tab=Save below them.
 inline constexpr CycleButtons kFormButtons = {
-    {{520, 124, 584, 148}, kLightGreen, kGreen, kGreen, "Tab=Save", 524, 132, 7},
-    {{520, 75, 584, 100}, kLightRed, kRed, kRed, "Esc", 539, 83, 9},
-    {{520, 101, 552, 124}, kLightCyan, kCyan, kCyan, "Up", 528, 109, 9},
-    {{553, 101, 584, 124}, kLightCyan, kCyan, kCyan, "Dn", 560, 109, 9},
+    {{520, 124, 584, 148}, kLightGreen, kGreen, kGreen, "Tab=Save", {524, 132}, 7},
+    {{520, 75, 584, 100}, kLightRed, kRed, kRed, "Esc", {539, 83}, 9},
+    {{520, 101, 552, 124}, kLightCyan, kCyan, kCyan, "Up", {528, 109}, 9},
+    {{553, 101, 584, 124}, kLightCyan, kCyan, kCyan, "Dn", {560, 109}, 9},
 };
 
 // The frame and the ten labels. Pre: pointer hidden.

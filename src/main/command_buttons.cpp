@@ -12,11 +12,12 @@ constexpr std::string_view kDownKey{"\0P", 2};  // NUL + 80
 constexpr std::string_view kPgUpKey{"\0I", 2};  // NUL + 73
 constexpr std::string_view kPgDnKey{"\0Q", 2};  // NUL + 81
 
-constexpr Button Movement(Rect rect, std::string_view label, int x, int y) {
-  return {rect, kLightCyan, kCyan, kCyan, label, x, y, 9};
+constexpr Button Movement(Rect rect, std::string_view label, Point labelAt) {
+  return {rect, kLightCyan, kCyan, kCyan, label, labelAt, 9};
 }
-constexpr Button Letter(Rect rect, std::string_view label, int y, int step, int markY) {
-  return {rect, kWhite, kLightGrey, kLightGrey, label, 528, y, step, 528, markY};
+// The letter buttons' labels and hot-key marks all start at x 528.
+constexpr Button Letter(Rect rect, std::string_view label, int labelY, int step, int markY) {
+  return {rect, kWhite, kLightGrey, kLightGrey, label, {528, labelY}, step, Point{528, markY}};
 }
 
 }  // namespace
@@ -26,8 +27,8 @@ const std::array<CommandButton, kCommandCount> kCommandButtons = {{
     {Command::kEsc, kFormButtons.esc, "\x1b"},
     {Command::kUp, kFormButtons.up, kUpKey},
     {Command::kDown, kFormButtons.down, kDownKey},
-    {Command::kPgUp, Movement({520, 125, 584, 148}, "PgUp", 535, 133), kPgUpKey},
-    {Command::kPgDn, Movement({520, 149, 584, 172}, "PgDn", 535, 157), kPgDnKey},
+    {Command::kPgUp, Movement({520, 125, 584, 148}, "PgUp", {535, 133}), kPgUpKey},
+    {Command::kPgDn, Movement({520, 149, 584, 172}, "PgDn", {535, 157}), kPgDnKey},
     {Command::kInsert, Letter({520, 173, 584, 193}, "Insert", 179, 8, 187), "I"},
     {Command::kChange, Letter({520, 194, 584, 214}, "Change", 200, 8, 208), "C"},
     {Command::kErase, Letter({520, 215, 584, 235}, "Erase", 221, 8, 229), "E"},
@@ -53,10 +54,10 @@ std::optional<Command> CommandForKey(const std::string& key) {
   return std::nullopt;
 }
 
-std::string ResolveKey(const std::string& polledKey, int x, int y, int buttons) {
-  if (buttons != 1) return polledKey;
+std::string ResolveKey(const std::string& polledKey, const PointerReading& pointer) {
+  if (!pointer.LeftAlone()) return polledKey;
   for (const CommandButton& button : kCommandButtons) {
-    if (button.look.rect.StrictlyContains(x, y)) return std::string(button.key);
+    if (button.look.rect.Contains(pointer.at)) return std::string(button.key);
   }
   return polledKey;
 }

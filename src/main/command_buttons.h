@@ -9,6 +9,7 @@ BLUEFERN_LAYER_OF(kMain);
 #include <optional>
 #include <string>
 
+#include "platform/device.h"
 #include "toolkit/button.h"
 
 namespace bluefern {
@@ -45,6 +46,6 @@ std::optional<Command> CommandForKey(const std::string& key);
 
 // The key a poll yields: the zone's key when the left button alone is down inside a button
 // zone, otherwise the polled key.
-std::string ResolveKey(const std::string& polledKey, int x, int y, int buttons);
+std::string ResolveKey(const std::string& polledKey, const PointerReading& pointer);
 
 }  // namespace bluefern

@@ -6,22 +6,20 @@
 #include "modem/dial_number.h"
 #include "modem/modem_dialog.h"
 #include "platform/keys.h"
+#include "platform/pointer_guard.h"
 #include "reports/query.h"
 #include "toolkit/choice_wait.h"
 
 namespace bluefern {
-namespace {
-
-constexpr int kLeftButtonAlone = 1;
-
-}  // namespace
 
 void CommandLoop::Run(BrowseState& state) {
   ExitFlag next = ExitFlag::kGoOn;
   while (next == ExitFlag::kGoOn) {
-    ws_.ui.platform.MouseShow();
+    // Every command ends at the level it began with, the pointer hidden.
+    ws_.ui.platform.CheckPointerLevel(kPointerHiddenLevel, "the start of a command wait");
+    PointerShown shown(ws_.ui.platform);
     std::string key = WaitForKey();
-    ws_.ui.platform.MouseHide();
+    shown.End();
     next = Dispatch(key, state);
   }
 }
@@ -32,8 +30,8 @@ std::string CommandLoop::WaitForKey() {
     std::string key = UpperKey(platform.PollKey());
     if (platform.PointerPresent()) {
       PointerReading pointer = platform.MouseState();
-      if (pointer.buttons == kLeftButtonAlone) {
-        key = ResolveKey(key, pointer.x, pointer.y, pointer.buttons);
+      if (pointer.LeftAlone()) {
+        key = ResolveKey(key, pointer);
         // One press acts once: a left press, on a button or not, is waited out. Other
         // buttons are ignored and never hold up the loop or its clock.
         WaitForRelease(platform);
@@ -50,7 +48,6 @@ void CommandLoop::WithFilesClosed(BrowseState& state, const std::function<void()
   command();
   ws_.ReopenPhoneBook(state);
   ws_.RepaintMainScreen(state);
-  ws_.ui.platform.MouseShow();
 }
 
 ExitFlag CommandLoop::Dispatch(const std::string& key, BrowseState& state) {

@@ -2,40 +2,40 @@
 
 #include "main/date_line.h"
 #include "platform/palette.h"
+#include "platform/pointer_guard.h"
 #include "toolkit/panel.h"
 #include "toolkit/text.h"
 
 namespace bluefern {
 
 void MainScreen::DrawFrame() {
-  fb_.FillBox(0, 0, 640, 475, kBlue);
-  DrawPanel(fb_, 9, 10, 625, 460, kLightCyan, kDarkGrey, kLightBlue, kLightBlue, kBlack);
-  DrawPanel(fb_, 26, 21, 602, 44, kDarkGrey, kLightCyan, kBlue, kBlue, kNoShadow);
-  DrawPanel(fb_, 40, 390, 590, 430, kLightGrey, kDarkGrey, kBlack, kLightRed, kBlue);
-  TextAt(fb_, "bluefern", 90, 402, kWhite, kBlack);
-  TextAt(fb_, "PLUS", 160, 402, kYellow, kBlack);
-  int x = 200, y = 402;
-  TextStep(fb_, "(tm)", x, y, 8, 0, kBrown);
-  TextAt(fb_, "V2.0", 240, 402, kLightGrey, kBlack);
-  TextAt(fb_, "Phone Book/Dialer", 340, 402, kCyan, kBlack);
+  fb_.FillBox({0, 0, 640, 475}, kBlue);
+  DrawPanel(fb_, {9, 10, 625, 460}, kLightCyan, kDarkGrey, kLightBlue, kLightBlue, kBlack);
+  DrawPanel(fb_, {26, 21, 602, 44}, kDarkGrey, kLightCyan, kBlue, kBlue, kNoShadow);
+  DrawPanel(fb_, {40, 390, 590, 430}, kLightGrey, kDarkGrey, kBlack, kLightRed, kBlue);
+  TextAt(fb_, "bluefern", {90, 402}, kWhite, kBlack);
+  TextAt(fb_, "PLUS", {160, 402}, kYellow, kBlack);
+  Point at{200, 402};
+  TextStep(fb_, "(tm)", at, {8, 0}, kBrown);
+  TextAt(fb_, "V2.0", {240, 402}, kLightGrey, kBlack);
+  TextAt(fb_, "Phone Book/Dialer", {340, 402}, kCyan, kBlack);
 }
 
 void MainScreen::DrawListPanel() {
-  DrawPanel(fb_, 18, 55, 607, 374, kLightRed, kDarkGrey, kBrown, kYellow, kBlue);
-  DrawPanel(fb_, 28, 65, 500, 364, kLightGrey, kDarkGrey, kBlack, kRed, kNoShadow);
-  fb_.DrawLine(35, 92, 493, 92, kRed);
-  fb_.DrawLine(203, 92, 203, 356, kRed);
-  fb_.DrawLine(371, 92, 371, 356, kRed);
+  DrawPanel(fb_, {18, 55, 607, 374}, kLightRed, kDarkGrey, kBrown, kYellow, kBlue);
+  DrawPanel(fb_, {28, 65, 500, 364}, kLightGrey, kDarkGrey, kBlack, kRed, kNoShadow);
+  fb_.DrawLine({35, 92}, {493, 92}, kRed);
+  fb_.DrawLine({203, 92}, {203, 356}, kRed);
+  fb_.DrawLine({371, 92}, {371, 356}, kRed);
   struct Heading {
     const char* text;
-    int x;
+    Point at;
   };
-  for (Heading heading :
-       {Heading{"First Name", 40}, Heading{"Last Name", 210}, Heading{"Phone", 380}}) {
-    int x = heading.x, y = 80;
-    TextStep(fb_, heading.text, x, y, 10, 0, kLightCyan);
+  for (Heading heading : {Heading{"First Name", {40, 80}}, Heading{"Last Name", {210, 80}},
+                          Heading{"Phone", {380, 80}}}) {
+    TextStep(fb_, heading.text, heading.at, {10, 0}, kLightCyan);
   }
-  DrawPanel(fb_, 510, 65, 597, 364, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
+  DrawPanel(fb_, {510, 65, 597, 364}, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
 }
 
 void MainScreen::DrawButtons() {
@@ -48,21 +48,20 @@ void MainScreen::DrawCommandButton(Command command, bool pressed) {
 
 void MainScreen::DrawDateLine() {
   dateShown_ = platform_.DateString();
-  TextAt(fb_, "Date: ", 235, 24, kWhite, kBlue);
-  TextAt(fb_, DateLineText(dateShown_), 280, 24, kLightGrey, kBlue);
-  TextAt(fb_, "Time: ", 66, 24, kWhite, kBlue);
+  TextAt(fb_, "Date: ", {235, 24}, kWhite, kBlue);
+  TextAt(fb_, DateLineText(dateShown_), {280, 24}, kLightGrey, kBlue);
+  TextAt(fb_, "Time: ", {66, 24}, kWhite, kBlue);
 }
 
 void MainScreen::ClockRefresh(std::string& text) {
   text = TwelveHourClock(platform_.TimeString());
-  platform_.MouseHide();
+  PointerHidden hidden(platform_);
   if (platform_.DateString() != dateShown_) {
     // No date line is longer than 31 characters; a shorter new one must not leave a tail.
-    fb_.FillBox(280, 24, 280 + 8 * 31 - 1, 39, kBlue);
+    fb_.FillBox({280, 24, 280 + 8 * 31 - 1, 39}, kBlue);
     DrawDateLine();
   }
-  TextAt(fb_, text, 109, 25, kLightGrey, kBlue);
-  platform_.MouseShow();
+  TextAt(fb_, text, {109, 25}, kLightGrey, kBlue);
 }
 
 }  // namespace bluefern

@@ -68,8 +68,7 @@ std::unique_ptr<Platform> MakePlatform(const Options& options, std::unique_ptr<F
   std::unique_ptr<Clock> clock;
   if (options.headless) {
     device = MakeHeadlessDevice(!options.noMouse);
-    clock =
-        MakeVirtualClock(options.clockStart ? *options.clockStart : MakeSystemClock()->NowMs());
+    clock = MakeVirtualClock(options.clockStart ? *options.clockStart : MakeSystemClock()->NowMs());
   } else {
     try {
       device = MakeSdlDevice(options.window);
@@ -143,6 +142,10 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   } catch (const ScriptError& error) {
     platform->FileSystem().CloseAll();
     std::cerr << "bluefern: " << error.what() << "\n";
+    return finish(2);
+  } catch (const PointerLevelError& error) {
+    platform->FileSystem().CloseAll();
+    std::cerr << "bluefern: programming error: " << error.what() << "\n";
     return finish(2);
   }
 }

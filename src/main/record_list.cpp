@@ -17,21 +17,21 @@ std::string_view View(const auto& field) { return {field.data(), field.size()}; 
 
 void RecordList::DrawRow(int r, RecordNumber pageCount, int selected) {
   const int textRow = r + 6;
-  const int fg = selected ? kBlack : kLightGrey, bg = selected ? kLightGrey : kBlack;
+  const Colour fg = selected ? kBlack : kLightGrey, bg = selected ? kLightGrey : kBlack;
   if (r <= pageCount) {
     const PhoneRecord& entry = book_.Slot(r);
-    TextAtCell(fb_, View(entry.FirstName), textRow, kFirstColumn, fg, bg);
-    TextAtCell(fb_, View(entry.LastName), textRow, kMiddleColumn, fg, bg);
-    TextAtCell(fb_, View(entry.Phone), textRow, kRightColumn, fg, bg);
+    TextAtCell(fb_, View(entry.FirstName), {textRow, kFirstColumn}, fg, bg);
+    TextAtCell(fb_, View(entry.LastName), {textRow, kMiddleColumn}, fg, bg);
+    TextAtCell(fb_, View(entry.Phone), {textRow, kRightColumn}, fg, bg);
     return;
   }
   const std::string wide(20, kLightShade), narrow(14, kLightShade);
-  TextAtCell(fb_, wide, textRow, kFirstColumn, kBlue, kBlack);
-  TextAtCell(fb_, narrow, textRow, kRightColumn, kBlue, kBlack);
+  TextAtCell(fb_, wide, {textRow, kFirstColumn}, kBlue, kBlack);
+  TextAtCell(fb_, narrow, {textRow, kRightColumn}, kBlue, kBlack);
   if (r == pageCount + 1) {
-    TextAtCell(fb_, "  (bottom of file)  ", textRow, kMiddleColumn, fg, bg);
+    TextAtCell(fb_, "  (bottom of file)  ", {textRow, kMiddleColumn}, fg, bg);
   } else {
-    TextAtCell(fb_, std::string(20, kMediumShade), textRow, kMiddleColumn, kBlue, kBlack);
+    TextAtCell(fb_, std::string(20, kMediumShade), {textRow, kMiddleColumn}, kBlue, kBlack);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/keys.h"
 #include "platform/palette.h"
+#include "platform/pointer_guard.h"
 #include "store/held_book.h"
 #include "store/sort_order.h"
 #include "toolkit/button.h"
@@ -21,8 +22,7 @@ const std::vector<std::string> kFieldItems = {
     "First Name  ", "Last Name   ", "Address #1  ", "Address #2  ", "City        ",
     "State       ", "Zip Code    ", "Phone       ", "Country     ", "Comment     "};
 
-const Button kEscButton = {{470, 270, 520, 300}, kLightRed, kRed, kBlack, "Esc", 481, 281, 10};
-constexpr int kLeftButtonAlone = 1;
+const Button kEscButton = {{470, 270, 520, 300}, kLightRed, kRed, kBlack, "Esc", {481, 281}, 10};
 
 // What the user may do while the sort runs: Esc, by key or on the panel's button, asks it to
 // stop after the running pass.
@@ -31,9 +31,7 @@ bool StopAsked(Platform& platform) {
   bool stop = platform.PollKey() == std::string(1, kKeyEsc);
   if (platform.PointerPresent()) {
     PointerReading pointer = platform.MouseState();
-    if (pointer.buttons == kLeftButtonAlone &&
-        kEscButton.rect.StrictlyContains(pointer.x, pointer.y))
-      stop = true;
+    if (pointer.LeftAlone() && kEscButton.rect.Contains(pointer.at)) stop = true;
   }
   return stop;
 }
@@ -59,17 +57,17 @@ void SortByField(Workspace& ws, BrowseState& state) {
   if (status == 0) return;
   const int field = choice;
 
-  DrawPanel(fb, 80, 250, 540, 320, kLightRed, kDarkGrey, kBrown, kYellow, kBlack);
-  DrawPanel(fb, 460, 260, 530, 310, kLightGrey, kDarkGrey, kBlack, kRed, kNoShadow);
+  DrawPanel(fb, {80, 250, 540, 320}, kLightRed, kDarkGrey, kBrown, kYellow, kBlack);
+  DrawPanel(fb, {460, 260, 530, 310}, kLightGrey, kDarkGrey, kBlack, kRed, kNoShadow);
   DrawButton(fb, kEscButton, false);
 
   const RecordNumber n = ws.book.OpenAsItIs();
   state.RecordCount = n;
   const HeldBook held(ws.book, n);
-  TextAt(fb, "Sorting Database... Please Wait !!", 130, 265, kWhite, kBrown);
-  TextAt(fb, "Number To Sort:", 100, 290, kBlack, kBrown);
-  TextAt(fb, " " + std::to_string(n), 218, 290, kYellow, kBrown);
-  platform.MouseShow();
+  TextAt(fb, "Sorting Database... Please Wait !!", {130, 265}, kWhite, kBrown);
+  TextAt(fb, "Number To Sort:", {100, 290}, kBlack, kBrown);
+  TextAt(fb, " " + std::to_string(n), {218, 290}, kYellow, kBrown);
+  PointerShown waiting(platform);
 
   // The result after every pass is known beforehand, so the passes only count on the panel
   // and give the user the chance to stop after each one.
@@ -79,17 +77,17 @@ void SortByField(Workspace& ws, BrowseState& state) {
   std::string shown;
   for (bool stop = false; !stop && ran < passes;) {
     ++ran;
-    platform.MouseHide();
-    if (ran == 1) TextAt(fb, "Number Sorted:", 290, 290, kBlack, kBrown);
+    PointerHidden hidden(platform);
+    if (ran == 1) TextAt(fb, "Number Sorted:", {290, 290}, kBlack, kBrown);
     // Only the cells that changed: the same pixels as drawing the label and the whole number
     // again, at a fraction of the cost over thousands of passes.
     std::string text = " " + std::to_string(ran);
     std::size_t same = 0;
     while (same < shown.size() && same < text.size() && shown[same] == text[same]) ++same;
-    TextAt(fb, std::string_view(text).substr(same), 400 + kCellWidth * static_cast<int>(same), 290,
-           kYellow, kBrown);
+    TextAt(fb, std::string_view(text).substr(same),
+           {400 + kCellWidth * static_cast<int>(same), 290}, kYellow, kBrown);
     shown = std::move(text);
-    platform.MouseShow();
+    hidden.End();
     // With fewer than two entries nothing is compared, and nothing is polled.
     if (n >= 2) stop = StopAsked(platform);
   }
@@ -98,7 +96,7 @@ void SortByField(Workspace& ws, BrowseState& state) {
     held.WriteInOrder(ws.book, ran < passes ? OrderAfterPasses(sorted, ran) : std::move(sorted));
   }
   CloseAllFiles(ws);
-  platform.MouseHide();
+  waiting.End();
   DrawButton(fb, kEscButton, true);
   WaitForRelease(platform);
 }

@@ -3,6 +3,7 @@
 #include "modem/modem_params.h"
 #include "platform/failure.h"
 #include "platform/palette.h"
+#include "platform/pointer_guard.h"
 #include "toolkit/button.h"
 #include "toolkit/choice_wait.h"
 #include "toolkit/panel.h"
@@ -14,24 +15,18 @@ namespace {
 constexpr char kCarriageReturn = '\r';
 constexpr char kDelete = 127;
 
-constexpr Button kCloseButton = {{90, 270, 520, 300},
-                                 kWhite,
-                                 kLightGrey,
-                                 kBlack,
-                                 "Press <ANY-KEY> to Close Comm Port.",
-                                 145,
-                                 281,
-                                 9};
+constexpr std::string_view kCloseLabel = "Press <ANY-KEY> to Close Comm Port.";
+constexpr Button kCloseButton = {{90, 270, 520, 300}, kWhite,     kLightGrey, kBlack,
+                                 kCloseLabel,         {145, 281}, 9};
 
 void DrawDialingBox(Framebuffer& fb, const std::string& number) {
-  DrawPanel(fb, 70, 190, 540, 320, kLightRed, kDarkGrey, kBrown, kBlack, kBlack);
-  DrawPanel(fb, 80, 260, 530, 310, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
+  DrawPanel(fb, {70, 190, 540, 320}, kLightRed, kDarkGrey, kBrown, kBlack, kBlack);
+  DrawPanel(fb, {80, 260, 530, 310}, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
   DrawButton(fb, kCloseButton, false);
-  int x = 170, y = 210;
-  TextStepTall(fb, "Dialing:", x, y, 10, 0, kDarkGrey);
-  x = 260;
-  y = 210;
-  TextStepTall(fb, number, x, y, 10, 0, kBlack);
+  Point at{170, 210};
+  TextStepTall(fb, "Dialing:", at, {10, 0}, kDarkGrey);
+  at = {260, 210};
+  TextStepTall(fb, number, at, {10, 0}, kBlack);
 }
 
 // Until a key (dropped) or any pointer button is down.
@@ -74,7 +69,7 @@ void DialNumber(Ui& ui, int& FailureFlag, std::string& number) {
   DrawDialingBox(ui.fb, number);
   ModemParams params;
   LoadModemParams(platform.FileSystem(), params);
-  platform.MouseShow();
+  PointerShown shown(platform);
   FailureFlag = 0;
   std::unique_ptr<SerialLine> line = platform.Serial().Open(DialLine(params));
   line->Write(Sendable(params.DialPrefix + number + params.DialSuffix) + kCarriageReturn);
@@ -94,7 +89,7 @@ void DialNumber(Ui& ui, int& FailureFlag, std::string& number) {
   }
   line->Write(Sendable(params.ResetCommand) + kCarriageReturn);
   line->Close();
-  platform.MouseHide();
+  shown.End();
   DrawButton(ui.fb, kCloseButton, true);
 }
 

@@ -6,6 +6,7 @@
 
 #include "modem/modem_params.h"
 #include "platform/palette.h"
+#include "platform/pointer_guard.h"
 #include "toolkit/panel.h"
 #include "toolkit/text.h"
 
@@ -41,17 +42,17 @@ constexpr std::size_t kModemFieldCount = std::size(kModemFields);
 
 void DrawModemDialog(Framebuffer& fb) {
   // A text row taller than the button column needs, for the status line.
-  DrawPanel(fb, 70, 110, 540, 336, kLightBlue, kDarkGrey, kBlue, kLightCyan, kBlack);
-  DrawPanel(fb, 430, 120, 530, 231, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
+  DrawPanel(fb, {70, 110, 540, 336}, kLightBlue, kDarkGrey, kBlue, kLightCyan, kBlack);
+  DrawPanel(fb, {430, 120, 530, 231}, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
   DrawButton(fb, kModemButtons.esc, false);
   DrawButton(fb, kModemButtons.save, false);
-  int x = 160, y = 130;
-  TextStepTall(fb, "Edit Modem Parms.", x, y, 10, 0, kLightRed);
+  Point at{160, 130};
+  TextStepTall(fb, "Edit Modem Parms.", at, {10, 0}, kLightRed);
   for (const ModemField& field : kModemFields) {
-    TextAtCell(fb, field.label, field.row, kLabelCol, kBlack, kBlue);
+    TextAtCell(fb, field.label, {field.row, kLabelCol}, kBlack, kBlue);
   }
-  TextAtCell(fb, "(1 or 2)", 11, kHintCol, kLightGrey, kBlue);
-  TextAtCell(fb, "(300/1200/9600/115200)", 13, kHintCol, kLightGrey, kBlue);
+  TextAtCell(fb, "(1 or 2)", {11, kHintCol}, kLightGrey, kBlue);
+  TextAtCell(fb, "(300/1200/9600/115200)", {13, kHintCol}, kLightGrey, kBlue);
 }
 
 void ShowModemValues(Framebuffer& fb, const ModemParams& params) {
@@ -59,7 +60,7 @@ void ShowModemValues(Framebuffer& fb, const ModemParams& params) {
     std::string text = params.*field.value;
     // Each value fills its field, as the field editor draws it.
     text.resize(field.mask.size(), ' ');
-    TextAtCell(fb, text, field.row, kValueCol, kBlack, kLightGrey);
+    TextAtCell(fb, text, {field.row, kValueCol}, kBlack, kLightGrey);
   }
 }
 
@@ -67,9 +68,8 @@ void ShowModemValues(Framebuffer& fb, const ModemParams& params) {
 void ShowStatus(Ui& ui, std::string text) {
   if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   text.resize(kStatusWidth, ' ');
-  ui.platform.MouseHide();
-  TextAtCell(ui.fb, text, kStatusRow, kLabelCol, kYellow, kBlue);
-  ui.platform.MouseShow();
+  PointerHidden hidden(ui.platform);
+  TextAtCell(ui.fb, text, {kStatusRow, kLabelCol}, kYellow, kBlue);
 }
 
 }  // namespace
@@ -79,12 +79,11 @@ void EditModemParms(Ui& ui) {
   ModemParams params;
   LoadModemParams(ui.platform.FileSystem(), params);
   ShowModemValues(ui.fb, params);
-  ui.platform.MouseShow();
 
   std::array<CycleField, kModemFieldCount> fields;
   for (std::size_t i = 0; i < kModemFieldCount; ++i) {
     const ModemField& field = kModemFields[i];
-    fields[i] = {params.*field.value, field.mask, field.caseMode, field.row, kValueCol};
+    fields[i] = {params.*field.value, field.mask, field.caseMode, {field.row, kValueCol}};
   }
   auto edited = [&] {
     ModemParams values = params;

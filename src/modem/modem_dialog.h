@@ -13,10 +13,10 @@ namespace bluefern {
 // The dialog's buttons, in the column at its right. A click on Up or Dn shows it pressed
 // once it is released, when the move is made.
 inline constexpr CycleButtons kModemButtons = {
-    {{440, 191, 520, 221}, kLightGreen, kGreen, kGreen, "Tab=Save", 449, 201, 8},
-    {{440, 130, 520, 160}, kLightRed, kRed, kRed, "Esc", 464, 141, 10},
-    {{440, 161, 480, 190}, kLightCyan, kCyan, kCyan, "Up", 452, 171, 10},
-    {{481, 161, 520, 190}, kLightCyan, kCyan, kCyan, "Dn", 492, 171, 10},
+    {{440, 191, 520, 221}, kLightGreen, kGreen, kGreen, "Tab=Save", {449, 201}, 8},
+    {{440, 130, 520, 160}, kLightRed, kRed, kRed, "Esc", {464, 141}, 10},
+    {{440, 161, 480, 190}, kLightCyan, kCyan, kCyan, "Up", {452, 171}, 10},
+    {{481, 161, 520, 190}, kLightCyan, kCyan, kCyan, "Dn", {492, 171}, 10},
     ArrowPress::kAfterRelease,
 };
 

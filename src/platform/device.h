@@ -10,13 +10,21 @@ BLUEFERN_LAYER_OF(kPlatform);
 #include <string>
 
 #include "platform/framebuffer.h"
+#include "platform/geometry.h"
 
 namespace bluefern {
 
+// The bits of PointerReading::buttons.
+inline constexpr int kLeftButton = 1;
+inline constexpr int kRightButton = 2;
+inline constexpr int kMiddleButton = 4;
+
 struct PointerReading {
-  int x = 0;        // 0..639, in screen pixels whatever the window size
-  int y = 0;        // 0..479
-  int buttons = 0;  // bit 1 left, 2 right, 4 middle
+  Point at;         // on the screen, in screen pixels whatever the window size
+  int buttons = 0;  // kLeftButton | kRightButton | kMiddleButton as held
+
+  // The left button held and no other: the one press that picks a zone.
+  bool LeftAlone() const { return buttons == kLeftButton; }
 };
 
 class Device {
@@ -24,8 +32,10 @@ class Device {
   virtual ~Device() = default;
 
   // Shows the framebuffer if a new frame is due; called at wait points with the current
-  // pixels. A device may skip frames to keep at most one per display refresh.
-  virtual void Present(const Framebuffer& screen) = 0;
+  // pixels. A device that shows a frame takes the screen's changed rows (TakeChangedRows)
+  // as it copies them out, and nothing else of it changes; one that skips a frame, to keep
+  // at most one per display refresh, leaves them for the next call.
+  virtual void Present(Framebuffer& screen) = 0;
 
   // The next key typed, as a key string ("" none, one byte, or NUL + scan code). Never waits.
   virtual std::string NextKey() = 0;

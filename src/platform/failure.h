@@ -1,4 +1,4 @@
-// The platform's two ways of leaving a running command early.
+// The platform's ways of leaving a running command early.
 //
 // PlatformFailure is the one exception type for every failure the machine reports (a file that
 // cannot be opened, read, written, deleted or renamed, a device that cannot be opened). Only the
@@ -24,5 +24,15 @@ class PlatformFailure : public std::runtime_error {
 [[noreturn]] void ThrowSystemFailure(const std::string& operation, const std::string& path);
 
 struct QuitRequested {};
+
+// A wait for input found the pointer's level off the top: some hide lacks its show. Thrown
+// at the wait point of a scripted run, so that a test driving the screens fails there.
+class PointerLevelError : public std::logic_error {
+ public:
+  explicit PointerLevelError(const std::string& what) : std::logic_error(what) {}
+};
+
+// A programming error, not a machine fault: says what and stops the program at once.
+[[noreturn]] void ProgrammingError(const std::string& what);
 
 }  // namespace bluefern

@@ -5,92 +5,189 @@
 #include <cstring>
 
 namespace bluefern {
+namespace {
+
+// For each glyph-row byte, eight bytes of 0xFF where the bit is set, leftmost pixel first.
+// Lets a glyph row be painted as one 64-bit blend instead of eight pixel writes.
+constexpr std::array<std::uint64_t, 256> MakeExpansion() {
+  std::array<std::uint64_t, 256> table{};
+  for (int bits = 0; bits < 256; ++bits) {
+    std::uint64_t mask = 0;
+    for (int pixel = 0; pixel < 8; ++pixel) {
+      if (bits & (0x80 >> pixel)) mask |= std::uint64_t{0xFF} << (8 * pixel);
+    }
+    table[bits] = mask;
+  }
+  return table;
+}
+constexpr std::array<std::uint64_t, 256> kExpand = MakeExpansion();
+
+std::uint64_t Repeat(Colour colour) { return std::uint64_t{0x0101010101010101} * colour.Index(); }
+
+constexpr int kGlyphWidth = 8;
+
+}  // namespace
 
 Framebuffer::Framebuffer() = default;
 
-void Framebuffer::SetPixel(int x, int y, int colour) {
-  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
-  pixels_[y * kScreenWidth + x] = static_cast<std::uint8_t>(colour & 0x0F);
-  ++generation_;
+void Framebuffer::SetPixel(Point p, Colour colour) {
+  if (p.x < 0 || p.y < 0 || p.x >= kScreenWidth || p.y >= kScreenHeight) return;
+  pixels_[p.y * kScreenWidth + p.x] = colour.Index();
+  changed_.Add(p.y);
 }
 
-void Framebuffer::FillClipped(int left, int top, int right, int bottom, int colour) {
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, kScreenWidth - 1);
-  bottom = std::min(bottom, kScreenHeight - 1);
-  if (left > right || top > bottom) return;
-  for (int y = top; y <= bottom; ++y) {
-    std::memset(&pixels_[y * kScreenWidth + left], colour & 0x0F, right - left + 1);
+void Framebuffer::FillClipped(const Rect& box, Colour colour) {
+  const Rect clipped = box.Normalized().Intersected(kScreenRect);
+  if (clipped.IsEmpty()) return;
+  for (int y = clipped.top; y <= clipped.bottom; ++y) {
+    std::memset(&pixels_[y * kScreenWidth + clipped.left], colour.Index(), clipped.Width());
   }
-  ++generation_;
+  changed_.Add(clipped.top, clipped.bottom);
 }
 
-void Framebuffer::DrawLine(int x1, int y1, int x2, int y2, int colour) {
-  if (x1 == x2 || y1 == y2) {
-    FillClipped(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), colour);
+void Framebuffer::DrawLine(Point from, Point to, Colour colour) {
+  if (from.x == to.x || from.y == to.y) {
+    FillClipped(Rect::Spanning(from, to), colour);
     return;
   }
   // Bresenham for the slanted case; SetPixel clips each point.
-  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
-  int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+  int dx = std::abs(to.x - from.x), sx = from.x < to.x ? 1 : -1;
+  int dy = -std::abs(to.y - from.y), sy = from.y < to.y ? 1 : -1;
   int err = dx + dy;
-  for (;;) {
-    SetPixel(x1, y1, colour);
-    if (x1 == x2 && y1 == y2) break;
+  for (Point p = from;;) {
+    SetPixel(p, colour);
+    if (p == to) break;
     int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
-      x1 += sx;
+      p.x += sx;
     }
     if (e2 <= dx) {
       err += dx;
-      y1 += sy;
+      p.y += sy;
     }
   }
 }
 
-void Framebuffer::DrawBox(int x1, int y1, int x2, int y2, int colour) {
-  DrawLine(x1, y1, x2, y1, colour);
-  DrawLine(x1, y2, x2, y2, colour);
-  DrawLine(x1, y1, x1, y2, colour);
-  DrawLine(x2, y1, x2, y2, colour);
+void Framebuffer::DrawBox(const Rect& box, Colour colour) {
+  DrawLine(box.TopLeft(), box.TopRight(), colour);
+  DrawLine(box.BottomLeft(), box.BottomRight(), colour);
+  DrawLine(box.TopLeft(), box.BottomLeft(), colour);
+  DrawLine(box.TopRight(), box.BottomRight(), colour);
 }
 
-void Framebuffer::FillBox(int x1, int y1, int x2, int y2, int colour) {
-  FillClipped(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), colour);
-}
+void Framebuffer::FillBox(const Rect& box, Colour colour) { FillClipped(box, colour); }
 
-void Framebuffer::Clear(int colour) {
-  FillClipped(0, 0, kScreenWidth - 1, kScreenHeight - 1, colour);
-}
+void Framebuffer::Clear(Colour colour) { FillClipped(kScreenRect, colour); }
 
-PixelBlock Framebuffer::SaveRect(int x1, int y1, int x2, int y2) const {
-  int left = std::max(std::min(x1, x2), 0), right = std::min(std::max(x1, x2), kScreenWidth - 1);
-  int top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
+PixelBlock Framebuffer::SaveRect(const Rect& rect) const {
+  const Rect clipped = rect.Normalized().Intersected(kScreenRect);
   PixelBlock block;
-  if (left > right || top > bottom) return block;
-  block.width = right - left + 1;
-  block.height = bottom - top + 1;
+  if (clipped.IsEmpty()) return block;
+  block.width = clipped.Width();
+  block.height = clipped.Height();
   block.pixels.resize(static_cast<std::size_t>(block.width) * block.height);
   for (int row = 0; row < block.height; ++row) {
-    std::memcpy(&block.pixels[row * block.width], &pixels_[(top + row) * kScreenWidth + left],
-                block.width);
+    std::memcpy(&block.pixels[row * block.width],
+                &pixels_[(clipped.top + row) * kScreenWidth + clipped.left], block.width);
   }
   return block;
 }
 
-void Framebuffer::RestoreRect(int x1, int y1, const PixelBlock& block) {
+void Framebuffer::RestoreRect(Point topLeft, const PixelBlock& block) {
   for (int row = 0; row < block.height; ++row) {
-    int y = y1 + row;
+    int y = topLeft.y + row;
     if (y < 0 || y >= kScreenHeight) continue;
     for (int col = 0; col < block.width; ++col) {
-      int x = x1 + col;
+      int x = topLeft.x + col;
       if (x < 0 || x >= kScreenWidth) continue;
       pixels_[y * kScreenWidth + x] = block.pixels[row * block.width + col];
     }
   }
-  ++generation_;
+  if (block.width > 0) changed_.Add(topLeft.y, topLeft.y + block.height - 1);
+}
+
+void Framebuffer::PaintGlyph(Point at, std::span<const std::uint8_t> rows, int rowRepeat,
+                             std::optional<Colour> fg, std::optional<Colour> bg) {
+  if (rows.empty() || rowRepeat < 1 || (!fg && !bg)) return;
+  const int height = static_cast<int>(rows.size()) * rowRepeat;
+  if (at.x < 0 || at.y < 0 || at.x + kGlyphWidth > kScreenWidth || at.y + height > kScreenHeight) {
+    PaintGlyphClipped(at, rows, rowRepeat, fg, bg);
+    return;
+  }
+  // Wholly on the screen, the common case: each pixel row is one 64-bit blend, and with both
+  // colours given one store with nothing of the old pixels read.
+  std::uint8_t* pixel = &pixels_[at.y * kScreenWidth + at.x];
+  if (fg && bg) {
+    const std::uint64_t set = Repeat(*fg), clear = Repeat(*bg);
+    for (std::uint8_t bits : rows) {
+      const std::uint64_t mask = kExpand[bits];
+      const std::uint64_t row = (set & mask) | (clear & ~mask);
+      for (int copy = 0; copy < rowRepeat; ++copy, pixel += kScreenWidth) {
+        std::memcpy(pixel, &row, kGlyphWidth);
+      }
+    }
+  } else {
+    // One colour over the old pixels: set bits (fg) or clear bits (bg) only.
+    const std::uint64_t ink = Repeat(fg ? *fg : *bg);
+    for (std::uint8_t bits : rows) {
+      const std::uint64_t mask = fg ? kExpand[bits] : ~kExpand[bits];
+      for (int copy = 0; copy < rowRepeat; ++copy, pixel += kScreenWidth) {
+        if (mask == 0) continue;  // nothing of this row shows
+        std::uint64_t row;
+        std::memcpy(&row, pixel, kGlyphWidth);
+        row = (ink & mask) | (row & ~mask);
+        std::memcpy(pixel, &row, kGlyphWidth);
+      }
+    }
+  }
+  changed_.Add(at.y, at.y + height - 1);
+}
+
+void Framebuffer::PaintGlyphRun(Point at, std::string_view codes,
+                                const std::uint8_t (&font)[256][16], std::optional<Colour> fg,
+                                std::optional<Colour> bg) {
+  constexpr int kRows = 16;
+  const int width = kGlyphWidth * static_cast<int>(codes.size());
+  if (codes.empty() || !fg || !bg || at.x < 0 || at.y < 0 || at.x + width > kScreenWidth ||
+      at.y + kRows > kScreenHeight) {
+    for (unsigned char c : codes) {
+      PaintGlyph(at, font[c], 1, fg, bg);
+      at.x += kGlyphWidth;
+    }
+    return;
+  }
+  // Opaque text wholly on the screen, the common case (a print run redraws a form for every
+  // match): row by row across the run, one store per glyph row, nothing of the old pixels read.
+  const std::uint64_t set = Repeat(*fg), clear = Repeat(*bg);
+  for (int r = 0; r < kRows; ++r) {
+    std::uint8_t* pixel = &pixels_[(at.y + r) * kScreenWidth + at.x];
+    for (unsigned char c : codes) {
+      const std::uint64_t mask = kExpand[font[c][r]];
+      const std::uint64_t row = (set & mask) | (clear & ~mask);
+      std::memcpy(pixel, &row, kGlyphWidth);
+      pixel += kGlyphWidth;
+    }
+  }
+  changed_.Add(at.y, at.y + kRows - 1);
+}
+
+// A glyph that strays off the screen: pixel by pixel, dropping those off it.
+void Framebuffer::PaintGlyphClipped(Point at, std::span<const std::uint8_t> rows, int rowRepeat,
+                                    std::optional<Colour> fg, std::optional<Colour> bg) {
+  for (int r = 0; r < static_cast<int>(rows.size()) * rowRepeat; ++r) {
+    const std::uint8_t bits = rows[r / rowRepeat];
+    for (int pixel = 0; pixel < kGlyphWidth; ++pixel) {
+      std::optional<Colour> colour = (bits & (0x80 >> pixel)) ? fg : bg;
+      if (colour) SetPixel({at.x + pixel, at.y + r}, *colour);
+    }
+  }
+}
+
+RowSet Framebuffer::TakeChangedRows() {
+  RowSet taken = changed_;
+  changed_ = RowSet{};
+  return taken;
 }
 
 }  // namespace bluefern

@@ -1,9 +1,13 @@
-// The 640 x 480 screen as palette indices, and the clipped drawing primitives on it.
+// The 640 x 480 screen as palette indices, and the drawing primitives on it.
 //
-// The framebuffer owns the pixels. Lines, boxes and filled boxes clip to the screen; the raw
-// row access used by the text routines does not (callers keep text cells on screen). Every
-// change bumps Generation(), which the presenting backend compares to decide whether the
-// window needs a new frame.
+// The framebuffer owns the pixels and is the only writer of them. Lines, boxes and filled
+// boxes clip to the screen, and so does the glyph blit that the text routines draw with
+// (callers keep text on the screen; what strays off it is dropped, never written elsewhere).
+//
+// Every writer marks the rows it wrote, by itself. The backend that shows the screen takes
+// the marked rows with TakeChangedRows() when it copies a frame out, which clears them, so
+// that it need copy only what changed since its last frame, and nothing at all when nothing
+// did. A backend that shows nothing may leave them.
 #pragma once
 
 #include "layers.h"
@@ -11,55 +15,73 @@ BLUEFERN_LAYER_OF(kPlatform);
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
-namespace bluefern {
+#include "platform/geometry.h"
+#include "platform/palette.h"
+#include "platform/row_set.h"
 
-inline constexpr int kScreenWidth = 640;
-inline constexpr int kScreenHeight = 480;
+namespace bluefern {
 
 // A saved rectangle of pixels, as SaveRect returns it.
 struct PixelBlock {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> pixels;  // row-major, width * height
+  std::vector<std::uint8_t> pixels;  // palette indices, row-major, width * height
 };
 
 class Framebuffer {
  public:
   Framebuffer();
 
-  // Pre: 0 <= x < 640 and 0 <= y < 480.
-  std::uint8_t Pixel(int x, int y) const { return pixels_[y * kScreenWidth + x]; }
+  // Pre: p is on the screen.
+  Colour Pixel(Point p) const { return Colour(pixels_[p.y * kScreenWidth + p.x]); }
   // Writes one pixel; a pixel off the screen is ignored.
-  void SetPixel(int x, int y, int colour);
+  void SetPixel(Point p, Colour colour);
 
   // Solid line, both end pixels included, ends in any order, clipped.
-  void DrawLine(int x1, int y1, int x2, int y2, int colour);
+  void DrawLine(Point from, Point to, Colour colour);
   // Rectangle outline, corners included, corners in any order, clipped.
-  void DrawBox(int x1, int y1, int x2, int y2, int colour);
+  void DrawBox(const Rect& box, Colour colour);
   // Filled rectangle, corners included, corners in any order, clipped.
-  void FillBox(int x1, int y1, int x2, int y2, int colour);
-  void Clear(int colour);
+  void FillBox(const Rect& box, Colour colour);
+  void Clear(Colour colour);
 
-  // The pixels of the rectangle, clipped to the screen.
-  PixelBlock SaveRect(int x1, int y1, int x2, int y2) const;
-  // Puts a saved block back with its top left corner at (x1, y1), clipped.
-  void RestoreRect(int x1, int y1, const PixelBlock& block);
+  // The pixels of the rectangle (corners in any order), clipped to the screen.
+  PixelBlock SaveRect(const Rect& rect) const;
+  // Puts a saved block back with its top left corner at topLeft, clipped.
+  void RestoreRect(Point topLeft, const PixelBlock& block);
 
-  // Direct access to row y for routines that paint a glyph row at a time. Pre: 0 <= y < 480.
-  // The caller must call Touch() after writing.
-  std::uint8_t* Row(int y) { return &pixels_[y * kScreenWidth]; }
-  void Touch() { ++generation_; }
+  // The glyph blit: an 8-pixel-wide glyph with its top left pixel at `at`. Glyph row r
+  // (bit 7 the leftmost pixel) is painted on the rowRepeat pixel rows from
+  // at.y + rowRepeat * r on: set bits in fg, clear bits in bg, and kNoColour for either
+  // leaves those pixels as they are. Pixels off the screen are dropped.
+  void PaintGlyph(Point at, std::span<const std::uint8_t> rows, int rowRepeat,
+                  std::optional<Colour> fg, std::optional<Colour> bg);
+  // The same for a run of 8 x 16 glyphs side by side, 8 pixels apart, from `at` rightwards:
+  // the glyph of code c is font[c]. One call for a whole text, so that a long run of text
+  // costs little more than its pixel stores.
+  void PaintGlyphRun(Point at, std::string_view codes, const std::uint8_t (&font)[256][16],
+                     std::optional<Colour> fg, std::optional<Colour> bg);
 
+  // Every pixel's palette index, row-major, 640 to a row.
   const std::uint8_t* Data() const { return pixels_.data(); }
-  std::uint64_t Generation() const { return generation_; }
+
+  // The rows written since the last call, which clears them. For the backend that shows the
+  // screen.
+  RowSet TakeChangedRows();
+  bool HasChangedRows() const { return !changed_.IsEmpty(); }
 
  private:
-  void FillClipped(int left, int top, int right, int bottom, int colour);
+  void FillClipped(const Rect& box, Colour colour);
+  void PaintGlyphClipped(Point at, std::span<const std::uint8_t> rows, int rowRepeat,
+                         std::optional<Colour> fg, std::optional<Colour> bg);
 
   std::array<std::uint8_t, kScreenWidth * kScreenHeight> pixels_{};
-  std::uint64_t generation_ = 0;
+  RowSet changed_;
 };
 
 }  // namespace bluefern

@@ -9,7 +9,7 @@ namespace {
 class HeadlessDevice : public Device {
  public:
   explicit HeadlessDevice(bool pointerPresent) : pointerPresent_(pointerPresent) {}
-  void Present(const Framebuffer&) override {}
+  void Present(Framebuffer&) override {}
   std::string NextKey() override { return ""; }
   bool HasPointer() const override { return pointerPresent_; }
   PointerReading Pointer() override { return {}; }

@@ -1,7 +1,9 @@
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 
 #include "platform/failure.h"
 #include "platform/script.h"
@@ -43,7 +45,7 @@ void Platform::CatchStopSignals() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-void Platform::SetGraphicsMode() { screen_.Clear(0); }
+void Platform::SetGraphicsMode() { screen_.Clear(kBlack); }
 
 std::string Platform::PollKey() {
   std::string key = scripted_.TakeKey();
@@ -54,24 +56,40 @@ std::string Platform::PollKey() {
 int Platform::MouseReset() {
   pointerPresent_ = device_->HasPointer();
   visibility_ = -1;
-  UpdatePointerVisibility();
+  device_->ShowPointer(false);
   return pointerPresent_ ? -1 : 0;
 }
 
 void Platform::MouseShow() {
-  if (!pointerPresent_) return;
   if (visibility_ < 0) ++visibility_;
   UpdatePointerVisibility();
 }
 
 void Platform::MouseHide() {
-  if (!pointerPresent_) return;
   --visibility_;
   UpdatePointerVisibility();
 }
 
+void Platform::RestorePointerLevel(int level) {
+  visibility_ = std::min(level, 0);
+  UpdatePointerVisibility();
+}
+
 void Platform::UpdatePointerVisibility() {
-  device_->ShowPointer(pointerPresent_ && visibility_ == 0);
+  if (pointerPresent_) device_->ShowPointer(visibility_ == 0);
+}
+
+void Platform::CheckPointerLevel(int expected, std::string_view where) {
+  if (visibility_ == expected) return;
+  std::string what = "the pointer's level is " + std::to_string(visibility_) + " at " +
+                     std::string(where) + ", not " + std::to_string(expected) +
+                     ": a hide or a show was not undone";
+  if (script_) {
+    throw PointerLevelError(what + ", after script line " +
+                            std::to_string(script_->LastLineGiven()));
+  }
+  if (!levelFaultSaid_) std::cerr << "bluefern: programming error: " << what << "\n";
+  levelFaultSaid_ = true;
 }
 
 PointerReading Platform::MouseState() {
@@ -121,6 +139,11 @@ void Platform::JobPoll() {
 }
 
 void Platform::Idle() {
+  CheckPointerLevel(kPointerTopLevel, "a wait for input");
+  IdleWhileHeld();
+}
+
+void Platform::IdleWhileHeld() {
   if (stopSignalled || device_->CloseRequested()) throw QuitRequested{};
   device_->Present(screen_);
   if (script_ && !script_->Step(scripted_, pointerPresent_, *clock_, screen_)) {

@@ -77,6 +77,8 @@ class Script {
   // (a quit line, or no lines left). Throws ScriptError naming the line when a screenshot
   // cannot be written, or when the program has stopped reading the input given to it.
   bool Step(ScriptedInput& input, bool pointerPresent, Clock& clock, const Framebuffer& screen);
+  // The line whose input the program was given last (0 before the first), for messages.
+  int LastLineGiven() const { return lastLine_; }
 
  private:
   std::vector<ScriptCommand> commands_;

@@ -26,8 +26,7 @@ void ScriptedInput::ReleaseJobInput() {
 
 void ScriptedInput::Move(int x, int y) {
   controlsPointer_ = true;
-  pointer_.x = x;
-  pointer_.y = y;
+  pointer_.at = {x, y};
 }
 
 void ScriptedInput::Press(int x, int y, int buttons) {

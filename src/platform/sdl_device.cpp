@@ -85,15 +85,15 @@ int FittingScale() {
   return std::max(1, std::min(byWidth, byHeight));
 }
 
-// The reading's bit (1 left, 2 right, 4 middle) for an SDL button; 0 for the others.
+// The reading's bit for an SDL button; 0 for the others.
 int ButtonBit(Uint8 button) {
   switch (button) {
     case SDL_BUTTON_LEFT:
-      return 1;
+      return kLeftButton;
     case SDL_BUTTON_RIGHT:
-      return 2;
+      return kRightButton;
     case SDL_BUTTON_MIDDLE:
-      return 4;
+      return kMiddleButton;
     default:
       return 0;
   }
@@ -101,9 +101,9 @@ int ButtonBit(Uint8 button) {
 
 int ButtonBits(Uint32 state) {
   int bits = 0;
-  if (state & SDL_BUTTON_LMASK) bits |= 1;
-  if (state & SDL_BUTTON_RMASK) bits |= 2;
-  if (state & SDL_BUTTON_MMASK) bits |= 4;
+  if (state & SDL_BUTTON_LMASK) bits |= kLeftButton;
+  if (state & SDL_BUTTON_RMASK) bits |= kRightButton;
+  if (state & SDL_BUTTON_MMASK) bits |= kMiddleButton;
   return bits;
 }
 
@@ -117,7 +117,7 @@ class SdlDevice : public Device {
   explicit SdlDevice(const WindowOptions& options);
   ~SdlDevice() override = default;
 
-  void Present(const Framebuffer& screen) override;
+  void Present(Framebuffer& screen) override;
   std::string NextKey() override;
   bool HasPointer() const override { return true; }
   PointerReading Pointer() override;
@@ -131,7 +131,7 @@ class SdlDevice : public Device {
   void Handle(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleText(const char* text);
-  void Upload(const Framebuffer& screen);
+  void Upload(Framebuffer& screen);
   SDL_Rect ScreenRect(int outputWidth, int outputHeight) const;
   void Render();
   void ToggleFullscreen();
@@ -167,7 +167,6 @@ class SdlDevice : public Device {
   bool coveredByHand_ = false;  // full screen made by moving the window, not by a manager
 
   bool framePresented_ = false;  // the texture holds a frame
-  std::uint64_t presentedGeneration_ = 0;
   std::uint64_t lastPresentMs_ = 0;
   bool framePending_ = false;  // a changed frame was held back by the frame rate limit
 };
@@ -206,8 +205,8 @@ bool SdlDevice::CreateTexture() {
   return texture_ != nullptr;
 }
 
-void SdlDevice::Present(const Framebuffer& screen) {
-  bool changed = !framePresented_ || screen.Generation() != presentedGeneration_;
+void SdlDevice::Present(Framebuffer& screen) {
+  bool changed = !framePresented_ || screen.HasChangedRows();
   if (!changed) return;
   std::uint64_t now = SDL_GetTicks64();
   if (framePresented_ && now - lastPresentMs_ < kFrameMs) {
@@ -220,10 +219,12 @@ void SdlDevice::Present(const Framebuffer& screen) {
   framePending_ = false;
 }
 
-void SdlDevice::Upload(const Framebuffer& screen) {
+// The whole frame goes up, whichever rows changed; taking them says the texture is current.
+void SdlDevice::Upload(Framebuffer& screen) {
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return;
+  screen.TakeChangedRows();
   const std::uint8_t* source = screen.Data();
   for (int y = 0; y < kScreenHeight; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
@@ -231,7 +232,6 @@ void SdlDevice::Upload(const Framebuffer& screen) {
   }
   SDL_UnlockTexture(texture_.get());
   framePresented_ = true;
-  presentedGeneration_ = screen.Generation();
 }
 
 // Where the screen goes in a drawable of the given size: centred at the largest whole factor
@@ -415,8 +415,8 @@ PointerReading SdlDevice::Pointer() {
   double y = (pixelY - target.y) * kScreenHeight / target.h;
 
   PointerReading reading;
-  reading.x = std::clamp(static_cast<int>(std::floor(x)), 0, kScreenWidth - 1);
-  reading.y = std::clamp(static_cast<int>(std::floor(y)), 0, kScreenHeight - 1);
+  reading.at = {std::clamp(static_cast<int>(std::floor(x)), 0, kScreenWidth - 1),
+                std::clamp(static_cast<int>(std::floor(y)), 0, kScreenHeight - 1)};
   reading.buttons = buttons_;
   return reading;
 }

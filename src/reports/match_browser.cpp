@@ -14,15 +14,16 @@ namespace {
 // In the order the zones are tested. Dial, Next and Edit take clicks one pixel further
 // right than their faces reach.
 const DialogButton kBrowserButtons[] = {
-    {{{520, 75, 584, 100}, kLightRed, kRed, kRed, "Esc", 539, 83, 9}, kEscKey},
-    {{{520, 153, 584, 178}, kLightCyan, kCyan, kCyan, "Print", 531, 160, 9, 531, 168, 7}, "P"},
-    {{{520, 127, 584, 152}, kLightCyan, kCyan, kCyan, "Dial", 536, 135, 9, 536, 143},
+    {{{520, 75, 584, 100}, kLightRed, kRed, kRed, "Esc", {539, 83}, 9}, kEscKey},
+    {{{520, 153, 584, 178}, kLightCyan, kCyan, kCyan, "Print", {531, 160}, 9, Point{531, 168}, 7},
+     "P"},
+    {{{520, 127, 584, 152}, kLightCyan, kCyan, kCyan, "Dial", {536, 135}, 9, Point{536, 143}},
      "D",
      Rect{520, 127, 585, 152}},
-    {{{520, 101, 584, 126}, kLightCyan, kCyan, kCyan, "Next", 536, 109, 9, 536, 117},
+    {{{520, 101, 584, 126}, kLightCyan, kCyan, kCyan, "Next", {536, 109}, 9, Point{536, 117}},
      "N",
      Rect{520, 101, 585, 126}},
-    {{{520, 179, 584, 201}, kLightGreen, kGreen, kGreen, "Edit", 531, 185, 9, 531, 194, 7},
+    {{{520, 179, 584, 201}, kLightGreen, kGreen, kGreen, "Edit", {531, 185}, 9, Point{531, 194}, 7},
      "E",
      Rect{520, 179, 585, 201}},
 };
@@ -31,9 +32,9 @@ enum Choice { kEsc, kPrint, kDial, kNext, kEdit };
 void ShowMatch(QuerySession& query) {
   Framebuffer& fb = query.ui.fb;
   ShowRecordFields(fb, query.FoundEntry);
-  TextAtCell(fb, "Record Number #", 6, 43, kRed, kBlack);
-  TextAtCell(fb, " " + std::to_string(query.ScanRecord), 6, 58, kLightRed, kBlack);
-  if (query.ScanRecord == query.ScanCount) TextAtCell(fb, "End Of File", 8, 46, kYellow, kBlack);
+  TextAtCell(fb, "Record Number #", {6, 43}, kRed, kBlack);
+  TextAtCell(fb, " " + std::to_string(query.ScanRecord), {6, 58}, kLightRed, kBlack);
+  if (query.ScanRecord == query.ScanCount) TextAtCell(fb, "End Of File", {8, 46}, kYellow, kBlack);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ bool EscAtMatch(QuerySession& query) {
 }
 
 void ShowPrinting(QuerySession& query) {
-  TextAtCell(query.ui.fb, "Printing. Please Wait !", 6, 41, kYellow, kBlack);
+  TextAtCell(query.ui.fb, "Printing. Please Wait !", {6, 41}, kYellow, kBlack);
   ShowRecordFields(query.ui.fb, query.FoundEntry);
 }
 

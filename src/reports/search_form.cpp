@@ -9,7 +9,7 @@
 namespace bluefern {
 namespace {
 
-constexpr int kStatusRow = 6, kStatusCol = 43;
+constexpr Cell kStatusCell{6, 43};
 
 // The field cycle over query.search from field 1; on Save every text is trimmed. Returns
 // whether the form was saved.
@@ -31,12 +31,11 @@ bool RunSearchForm(QuerySession& query) {
   DrawRecordForm(fb);
   for (int k = 1; k <= kFieldCount; ++k) {
     const FormField& place = kFormFields[k - 1];
-    TextAtCell(fb, std::string(kFields[k - 1].width, ' '), place.valueRow, place.valueCol, kBlack,
-               kLightGrey);
+    TextAtCell(fb, std::string(kFields[k - 1].width, ' '), place.valueAt, kBlack, kLightGrey);
   }
   for (std::string& text : query.search) text.clear();
   query.EditMode = 0;
-  TextAtCell(fb, "Enter Search Text  ", kStatusRow, kStatusCol, kYellow, kBlack);
+  TextAtCell(fb, "Enter Search Text  ", kStatusCell, kYellow, kBlack);
   return CollectTexts(query);
 }
 
@@ -45,8 +44,8 @@ void EditFoundEntry(QuerySession& query) {
   query.EditMode = 1;
   for (int k = 1; k <= kFieldCount; ++k) query.search[k - 1] = FieldText(query.FoundEntry, k);
   // The match browser's buttons go; the form's own come back in their place.
-  fb.FillBox(520, 75, 584, 201, kBlack);
-  TextAtCell(fb, "Edit Text Mode     ", kStatusRow, kStatusCol, kYellow, kBlack);
+  fb.FillBox({520, 75, 584, 201}, kBlack);
+  TextAtCell(fb, "Edit Text Mode     ", kStatusCell, kYellow, kBlack);
   bool saved = CollectTexts(query);
   query.EditMode = 0;
   if (!saved) return;

@@ -3,16 +3,12 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/pointer_guard.h"
 
 namespace bluefern {
-namespace {
-
-constexpr int kLeftButtonAlone = 1;
-
-}  // namespace
 
 void WaitForRelease(Platform& platform) {
-  while (platform.MouseState().buttons != 0) platform.Idle();
+  while (platform.MouseState().buttons != 0) platform.IdleWhileHeld();
 }
 
 int WaitForChoice(Platform& platform, std::span<const Choice> choices, PressRule rule,
@@ -21,10 +17,10 @@ int WaitForChoice(Platform& platform, std::span<const Choice> choices, PressRule
     std::string key = UpperKey(platform.PollKey());
     if (platform.PointerPresent()) {
       PointerReading pointer = platform.MouseState();
-      if (pointer.buttons == kLeftButtonAlone) {
+      if (pointer.LeftAlone()) {
         int hit = -1;
         for (std::size_t i = 0; i < choices.size() && hit < 0; ++i) {
-          if (choices[i].zone.StrictlyContains(pointer.x, pointer.y)) hit = static_cast<int>(i);
+          if (choices[i].zone.Contains(pointer.at)) hit = static_cast<int>(i);
         }
         if (rule == PressRule::kWaitedOut) WaitForRelease(platform);
         if (hit >= 0) return hit;
@@ -46,9 +42,11 @@ int ChooseButton(Platform& platform, std::span<const DialogButton> buttons, Pres
     DrawButton(fb, button.look, false);
     choices.push_back({button.key, button.zone.value_or(button.look.rect)});
   }
-  platform.MouseShow();
-  int chosen = WaitForChoice(platform, choices, rule, ticker);
-  platform.MouseHide();
+  int chosen = 0;
+  {
+    PointerShown shown(platform);
+    chosen = WaitForChoice(platform, choices, rule, ticker);
+  }
   DrawButton(fb, buttons[chosen].look, true);
   if (rule == PressRule::kActsAtOnce) WaitForRelease(platform);
   return chosen;

@@ -16,8 +16,8 @@ BLUEFERN_LAYER_OF(kToolkit);
 
 namespace bluefern {
 
-// Reads the pointer until no button is down, giving the processor back meanwhile. Ends at
-// once without a pointer.
+// Reads the pointer until no button is down, giving the processor back meanwhile; the pointer
+// may be hidden meanwhile. Ends at once without a pointer.
 void WaitForRelease(Platform& platform);
 
 struct Choice {
@@ -39,7 +39,7 @@ enum class PressRule {
 // (the left button alone) picks a zone, and returns that choice's index. Other keys, other
 // buttons and presses outside every zone are ignored; a press and a key in the same poll:
 // the press wins. Zones are read only while a pointer is present. With a ticker, the wait
-// keeps the clock current.
+// keeps the clock current. Pre: the pointer shown.
 int WaitForChoice(Platform& platform, std::span<const Choice> choices, PressRule rule,
                   ClockTicker* ticker = nullptr);
 
@@ -50,9 +50,10 @@ struct DialogButton {
   std::optional<Rect> zone = std::nullopt;
 };
 
-// Draws the buttons raised and shows the pointer, waits for one of them (by key or by a
-// click on its zone, the zones tested in table order), hides the pointer and shows the chosen one
-// pressed; with kActsAtOnce it then waits for the release too. Returns the chosen index.
+// Draws the buttons raised, waits with the pointer shown for one of them (by key or by a click
+// on its zone, the zones tested in table order), and with the pointer as it was shows the
+// chosen one pressed; with kActsAtOnce it then waits for the release too. Returns the chosen
+// index. Pre: the pointer hidden.
 int ChooseButton(Platform& platform, std::span<const DialogButton> buttons, PressRule rule,
                  ClockTicker* ticker = nullptr);
 

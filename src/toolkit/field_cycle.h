@@ -12,6 +12,7 @@ BLUEFERN_LAYER_OF(kToolkit);
 #include <string>
 
 #include "toolkit/button.h"
+#include "toolkit/text.h"
 #include "toolkit/ui.h"
 
 namespace bluefern {
@@ -20,7 +21,7 @@ struct CycleField {
   std::string text;  // edited in place; comes back as long as the mask
   std::string mask;
   int caseMode = 0;
-  int row = 0, col = 0;
+  Cell at;  // the field's first cell
 };
 
 // When a click on Up or Dn shows that button pressed: at once, while it is still held, as

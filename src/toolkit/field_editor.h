@@ -28,14 +28,15 @@ BLUEFERN_LAYER_OF(kToolkit);
 #include "platform/platform.h"
 #include "toolkit/clock_ticker.h"
 #include "toolkit/field_rules.h"
+#include "toolkit/text.h"
 
 namespace bluefern {
 
 struct FieldColours {
-  int editBg;  // background while editing; the cursor bar's off colour
-  int editFg;  // foreground while editing; the cursor bar's on colour
-  int doneBg;  // the final drawing
-  int doneFg;
+  Colour editBg;  // background while editing; the cursor bar's off colour
+  Colour editFg;  // foreground while editing; the cursor bar's on colour
+  Colour doneBg;  // the final drawing
+  Colour doneFg;
 };
 
 // What every form of the program passes: Up, Down, Enter, Tab and Esc end the edit, PgUp and
@@ -48,16 +49,17 @@ class FieldEditor {
   FieldEditor(Platform& platform, ClockDisplay& clock);
 
   // text: in, the values of the input cells in order (cut or padded to fit); out, the whole
-  // field, mask-length, literals included. The field starts at text cell (row, col).
-  // May let QuitRequested pass from the wait point.
+  // field, mask-length, literals included. The field starts at text cell `at`.
+  // Pre: the pointer shown, as for every wait for input. May let QuitRequested pass from the
+  // wait point.
   void EditField(std::string& text, const std::string& mask, int caseMode, int& exitCode,
-                 const ExitKeys& exits, int row, int col, const FieldColours& colours);
+                 const ExitKeys& exits, Cell at, const FieldColours& colours);
 
  private:
-  void DrawField(const std::string& text, int row, int col, int fg, int bg);
-  // Waits, blinking the cursor bar, until a key or a left click is there; returns its key
-  // string (a click as kPointerKey).
-  std::string WaitForKey(int row, int col, int pos, const FieldColours& colours);
+  void DrawField(const std::string& text, Cell at, Colour fg, Colour bg);
+  // Waits, blinking the cursor bar under the cell of position pos, until a key or a left
+  // click is there; returns its key string (a click as kPointerKey).
+  std::string WaitForKey(Cell at, int pos, const FieldColours& colours);
 
   Platform& platform_;
   ClockTicker ticker_;  // kept from one call to the next

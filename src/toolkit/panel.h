@@ -4,18 +4,22 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kToolkit);
 
+#include <optional>
+
 #include "platform/framebuffer.h"
+#include "platform/geometry.h"
+#include "platform/palette.h"
 
 namespace bluefern {
 
-inline constexpr int kNoShadow = -1;
+inline constexpr std::nullopt_t kNoShadow = kNoColour;
 
-// A panel on (x1, y1)-(x2, y2), corners included, x1 < x2 and y1 < y2: a light bevel three
+// A panel on rect, corners included, left < right and top < bottom: a light bevel three
 // pixels wide at the top and left, a dark bevel four pixels wide at the bottom and right
 // (meeting the light one on the diagonal), a face, an inner outline six pixels in, and,
 // unless shadowColour is kNoShadow, an L-shaped shadow six pixels wide outside the right
 // and bottom edges.
-void DrawPanel(Framebuffer& fb, int x1, int y1, int x2, int y2, int topLeftColour,
-               int bottomRightColour, int fillColour, int innerColour, int shadowColour);
+void DrawPanel(Framebuffer& fb, const Rect& rect, Colour topLeftColour, Colour bottomRightColour,
+               Colour fillColour, Colour innerColour, std::optional<Colour> shadowColour);
 
 }  // namespace bluefern

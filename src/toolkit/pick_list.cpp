@@ -6,13 +6,13 @@
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/palette.h"
+#include "platform/pointer_guard.h"
 #include "toolkit/panel.h"
 #include "toolkit/text.h"
 
 namespace bluefern {
 namespace {
 
-constexpr int kLeftButtonAlone = 1;
 constexpr int kRepeatTicks = 3;  // an arrow held down moves after 3 ticks, then 3 more
 constexpr int kWaitedRepeats = 2;
 constexpr int kShadowWidth = 6;
@@ -21,6 +21,13 @@ const char kDownSign[] = "\x19";
 const char kEnterSign[] = "\x1b\xd9";
 
 enum class Move { kNone, kUp, kDown };
+
+// An arrow or the Enter sign: drawn in 8 x 16 cells on the face colour.
+Button SignButton(const Rect& rect, Colour light, Colour fill, std::string_view sign, Point at) {
+  Button button{rect, light, fill, fill, sign, at, kCellWidth};
+  button.font = LabelFont::kCells;
+  return button;
+}
 
 // The menu's last time seen, the one thing kept from one call to the next (for the clock
 // display it was last used with).
@@ -51,6 +58,17 @@ class Menu {
   int Run() {
     bool pointer = platform_.MouseReset() != 0;
     DrawWindow();
+    bool chosen = false;
+    {
+      PointerShown waiting(platform_);
+      chosen = WaitForEnterOrEsc(pointer);
+    }
+    return chosen ? Choose() : Cancel();
+  }
+
+ private:
+  // Moves the bar as asked until Enter (true) or Esc (false).
+  bool WaitForEnterOrEsc(bool pointer) {
     int repeats = 0;
     for (;;) {
       std::string key = UpperKey(platform_.PollKey());
@@ -58,11 +76,11 @@ class Menu {
       bool onArrow = false;
       if (pointer) {
         PointerReading p = platform_.MouseState();
-        if (p.buttons == kLeftButtonAlone) {
-          if (layout_.esc.rect.StrictlyContains(p.x, p.y)) key = std::string(1, kKeyEsc);
-          if (layout_.enter.rect.StrictlyContains(p.x, p.y)) key = std::string(1, kKeyEnter);
-          if (layout_.up.rect.StrictlyContains(p.x, p.y)) move = Move::kUp;
-          if (layout_.down.rect.StrictlyContains(p.x, p.y)) move = Move::kDown;
+        if (p.LeftAlone()) {
+          if (layout_.esc.rect.Contains(p.at)) key = std::string(1, kKeyEsc);
+          if (layout_.enter.rect.Contains(p.at)) key = std::string(1, kKeyEnter);
+          if (layout_.up.rect.Contains(p.at)) move = Move::kUp;
+          if (layout_.down.rect.Contains(p.at)) move = Move::kDown;
           onArrow = move != Move::kNone;
         }
       }
@@ -73,8 +91,8 @@ class Menu {
         }
       } else {
         repeats = 0;
-        if (key == std::string(1, kKeyEnter)) return Choose();
-        if (key == std::string(1, kKeyEsc)) return Cancel();
+        if (key == std::string(1, kKeyEnter)) return true;
+        if (key == std::string(1, kKeyEsc)) return false;
         if (key == ExtendedKey(kScanDown)) move = Move::kDown;
         if (key == ExtendedKey(kScanUp)) move = Move::kUp;
       }
@@ -85,7 +103,6 @@ class Menu {
     }
   }
 
- private:
   int Visible() const { return layout_.visible; }
   int Count() const { return static_cast<int>(items_.size()); }
 
@@ -95,15 +112,14 @@ class Menu {
     return text;
   }
 
-  void DrawItem(int row, int fg, int bg) {
-    TextAtCell(fb_, Padded(first_ + row - 1), topRow_ + row - 1, leftCol_ + 1, fg, bg);
+  void DrawItem(int row, Colour fg, Colour bg) {
+    TextAtCell(fb_, Padded(first_ + row - 1), {topRow_ + row - 1, leftCol_ + 1}, fg, bg);
   }
 
   void DrawButtons() {
     for (const Button* b : {&layout_.up, &layout_.down, &layout_.enter, &layout_.esc}) {
       DrawButton(fb_, *b, false);
     }
-    platform_.MouseShow();
   }
 
   void DrawWindow() {
@@ -113,7 +129,7 @@ class Menu {
   }
 
   void Down() {
-    platform_.MouseHide();
+    PointerHidden hidden(platform_);
     DrawButton(fb_, layout_.down, true);
     if (++sel_ > Visible()) {
       ++first_;
@@ -129,7 +145,7 @@ class Menu {
   }
 
   void Up() {
-    platform_.MouseHide();
+    PointerHidden hidden(platform_);
     DrawButton(fb_, layout_.up, true);
     if (--sel_ < 1) {
       --first_;
@@ -144,13 +160,11 @@ class Menu {
   }
 
   int Choose() {
-    platform_.MouseHide();
     DrawButton(fb_, layout_.enter, true);
     return first_ + sel_ - 1;
   }
 
   int Cancel() {
-    platform_.MouseHide();
     DrawButton(fb_, layout_.esc, true);
     return 0;
   }
@@ -180,21 +194,12 @@ PickListLayout LayOutPickList(int n, int w, int topRow, int leftCol, int bottomR
   // Narrow items would leave the button bar and its shadow outside the saved rectangle.
   l.saved = {x0 - 15, 16 * topRow - 50, std::max(right + 25, l.bar.right + kShadowWidth), y0 + 55};
   const int top = y0 + 10, bottom = y0 + 35, signY = y0 + 16;
-  l.up = {{x0 - 5, top, x0 + 12, bottom}, kWhite, kLightGrey, kLightGrey, kUpSign, x0, signY, 8};
-  l.up.font = LabelFont::kCells;
-  l.down = {{x0 + 13, top, x0 + 30, bottom},
-            kWhite,
-            kLightGrey,
-            kLightGrey,
-            kDownSign,
-            x0 + 18,
-            signY,
-            8};
-  l.down.font = LabelFont::kCells;
-  l.enter = {
-      {x0 + 31, top, x0 + 56, bottom}, kLightGreen, kGreen, kGreen, kEnterSign, x0 + 36, signY, 8};
-  l.enter.font = LabelFont::kCells;
-  l.esc = {{x0 + 57, top, x0 + 87, bottom}, kLightRed, kRed, kRed, "Esc", x0 + 62, y0 + 18, 7};
+  l.up = SignButton({x0 - 5, top, x0 + 12, bottom}, kWhite, kLightGrey, kUpSign, {x0, signY});
+  l.down =
+      SignButton({x0 + 13, top, x0 + 30, bottom}, kWhite, kLightGrey, kDownSign, {x0 + 18, signY});
+  l.enter = SignButton({x0 + 31, top, x0 + 56, bottom}, kLightGreen, kGreen, kEnterSign,
+                       {x0 + 36, signY});
+  l.esc = {{x0 + 57, top, x0 + 87, bottom}, kLightRed, kRed, kRed, "Esc", {x0 + 62, y0 + 18}, 7};
   return l;
 }
 
@@ -202,7 +207,7 @@ void PickList(Platform& platform, ClockDisplay& clock, const std::vector<std::st
               const std::string& title, int& choice, std::string& picked, int& status, int topRow,
               int leftCol, int bottomRow) {
   Framebuffer& fb = platform.Screen();
-  platform.MouseHide();
+  PointerHidden hidden(platform);
   std::vector<std::string> shown(items.begin(),
                                  items.begin() + std::min<std::size_t>(items.size(), choice));
   if (shown.empty()) ProgrammingError("a pick list needs at least one item");
@@ -212,12 +217,10 @@ void PickList(Platform& platform, ClockDisplay& clock, const std::vector<std::st
   const bool save = status != -1;
   PixelBlock under;
   const Rect& s = layout.saved;
-  if (save) under = fb.SaveRect(s.left, s.top, s.right, s.bottom);
-  const Rect& f = layout.frame;
-  DrawPanel(fb, f.left, f.top, f.right, f.bottom, kLightGrey, kDarkGrey, kBlack, kRed, kBlack);
-  const Rect& b = layout.bar;
-  DrawPanel(fb, b.left, b.top, b.right, b.bottom, kLightGrey, kDarkGrey, kBlack, kBlue, kBlack);
-  TextAt(fb, title, layout.x0, 16 * topRow - 37, kLightBlue, kBlack);
+  if (save) under = fb.SaveRect(s);
+  DrawPanel(fb, layout.frame, kLightGrey, kDarkGrey, kBlack, kRed, kBlack);
+  DrawPanel(fb, layout.bar, kLightGrey, kDarkGrey, kBlack, kBlue, kBlack);
+  TextAt(fb, title, {layout.x0, 16 * topRow - 37}, kLightBlue, kBlack);
 
   Menu menu(platform, clock, shown, layout, topRow, leftCol, width);
   int chosen = menu.Run();
@@ -229,7 +232,7 @@ void PickList(Platform& platform, ClockDisplay& clock, const std::vector<std::st
     status = 0;
   }
   choice = chosen;
-  if (save) fb.RestoreRect(s.left, s.top, under);
+  if (save) fb.RestoreRect(s.TopLeft(), under);
 }
 
 }  // namespace bluefern
