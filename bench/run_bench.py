@@ -32,6 +32,7 @@ import json
 import os
 import platform
 import random
+import re
 import shutil
 import statistics
 import subprocess
@@ -81,7 +82,10 @@ def gbench_medians(binary, pattern, repetitions, env=None):
         if b.get("aggregate_name") == "median":
             if b.get("error_occurred"):
                 raise SystemExit("benchmark failed: " + b["run_name"])
-            medians[b["run_name"]] = dict(b, real_time_ms=b["real_time"] * scale[b["time_unit"]])
+            # A benchmark with a fixed number of iterations has them in its name; the
+            # table asks for it by its name alone.
+            name = re.sub(r"/iterations:\d+", "", b["run_name"])
+            medians[name] = dict(b, real_time_ms=b["real_time"] * scale[b["time_unit"]])
     return medians
 
 
