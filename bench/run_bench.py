@@ -21,6 +21,10 @@ another way or under other conditions) both are given with their ratio.
                 (command loop, field editor, Sort's pick list), from
                 /proc/PID/stat, and the latency from a key event injected with
                 XTest to the first frame in the X server that shows it
+  terminal      --terminal in a pseudo-terminal (TERM=xterm-256color): the bytes
+                sent for the whole main screen and per second while it waits,
+                and the time from a key written to the terminal to the bytes
+                that show it
 
 Usage: python3 bench/run_bench.py [--build DIR] [--quick]
 """
@@ -358,9 +362,91 @@ def window_figures(binary, samples, seconds):
         shutil.rmtree(folder)
 
 
+def terminal_figures(binary, samples, seconds):
+    """Bytes and latency of the terminal backend, read from the pty's master side."""
+    import pty
+    import select
+    folder = tempfile.mkdtemp(prefix="bluefern-bench-")
+    phone_book(folder, 1)
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    pid, master = pty.fork()
+    if pid == 0:
+        os.chdir(folder)
+        os.execve(binary, [binary, "--terminal"], env)
+    import fcntl
+    import struct
+    import termios
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 80, 0, 0))
+    os.kill(pid, 28)  # SIGWINCH: the size is set after the start
+
+    def read_for(timeout, until=None):
+        got = b""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([master], [], [], max(0, deadline - time.monotonic()))
+            if not ready:
+                break
+            chunk = os.read(master, 65536)
+            got += chunk
+            if until and until(got):
+                break
+        return got
+
+    def quiet():
+        # Until nothing comes for 0.3 s, or 2 s at most: the field editor's cursor blinks.
+        got = b""
+        deadline = time.monotonic() + 2
+        while time.monotonic() < deadline:
+            chunk = read_for(0.3)
+            if not chunk:
+                break
+            got += chunk
+        return got
+    def cpu_seconds():
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def cpu_percent():
+        # The output read meanwhile, so that the program never waits for the terminal.
+        before, start = cpu_seconds(), time.monotonic()
+        read_for(seconds)
+        return 100.0 * (cpu_seconds() - before) / (time.monotonic() - start)
+    try:
+        screen = read_for(10, lambda b: b"(bottom of file)" in b) + quiet()
+        full = len(screen)
+        idle = len(read_for(seconds)) / seconds
+        loop = cpu_percent()
+        os.write(master, b"\x1bOA")  # Up (keypad mode), then Change: the field editor
+        quiet()
+        os.write(master, b"c")
+        quiet()
+        editor = cpu_percent()
+        latencies = []
+        for _ in range(samples):
+            os.write(master, b"\x19")  # Ctrl+Y clears the field
+            read_for(0.3)
+            start = time.perf_counter()
+            os.write(master, b"Z")
+            read_for(5, lambda b: b"Z" in b)
+            latencies.append((time.perf_counter() - start) * 1e3)
+        os.write(master, b"\x1b")
+        time.sleep(0.2)
+        os.write(master, b"\x1b")
+        os.waitpid(pid, 0)
+        return full, idle, loop, editor, statistics.median(latencies), max(latencies)
+    finally:
+        os.close(master)
+        shutil.rmtree(folder)
+
+
 def fmt(value, unit):
     if value is None:
         return "-"
+    if unit == "B":
+        return "%d B" % round(value)
     if unit == "ms" and value < 1:
         return "%.1f µs" % (value * 1e3)
     if unit == "%":
@@ -380,7 +466,7 @@ def main():
     reps, runs, samples, seconds = (3, 5, 5, 0.5) if args.quick else (7, 21, 30, 2.0)
 
     rows = []  # (measure, figure, peer measure, peer figure, unit)
-    inproc = gbench(bench, "StartUp|FullRepaint|OneRowMove", reps)
+    inproc = gbench(bench, "StartUp|FullRepaint|OneRowMove|TerminalCells", reps)
     disk_dir = os.environ.get("TMPDIR", "/var/tmp")
     disk = gbench(bench, "BM_InsertBlankAtFirst|BM_EraseFirst", reps, {"TMPDIR": disk_dir})
     shm = gbench(bench, "BM_InsertBlankAtFirst|BM_EraseFirst", reps, {"TMPDIR": "/dev/shm"}) \
@@ -391,6 +477,8 @@ def main():
                      "in-process", inproc["StartUp/%d" % n], "ms"))
     rows.append(("Full repaint of the main screen", inproc["FullRepaint"],
                  "one-row move", inproc["OneRowMove"], "ms"))
+    rows.append(("The main screen as terminal cells, whole", inproc["TerminalCellsWhole"],
+                 "one cell row", inproc["TerminalCellsOneRow"], "ms"))
     for name, label in (("BM_InsertBlankAtFirst", "Insert at row 1"),
                         ("BM_EraseFirst", "Erase of entry 1")):
         rows.append(("%s, 32 767 entries, with fsync (%s)" % (label, disk_dir), disk[name],
@@ -452,6 +540,14 @@ def main():
                      "worst of %d" % samples, worst, "ms"))
     else:
         print("Xvfb or xdotool missing: no window figures", file=sys.stderr)
+    full, idle, term_loop, term_editor, key, worst_key = terminal_figures(binary, samples,
+                                                                          seconds)
+    rows.append(("Bytes sent for the whole main screen (terminal)", full,
+                 "per second while waiting (the clock)", idle, "B"))
+    rows.append(("CPU while idle, command loop (terminal)", term_loop,
+                 "field editor", term_editor, "%"))
+    rows.append(("Key to screen, field editor (terminal, pty), median", key,
+                 "worst of %d" % samples, worst_key, "ms"))
 
     info = machine()
     lines = ["| Measure | Figure | Peer | Peer figure | Ratio |", "|---|---:|---|---:|---:|"]

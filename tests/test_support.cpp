@@ -78,6 +78,11 @@ void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 PrinterChoice PrinterAt(std::string target, std::optional<int> status, int timeoutMs) {
   PrinterChoice choice;
   choice.target = std::move(target);

@@ -37,6 +37,7 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path);
 // The bytes of a phone book holding these records in this order.
 std::vector<std::uint8_t> BookBytes(const std::vector<PhoneRecord>& records);
 void WriteText(const std::string& path, const std::string& text);
+std::string ReadText(const std::string& path);
 
 // A printer choice for a test: the target, the status it is made to report, its timeout.
 PrinterChoice PrinterAt(std::string target, std::optional<int> status = std::nullopt,

@@ -52,6 +52,14 @@ appstream          appstream               appstream
 bash-completion    bash-completion         bash-completion
 dpkg-dev           -                       -
 lintian            -                       -
+libncurses-dev     ncurses-devel           ncurses
+ncurses-base       ncurses-base            ncurses
+libchafa-dev       chafa-devel             chafa
+libvterm-dev       libvterm-devel          libvterm
+tmux               tmux                    tmux
+python3-pyte       python3-pyte            python-pyte
+openssh-server     openssh-server          openssh
+openssh-client     openssh-clients         openssh
 TABLE
 }
 

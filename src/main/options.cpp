@@ -13,6 +13,8 @@ constexpr std::string_view kUsage =
     "usage: bluefern [--dir DIR | --data-dir] [--scale N] [--fullscreen] [--com1 DEVICE]\n"
     "                [--com2 DEVICE] [--lpt1 TARGET] [--lpt1-status 0xNN] [--lpt1-timeout S]\n"
     "                [--script FILE] [--no-mouse]\n"
+    "       bluefern --terminal | --terminal=pixels [--dir DIR | --data-dir] [--com1 DEVICE]\n"
+    "                [--com2 DEVICE] [--lpt1 TARGET] [--script FILE] [--no-mouse]\n"
     "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n"
     "       bluefern [--dir DIR | --data-dir] [--com1 DEVICE] [--com2 DEVICE]\n"
     "                --dial NUMBER | tel:URI\n"
@@ -138,6 +140,18 @@ constexpr OptionSpec kOptions[] = {
        o.window.fullscreen = true;
        return std::string();
      }},
+    {"--terminal", "", "", ValueKind::kNone, false,
+     "run in this terminal (the default with no display, in a terminal)",
+     [](Options& o, const Value&) {
+       o.terminal = true;
+       return std::string();
+     }},
+    {"--terminal=pixels", "", "", ValueKind::kNone, false,
+     "in the terminal, the exact pixels where it shows images (kitty, sixel)",
+     [](Options& o, const Value&) {
+       o.terminal = o.terminalPixels = true;
+       return std::string();
+     }},
     {"--headless", "", "", ValueKind::kNone, false,
      "no window: the screen is kept in memory; needs --script",
      [](Options& o, const Value&) {
@@ -222,12 +236,16 @@ std::string TakeValues(const OptionSpec& spec, const std::vector<std::string>& a
 std::string CombinationProblem(const Options& o) {
   bool exporting = o.exchange.exportPath.has_value();
   bool importing = !o.exchange.importPaths.empty();
-  if ((exporting || importing) &&
-      (o.headless || o.script || o.window.fullscreen || (exporting && importing))) {
+  if ((exporting || importing) && (o.headless || o.terminal || o.script || o.window.fullscreen ||
+                                   (exporting && importing))) {
     return "--export and --import run on their own, one at a time";
   }
   if (o.vcardVersionGiven && !exporting) return "--vcard-version goes with --export";
   if (o.clockStart && !o.headless) return "--clock works only with --headless";
+  if (o.headless && o.terminal) return "--headless and --terminal name two screens; give one";
+  if (o.terminal && (o.window.fullscreen || o.window.scale != 0)) {
+    return "--fullscreen and --scale are for the window, not --terminal";
+  }
   if (o.dir && o.dataDir) return "--dir and --data-dir name two places; give one";
   if (o.headless && !o.script) {
     return std::string("--headless needs --script FILE; ") + kHeadlessHint;

@@ -21,12 +21,15 @@ namespace bluefern {
 
 // What a user is told who runs the program without a display, or asks for --headless alone.
 inline constexpr const char* kHeadlessHint =
-    "--headless runs without a window, for scripted runs and screenshots, e.g.\n"
+    "--terminal runs in a terminal instead (also over ssh); --headless runs without a window,\n"
+    "for scripted runs and screenshots, e.g.\n"
     "  bluefern --headless --script demo.txt   (demo.txt: 'key Up', 'shot screen.png', ...)";
 
 // What the arguments ask the program to do.
 struct Options {
   bool headless = false;
+  bool terminal = false;        // --terminal: in the terminal the program was started from
+  bool terminalPixels = false;  // --terminal=pixels: there, the pixels where it shows images
   bool dataDir = false;
   std::optional<std::string> dir;
   bool noMouse = false;

@@ -12,6 +12,7 @@
 #include "platform/failure.h"
 #include "platform/line_printer.h"
 #include "platform/script.h"
+#include "platform/session.h"
 #include "platform/stop_signals.h"
 #include "platform/work_directory.h"
 #include "store/phone_book.h"
@@ -65,15 +66,24 @@ void EnterWorkDirectory(Options& options) {
   EnterDirectory(*options.dir);
 }
 
-// The window and the system clock, or with --headless the screen in memory and a virtual
-// clock; the platform takes files over. Null (after saying why, files left with the caller)
-// when there is no display for the window.
+// The window and the system clock; the terminal (asked for, or where no display is named and
+// the program runs in a terminal) and the system clock; or with --headless the screen in
+// memory and a virtual clock. The platform takes files over. Null (after saying why, files
+// left with the caller) when the window or the terminal cannot be had.
 std::unique_ptr<Platform> MakePlatform(const Options& options, std::unique_ptr<Files>& files) {
   std::unique_ptr<Device> device;
   std::unique_ptr<Clock> clock;
   if (options.headless) {
     device = MakeHeadlessDevice(!options.noMouse);
     clock = MakeVirtualClock(options.clockStart ? *options.clockStart : MakeSystemClock()->NowMs());
+  } else if (options.terminal || (!HaveDisplay() && HaveTerminal())) {
+    try {
+      device = MakeTerminalDevice({options.terminalPixels, !options.noMouse});
+    } catch (const PlatformFailure& failure) {
+      std::cerr << "bluefern: " << failure.what() << "\n";
+      return nullptr;
+    }
+    clock = MakeSystemClock();
   } else {
     try {
       device = MakeSdlDevice(options.window);
