@@ -34,6 +34,7 @@ libpng-dev         libpng-devel            libpng
 googletest         gmock-devel             gtest
 libgtest-dev       gtest-devel             gtest
 libbenchmark-dev   google-benchmark-devel  benchmark
+time               time                    time
 xvfb               xorg-x11-server-Xvfb    xorg-server-xvfb
 xauth              xorg-x11-xauth          xorg-xauth
 xdotool            xdotool                 xdotool
