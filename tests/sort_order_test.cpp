@@ -19,6 +19,7 @@ namespace bluefern {
 namespace {
 
 using testing::Bytes;
+using testing::FileOf;
 using testing::ReferenceSort;
 using testing::SortResult;
 
@@ -50,13 +51,6 @@ struct Book {
   std::string name;
   Bytes file;
 };
-
-Bytes FileOf(const std::vector<PhoneRecord>& records) {
-  Bytes bytes;
-  for (const PhoneRecord& r : records)
-    bytes.insert(bytes.end(), r.Bytes().begin(), r.Bytes().end());
-  return bytes;
-}
 
 // Every field filled from a few characters, so that keys often tie or differ only in case,
 // with blanks, NULs, digits and a byte above 127 among them.

@@ -22,7 +22,9 @@ names_elsewhere() {
   cat <<'TABLE'
 cmake              cmake                   cmake
 make               make                    make
+ninja-build        ninja-build             ninja
 g++                gcc-c++                 gcc
+binutils           binutils                binutils
 coreutils          coreutils               coreutils
 pkg-config         pkgconf-pkg-config      pkgconf
 file               file                    file

@@ -5,9 +5,6 @@
 namespace bluefern {
 namespace {
 
-// Entries read from the phone book at a time.
-constexpr RecordNumber kChunk = 1024;
-
 // Calls each(number, record) for every entry of the phone book that is not empty and
 // counts the empty ones. A missing phone book has none and is not created; a look for it
 // that fails is a failure, never "none" (which would empty a vdir).
@@ -16,9 +13,9 @@ RecordNumber ForEachEntry(Files& files, PhoneBook& book, Each each) {
   RecordNumber empty = 0;
   if (!files.IsFileOrFail(kPhoneBookName)) return empty;
   RecordNumber count = book.OpenAsItIs();
-  std::vector<PhoneRecord> chunk(kChunk);
-  for (RecordNumber first = 1; first <= count; first += kChunk) {
-    RecordNumber n = std::min(kChunk, count - first + 1);
+  std::vector<PhoneRecord> chunk(kExchangeChunk);
+  for (RecordNumber first = 1; first <= count; first += kExchangeChunk) {
+    RecordNumber n = std::min(kExchangeChunk, count - first + 1);
     book.ReadRecords(first, std::span(chunk.data(), static_cast<std::size_t>(n)));
     for (RecordNumber i = 0; i < n; ++i) {
       if (IsEmptyRecord(chunk[i])) {
@@ -30,10 +27,6 @@ RecordNumber ForEachEntry(Files& files, PhoneBook& book, Each each) {
   }
   book.Close();
   return empty;
-}
-
-std::string InFolder(const std::string& folder, const std::string& name) {
-  return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
 }  // namespace

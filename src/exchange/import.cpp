@@ -10,8 +10,6 @@
 namespace bluefern {
 namespace {
 
-constexpr RecordNumber kChunk = 1024;
-
 std::string Plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -43,10 +41,6 @@ bool LooksLikeUtf16(std::string_view bytes) {
     odd += bytes[i + 1] == '\0';
   }
   return pairs >= 2 && std::max(even, odd) * 4 >= pairs * 3;
-}
-
-std::string InFolder(const std::string& folder, const std::string& name) {
-  return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
 // The entries of the phone book and the new ones, each kept once: an entry is known by its
@@ -307,8 +301,8 @@ ImportResult ImportFiles(Files& files, PhoneBook& book, const std::vector<std::s
   if (files.IsFileOrFail(kPhoneBookName)) {
     RecordNumber count = book.OpenAsItIs();
     existing.resize(static_cast<std::size_t>(count));
-    for (RecordNumber first = 1; first <= count; first += kChunk) {
-      RecordNumber n = std::min(kChunk, count - first + 1);
+    for (RecordNumber first = 1; first <= count; first += kExchangeChunk) {
+      RecordNumber n = std::min(kExchangeChunk, count - first + 1);
       book.ReadRecords(first, std::span(existing.data() + first - 1, static_cast<std::size_t>(n)));
     }
     book.Close();

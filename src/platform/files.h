@@ -102,6 +102,34 @@ class FileLock {
   int fd_;
 };
 
+// One file operation as the gate saw it, for the tests that check the order in which a
+// replacement reaches the disk (its writes, then their flush, the rename, the directory's
+// flush).
+struct FileOperation {
+  enum class Step {
+    kOpen,
+    kCreate,
+    kLook,
+    kMeasure,
+    kRead,
+    kWrite,
+    kFlush,
+    kClose,
+    kRename,
+    kDelete,
+    kFlushDirectory,
+    kFlushFileSystem,
+    kLock,
+    kMakeDirectory,
+    kList
+  };
+  Step step;
+  std::string path;    // the file; the directory for kFlushDirectory, kFlushFileSystem,
+                       // kMakeDirectory and kList; the old name for kRename
+  std::string target;  // the new name, for kRename
+  bool operator==(const FileOperation&) const = default;
+};
+
 // Where the gate makes an operation fail. Operations are counted from 1.
 struct FileFault {
   std::int64_t at = 0;      // the first operation that fails; 0: none
@@ -187,19 +215,23 @@ class Files {
   // Fault injection for tests: the gate counts every operation and fails as fault says.
   void InjectFault(const FileFault& fault) { fault_ = fault; }
   std::int64_t Operations() const { return operations_; }
+  // For tests: from now on every operation the gate sees is also kept in Log(), in order.
+  void KeepLog() { keepLog_ = true; }
+  const std::vector<FileOperation>& Log() const { return log_; }
 
  private:
   friend class RecordFile;
   friend class Replacement;
   friend class FileView;
+  using Step = FileOperation::Step;
 
-  // Counts one operation. Returns 0 to go on, or the errno the operation is to fail with.
-  int Gate();
+  // Counts (and logs) one operation. Returns 0 to go on, or the errno it is to fail with.
+  int Gate(Step step, const std::string& path, const std::string& target = "");
   // As Gate, for a write of want bytes: the bytes to write now, and an errno that follows
   // them (0 none).
-  std::size_t GateWrite(std::size_t want, int& error);
+  std::size_t GateWrite(const std::string& path, std::size_t want, int& error);
   // Gate, then throws PlatformFailure naming the operation when it is to fail.
-  void Pass(const char* operation, const std::string& path);
+  void Pass(Step step, const std::string& path, const std::string& target = "");
 
   void Rename(const std::string& from, const std::string& to);
 
@@ -207,6 +239,8 @@ class Files {
   std::set<const FileView*> views_;
   FileFault fault_;
   std::int64_t operations_ = 0;
+  bool keepLog_ = false;
+  std::vector<FileOperation> log_;
 };
 
 }  // namespace bluefern
