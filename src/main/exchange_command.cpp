@@ -44,7 +44,8 @@ int Export(Files& files, PhoneBook& book, const ExchangeRequest& request, std::o
     for (const std::string& note : result.notes) err << "bluefern: " << note << "\n";
     err << "bluefern: exported " << Entries(result.entries) << " to " << path << ": "
         << FileCount(result.written) << " written, " << result.unchanged << " unchanged, "
-        << result.removed << " removed; skipped " << result.skipped << " empty\n";
+        << result.removed << " removed, " << result.inOthersCards
+        << " already in other programs' cards; skipped " << result.skipped << " empty\n";
     return 0;
   }
   ExchangeFormat format = *target == Target::kCsv ? ExchangeFormat::kCsv : ExchangeFormat::kVCard;
@@ -54,8 +55,8 @@ int Export(Files& files, PhoneBook& book, const ExchangeRequest& request, std::o
   } else {
     files.WriteWhole(path, result.text, kExportScratch);
   }
-  err << "bluefern: exported " << Entries(result.written)
-      << (path == "-" ? "" : " to " + path) << "; skipped " << result.skipped << " empty\n";
+  err << "bluefern: exported " << Entries(result.written) << (path == "-" ? "" : " to " + path)
+      << "; skipped " << result.skipped << " empty\n";
   return 0;
 }
 
