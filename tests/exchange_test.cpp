@@ -45,10 +45,12 @@ struct Outcome {
   }
 };
 
+// The export to "-" writes to the standard output itself, not through a stream.
 Outcome RunRequest(const ExchangeRequest& request) {
-  std::ostringstream out, err;
-  int status = RunExchange(request, out, err);
-  return {status, out.str(), err.str()};
+  std::ostringstream err;
+  ::testing::internal::CaptureStdout();
+  int status = RunExchange(request, err);
+  return {status, ::testing::internal::GetCapturedStdout(), err.str()};
 }
 
 Outcome Import(const std::vector<std::string>& paths) {

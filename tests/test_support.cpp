@@ -78,6 +78,14 @@ void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+PrinterChoice PrinterAt(std::string target, std::optional<int> status, int timeoutMs) {
+  PrinterChoice choice;
+  choice.target = std::move(target);
+  choice.forcedStatus = status;
+  choice.timeoutMs = timeoutMs;
+  return choice;
+}
+
 int RunHeadless(const std::string& script, const std::string& clock,
                 const std::vector<std::string>& extraArgs, RunProbe* probe) {
   WriteText("test-script.txt", script);

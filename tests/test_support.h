@@ -8,6 +8,7 @@
 
 #include "main/program.h"
 #include "platform/framebuffer.h"
+#include "platform/line_printer.h"
 #include "platform/palette.h"
 #include "store/phone_record.h"
 
@@ -36,6 +37,10 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path);
 // The bytes of a phone book holding these records in this order.
 std::vector<std::uint8_t> BookBytes(const std::vector<PhoneRecord>& records);
 void WriteText(const std::string& path, const std::string& text);
+
+// A printer choice for a test: the target, the status it is made to report, its timeout.
+PrinterChoice PrinterAt(std::string target, std::optional<int> status = std::nullopt,
+                        int timeoutMs = kDefaultPrinterTimeoutMs);
 
 // Runs the program headless in the current directory with the script text and returns its
 // exit status. The clock starts at clock. probe, when given, arms a file fault for the run and

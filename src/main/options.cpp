@@ -11,8 +11,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: bluefern [--dir DIR | --data-dir] [--scale N] [--fullscreen] [--com1 DEVICE]\n"
-    "                [--com2 DEVICE] [--lpt1 TARGET] [--lpt1-status 0xNN] [--script FILE]\n"
-    "                [--no-mouse]\n"
+    "                [--com2 DEVICE] [--lpt1 TARGET] [--lpt1-status 0xNN] [--lpt1-timeout S]\n"
+    "                [--script FILE] [--no-mouse]\n"
     "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n"
     "       bluefern [--dir DIR | --data-dir] [--com1 DEVICE] [--com2 DEVICE]\n"
     "                --dial NUMBER | tel:URI\n"
@@ -75,13 +75,21 @@ std::string TakeCom(std::optional<std::string>& device, const char* name, const 
 
 std::string TakePrinter(Options& o, const Value& v) {
   if (!v || v->empty() || *v == "|") return "--lpt1 needs a device, a file or '|COMMAND'";
-  o.printer = *v;
+  o.printer.target = *v;
+  o.printer.named = true;
   return "";
 }
 
 std::string TakePrinterStatus(Options& o, const Value& v) {
-  o.printerStatus = v ? ParseStatusByte(*v) : std::nullopt;
-  if (!o.printerStatus) return "--lpt1-status needs a status byte such as 0x90";
+  o.printer.forcedStatus = v ? ParseStatusByte(*v) : std::nullopt;
+  if (!o.printer.forcedStatus) return "--lpt1-status needs a status byte such as 0x90";
+  return "";
+}
+
+std::string TakePrinterTimeout(Options& o, const Value& v) {
+  std::optional<int> ms = v ? ParseTimeoutSeconds(*v) : std::nullopt;
+  if (!ms) return "--lpt1-timeout needs seconds from 0.001 to 3600, such as 20";
+  o.printer.timeoutMs = *ms;
   return "";
 }
 
@@ -155,6 +163,8 @@ constexpr OptionSpec kOptions[] = {
      "line printer 1: a device, a file (appended; default LPT1.TXT) or '|CMD'", TakePrinter},
     {"--lpt1-status", "", "0xNN", ValueKind::kText, false,
      "the printer reports this status byte (e.g. 0x30, out of paper)", TakePrinterStatus},
+    {"--lpt1-timeout", "", "S", ValueKind::kText, false,
+     "the printer may take nothing for S seconds (default 20) before failing", TakePrinterTimeout},
     {"--export", "", "FILE", ValueKind::kFile, false,
      "write every entry to a .vcf or .csv FILE, - (CSV on stdout) or a vdir DIR/", TakeExport},
     {"--vcard-version", "", "V", ValueKind::kText, false,
@@ -245,7 +255,6 @@ std::string HelpText() {
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   Options options;
-  options.printer = kDefaultPrinterTarget;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const OptionSpec* spec = Find(args[i]);
     std::string problem;

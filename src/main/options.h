@@ -15,6 +15,7 @@ BLUEFERN_LAYER_OF(kMain);
 
 #include "main/exchange_command.h"
 #include "platform/device.h"
+#include "platform/line_printer.h"
 
 namespace bluefern {
 
@@ -36,8 +37,7 @@ struct Options {
   std::optional<std::string> dial;    // the checked number of --dial or a tel: link
   ExchangeRequest exchange;
   bool vcardVersionGiven = false;
-  std::string printer;
-  std::optional<int> printerStatus;
+  PrinterChoice printer;
   bool helpAsked = false;
   bool versionAsked = false;
 };

@@ -8,10 +8,11 @@
 #include "main/dial_only.h"
 #include "main/exchange_command.h"
 #include "main/options.h"
-#include "modem/modem_params.h"
+#include "main/program_files.h"
 #include "platform/failure.h"
 #include "platform/line_printer.h"
 #include "platform/script.h"
+#include "platform/stop_signals.h"
 #include "platform/work_directory.h"
 #include "store/phone_book.h"
 
@@ -35,28 +36,32 @@ bool ReadScript(const Options& options, std::unique_ptr<Script>& script) {
   }
 }
 
-// Printed lines appended to the phone book or the modem's file would ruin it. False (after
-// saying why) when the printer target is one of the program's own files.
-bool PrinterSparesOwnFiles(const std::string& printer) {
-  for (const std::string& own :
-       {std::string(kPhoneBookName), std::string(kScratchName), std::string(kModemParamsName),
-        std::string(kPhoneBookName) + kLockSuffix}) {
-    if (LinePrinter(printer).WritesTo(own)) {
-      std::cerr << "bluefern: --lpt1 must not name the program's own file " << own << "\n";
-      return false;
-    }
+// Printed lines appended to one of the program's own files would spoil it. False (after
+// saying why) when a target named with --lpt1 leads to one, as seen from the folder entered.
+// The default LPT1.TXT is checked when a query opens it: it does not stop the program.
+bool PrinterSparesOwnFiles(const PrinterChoice& printer, const OwnFiles& own) {
+  try {
+    if (printer.named) LinePrinter(printer, &own).CheckTarget();
+    return true;
+  } catch (const PlatformFailure& failure) {
+    std::cerr << "bluefern: --lpt1 refused: " << failure.what() << "\n";
+    return false;
   }
-  return true;
 }
 
 // Into the folder of --dir or --data-dir (made when missing). The names of files to import
-// or export were given from where the program was started, so they are made absolute first.
+// or export and of the printer were given from where the program was started, so they are
+// made absolute first.
 void EnterWorkDirectory(Options& options) {
   if (options.dataDir) options.dir = UserDataDirectory();
   if (!options.dir) return;
   std::optional<std::string>& exportPath = options.exchange.exportPath;
   if (exportPath && *exportPath != "-") exportPath = AbsolutePath(*exportPath);
   for (std::string& path : options.exchange.importPaths) path = AbsolutePath(path);
+  PrinterChoice& printer = options.printer;
+  if (printer.named && !printer.target.starts_with("|")) {
+    printer.target = AbsolutePath(printer.target);
+  }
   EnterDirectory(*options.dir);
 }
 
@@ -81,10 +86,13 @@ std::unique_ptr<Platform> MakePlatform(const Options& options, std::unique_ptr<F
   return std::make_unique<Platform>(std::move(device), std::move(clock), std::move(files));
 }
 
-// The script, the printer and the serial devices that the options name.
-void SetUpDevices(Platform& platform, const Options& options, std::unique_ptr<Script> script) {
+// The script, the printer (kept off the program's own files) and the serial devices that the
+// options name.
+void SetUpDevices(Platform& platform, const Options& options, std::unique_ptr<Script> script,
+                  const OwnFiles& own) {
   if (script) platform.AttachScript(std::move(script));
-  platform.Printer().Choose(options.printer, options.printerStatus);
+  platform.SetOwnFiles(own);
+  platform.Printer().Choose(options.printer);
   for (int port = 1; port <= kSerialPortCount; ++port) {
     if (options.com[port - 1]) platform.Serial().SetDevice(port, *options.com[port - 1]);
   }
@@ -108,13 +116,16 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
     return 0;
   }
   std::unique_ptr<Script> script;
-  if (!ReadScript(options, script) || !PrinterSparesOwnFiles(options.printer)) return 2;
+  if (!ReadScript(options, script)) return 2;
+  // From here on a stop signal ends the program as the README says, in every mode.
+  CatchStopSignals();
 
   // Before anything is drawn or written: the place of the files, then one program at a time
   // on a phone book.
   auto files = std::make_unique<Files>();
   Files* gate = files.get();  // outlives every return below: the platform takes it over
   if (probe) gate->InjectFault(probe->fault);
+  const OwnFiles own = ProgramFiles(*files);
   auto finish = [&](int status) {
     if (probe) probe->operations = gate->Operations();
     return status;
@@ -122,7 +133,8 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   std::unique_ptr<FileLock> lock;
   try {
     EnterWorkDirectory(options);
-    if (Exchanging(options)) return RunExchange(options.exchange, std::cout, std::cerr);
+    if (Exchanging(options)) return RunExchange(options.exchange, std::cerr);
+    if (!PrinterSparesOwnFiles(options.printer, own)) return finish(2);
     if (!options.dial) lock = LockPhoneBook(*files);
   } catch (const PlatformFailure& failure) {
     std::cerr << "bluefern: " << failure.what() << "\n";
@@ -131,8 +143,7 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
 
   std::unique_ptr<Platform> platform = MakePlatform(options, files);
   if (!platform) return finish(1);
-  SetUpDevices(*platform, options, std::move(script));
-  Platform::CatchStopSignals();
+  SetUpDevices(*platform, options, std::move(script), own);
   Application application(*platform);
   try {
     if (options.dial) return finish(DialOnly(*platform, *options.dial));
