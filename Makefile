@@ -13,10 +13,11 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 # The distribution's default versions, never numbered ones (libclang-rt-dev follows clang).
 PACKAGES := cmake make g++ coreutils pkg-config file libsdl2-dev zlib1g-dev libpng-dev \
-            googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps openbox \
-            libcsv-dev uuid-dev python3 python3-vobject clang libclang-rt-dev \
+            googletest libgtest-dev libbenchmark-dev time xvfb xauth xdotool x11-apps openbox \
+            libcsv-dev uuid-dev libphonenumber-dev libprotobuf-dev locales python3 python3-vobject clang libclang-rt-dev \
             khard vdirsyncer radicale desktop-file-utils appstream bash-completion dpkg-dev \
-            lintian
+            lintian libncurses-dev ncurses-base libchafa-dev libvterm-dev tmux python3-pyte \
+            openssh-server openssh-client
 # Only the fuzzing stage needs these: where the distribution lacks one, the rest is installed
 # and that stage is skipped with a message.
 OPTIONAL_PACKAGES := clang libclang-rt-dev

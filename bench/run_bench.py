@@ -10,12 +10,24 @@ another way or under other conditions) both are given with their ratio.
                 /var/tmp) and on a tmpfs (/dev/shm), where a flush costs nothing
   sort, query   GNU sort -f -s and grep -i -c on the same keys or entries, run as
                 processes in the same benchmark iteration (bench/sort_bench.cpp,
-                bench/query_bench.cpp); a query's figure is its whole headless run
-                less the run that opens the query and leaves it at once
+                bench/query_bench.cpp); the sort's peer adds one durable write of
+                a file of the phone book's size (write, fsync, rename, directory
+                fsync); a query's figure is its whole headless run less the run
+                that opens the query and leaves it at once
+  memory        peak resident size (GNU time's %M) of whole headless runs, of
+                the import and of the sort, against a ceiling of twice the phone
+                book plus what the libraries take (a headless run on one entry)
+  dialing       the digits worked out for one number (in-process), and --dial as a
+                whole process on a pseudo-terminal with and without --region, whose
+                difference is what reading numbers adds, the library's loading included
   window        the SDL backend on a private Xvfb display: CPU time while idle
                 (command loop, field editor, Sort's pick list), from
                 /proc/PID/stat, and the latency from a key event injected with
                 XTest to the first frame in the X server that shows it
+  terminal      --terminal in a pseudo-terminal (TERM=xterm-256color): the bytes
+                sent for the whole main screen and per second while it waits,
+                and the time from a key written to the terminal to the bytes
+                that show it
 
 Usage: python3 bench/run_bench.py [--build DIR] [--quick]
 """
@@ -26,6 +38,8 @@ import datetime
 import json
 import os
 import platform
+import random
+import re
 import shutil
 import statistics
 import subprocess
@@ -75,7 +89,10 @@ def gbench_medians(binary, pattern, repetitions, env=None):
         if b.get("aggregate_name") == "median":
             if b.get("error_occurred"):
                 raise SystemExit("benchmark failed: " + b["run_name"])
-            medians[b["run_name"]] = dict(b, real_time_ms=b["real_time"] * scale[b["time_unit"]])
+            # A benchmark with a fixed count of iterations is named with it; the rows use the
+            # plain name.
+            name = re.sub(r"/iterations:\d+", "", b["run_name"])
+            medians[name] = dict(b, real_time_ms=b["real_time"] * scale[b["time_unit"]])
     return medians
 
 
@@ -94,6 +111,18 @@ def numbered_phone_book(folder, entries):
                 f.write(text + b" " * (width - len(text)))
 
 
+def peak_mib(args, cwd):
+    """Peak resident size of one run of the program, in MiB. GNU time starts it: a process's
+    peak counts what it held before its exec too, so a child of this Python would carry
+    Python's size into the figure."""
+    with tempfile.NamedTemporaryFile("r") as out:
+        proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name] + args, cwd=cwd,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if proc.returncode != 0:
+            raise SystemExit("%s ended with status %d" % (" ".join(args), proc.returncode))
+        return int(out.read().split()[-1]) / 1024.0
+
+
 def import_peak_memory(binary, entries):
     """Peak resident size of --import of a vCard file of the entries into an empty phone
     book, as a process (MB), with the sizes of its input and of the phone book it makes."""
@@ -106,14 +135,9 @@ def import_peak_memory(binary, entries):
         subprocess.run([binary, "--export", "all.vcf"], cwd=source, check=True,
                        capture_output=True)
         vcf = os.path.join(source, "all.vcf")
-        child = subprocess.Popen([binary, "--import", vcf], cwd=target,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(child.pid, 0)
-        child.returncode = status
-        if status != 0:
-            raise SystemExit("the import for the memory figure failed")
+        peak = peak_mib([binary, "--import", vcf], target)
         book = os.path.getsize(os.path.join(target, "VEDIROZ.DAT"))
-        return usage.ru_maxrss / 1024.0, (os.path.getsize(vcf) + book) / 1048576.0
+        return peak, (os.path.getsize(vcf) + book) / 1048576.0
     finally:
         shutil.rmtree(folder)
 
@@ -132,6 +156,78 @@ def whole_process_startup(binary, entries, runs):
                            cwd=folder, check=True)
             times.append((time.perf_counter() - start) * 1e3)
         return statistics.median(times)
+    finally:
+        shutil.rmtree(folder)
+
+
+def whole_process_dial(binary, region, runs):
+    """--dial of one number on a pseudo-terminal, from region (None: no region), started as a
+    process and ended by a key: median ms."""
+    folder = tempfile.mkdtemp(prefix="bluefern-bench-")
+    master, slave = os.openpty()
+    try:
+        script = os.path.join(folder, "close.txt")
+        with open(script, "w") as f:
+            f.write("key x\n")
+        args = [binary, "--headless", "--clock", CLOCK, "--script", script,
+                "--com1", os.ttyname(slave), "--dial", "+1 212 5550100"]
+        if region:
+            args += ["--region", region]
+        times = []
+        for _ in range(runs):
+            start = time.perf_counter()
+            subprocess.run(args, cwd=folder, check=True, stdout=subprocess.DEVNULL)
+            times.append((time.perf_counter() - start) * 1e3)
+            os.read(master, 4096)
+        return statistics.median(times)
+    finally:
+        os.close(slave)
+        os.close(master)
+        shutil.rmtree(folder)
+
+
+def named_book(folder, entries):
+    """A phone book of numbered entries with mixed-case last names of one to twelve letters,
+    so that a sort has work to do."""
+    letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    rnd = random.Random(1234)
+    with open(os.path.join(folder, "VEDIROZ.DAT"), "wb") as f:
+        for i in range(entries):
+            name = "".join(rnd.choice(letters) for _ in range(rnd.randint(1, 12)))
+            record = ("First%d" % (i + 1)).ljust(20) + name.ljust(20) + \
+                ("%d Main Street" % i).ljust(60) + "Springfield".ljust(60) + \
+                ("555-%04d" % (i % 10000)).ljust(14)
+            f.write(record.encode().ljust(RECORD, b" "))
+
+
+def memory_figures(binary, entries, runs):
+    """Median peak resident sizes in MiB: headless start to the main screen and out on one
+    entry and on `entries`, a Sort on Last Name of `entries`, and the import of `entries`
+    CSV entries into no phone book; and the phone book's size."""
+    folder = tempfile.mkdtemp(prefix="bluefern-bench-")
+    try:
+        headless = [binary, "--headless", "--clock", CLOCK, "--script"]
+        for name, text in (("empty.txt", ""), ("sort.txt", "key s\nkey Down\nkey Enter\n")):
+            with open(os.path.join(folder, name), "w") as f:
+                f.write(text)
+        named_book(folder, entries)
+        book_bytes = os.path.getsize(os.path.join(folder, "VEDIROZ.DAT"))
+        subprocess.run([binary, "--export", "all.csv"], cwd=folder, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        figures = {"one": [], "full": [], "sort": [], "import": []}
+        # The four measures take turns, so that a busy moment of the machine falls on all.
+        for _ in range(runs):
+            named_book(folder, 1)
+            figures["one"].append(peak_mib(headless + ["empty.txt"], folder))
+            named_book(folder, entries)
+            figures["full"].append(peak_mib(headless + ["empty.txt"], folder))
+            figures["sort"].append(peak_mib(headless + ["sort.txt"], folder))
+            os.remove(os.path.join(folder, "VEDIROZ.DAT"))
+            figures["import"].append(peak_mib([binary, "--import", "all.csv"], folder))
+            if os.path.getsize(os.path.join(folder, "VEDIROZ.DAT")) != book_bytes:
+                raise SystemExit("the import did not give back the phone book")
+        medians = {k: statistics.median(v) for k, v in figures.items()}
+        return medians, book_bytes / (1024.0 * 1024.0)
     finally:
         shutil.rmtree(folder)
 
@@ -295,9 +391,93 @@ def window_figures(binary, samples, seconds):
         shutil.rmtree(folder)
 
 
+def terminal_figures(binary, samples, seconds):
+    """Bytes and latency of the terminal backend, read from the pty's master side."""
+    import pty
+    import select
+    folder = tempfile.mkdtemp(prefix="bluefern-bench-")
+    phone_book(folder, 1)
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    pid, master = pty.fork()
+    if pid == 0:
+        os.chdir(folder)
+        os.execve(binary, [binary, "--terminal"], env)
+    import fcntl
+    import struct
+    import termios
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 80, 0, 0))
+    os.kill(pid, 28)  # SIGWINCH: the size is set after the start
+
+    def read_for(timeout, until=None):
+        got = b""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([master], [], [], max(0, deadline - time.monotonic()))
+            if not ready:
+                break
+            chunk = os.read(master, 65536)
+            got += chunk
+            if until and until(got):
+                break
+        return got
+
+    def quiet():
+        # Until nothing comes for 0.3 s, or 2 s at most: the field editor's cursor blinks.
+        got = b""
+        deadline = time.monotonic() + 2
+        while time.monotonic() < deadline:
+            chunk = read_for(0.3)
+            if not chunk:
+                break
+            got += chunk
+        return got
+    def cpu_seconds():
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def cpu_percent():
+        # The output read meanwhile, so that the program never waits for the terminal.
+        before, start = cpu_seconds(), time.monotonic()
+        read_for(seconds)
+        return 100.0 * (cpu_seconds() - before) / (time.monotonic() - start)
+    try:
+        screen = read_for(10, lambda b: b"(bottom of file)" in b) + quiet()
+        full = len(screen)
+        idle = len(read_for(seconds)) / seconds
+        loop = cpu_percent()
+        os.write(master, b"\x1bOA")  # Up (keypad mode), then Change: the field editor
+        quiet()
+        os.write(master, b"c")
+        quiet()
+        editor = cpu_percent()
+        latencies = []
+        for _ in range(samples):
+            os.write(master, b"\x19")  # Ctrl+Y clears the field
+            read_for(0.3)
+            start = time.perf_counter()
+            os.write(master, b"Z")
+            read_for(5, lambda b: b"Z" in b)
+            latencies.append((time.perf_counter() - start) * 1e3)
+        os.write(master, b"\x1b")
+        time.sleep(0.2)
+        os.write(master, b"\x1b")
+        os.waitpid(pid, 0)
+        return full, idle, loop, editor, statistics.median(latencies), max(latencies)
+    finally:
+        os.close(master)
+        shutil.rmtree(folder)
+
+
 def fmt(value, unit):
     if value is None:
         return "-"
+    if unit == "B":
+        return "%d B" % round(value)
+    if unit == "ms" and value < 1e-3:
+        return "%.0f ns" % (value * 1e6)
     if unit == "ms" and value < 1:
         return "%.1f µs" % (value * 1e3)
     if unit == "%":
@@ -317,7 +497,7 @@ def main():
     reps, runs, samples, seconds = (3, 5, 5, 0.5) if args.quick else (7, 21, 30, 2.0)
 
     rows = []  # (measure, figure, peer measure, peer figure, unit)
-    inproc = gbench(bench, "StartUp|FullRepaint|OneRowMove", reps)
+    inproc = gbench(bench, "StartUp|FullRepaint|OneRowMove|TerminalCells", reps)
     disk_dir = os.environ.get("TMPDIR", "/var/tmp")
     disk = gbench(bench, "BM_InsertBlankAtFirst|BM_EraseFirst", reps, {"TMPDIR": disk_dir})
     shm = gbench(bench, "BM_InsertBlankAtFirst|BM_EraseFirst", reps, {"TMPDIR": "/dev/shm"}) \
@@ -328,16 +508,21 @@ def main():
                      "in-process", inproc["StartUp/%d" % n], "ms"))
     rows.append(("Full repaint of the main screen", inproc["FullRepaint"],
                  "one-row move", inproc["OneRowMove"], "ms"))
+    rows.append(("The main screen as terminal cells, whole", inproc["TerminalCellsWhole"],
+                 "one cell row", inproc["TerminalCellsOneRow"], "ms"))
     for name, label in (("BM_InsertBlankAtFirst", "Insert at row 1"),
                         ("BM_EraseFirst", "Erase of entry 1")):
         rows.append(("%s, 32 767 entries, with fsync (%s)" % (label, disk_dir), disk[name],
                      "on tmpfs (no fsync cost)", shm.get(name), "ms"))
-    sort = gbench_medians(bench, "BM_SortVersusGnuSort", reps)
+    sort = gbench_medians(bench, "BM_SortVersusGnuSortAndWrite", reps)
     for n, label in ((1000, "1 000"), (10000, "10 000"), (32767, "32 767")):
         for order, kind in ((0, "random"), (1, "reversed"), (2, "sorted")):
-            b = sort["BM_SortVersusGnuSort/entries:%d/order:%d/manual_time" % (n, order)]
+            b = sort["BM_SortVersusGnuSortAndWrite/entries:%d/order:%d/manual_time" % (n, order)]
             rows.append(("Sort on Last Name, %s entries, %s keys" % (label, kind),
-                         b["real_time_ms"], "GNU sort -f -s, same keys", b["gnu_sort_ms"], "ms"))
+                         b["real_time_ms"],
+                         "GNU sort -f -s, same keys (%s) + one durable write, same size (%s)"
+                         % (fmt(b["gnu_sort_ms"], "ms"), fmt(b["write_ms"], "ms")),
+                         b["peer_ms"], "ms"))
     query = gbench_medians(bench, "BM_Query", reps)
     base = query["BM_QueryOpenedAndLeft"]["real_time_ms"]
     for name, label in (("BM_QueryScanWithNoMatch", "no match"),
@@ -347,9 +532,13 @@ def main():
                      % (label, fmt(base, "ms")), b["real_time_ms"] - base,
                      "grep -i -c, same entries as lines", b["grep_ms"], "ms"))
     exchange = gbench_medians(bench, "BM_ImportHundredIntoFullBook|BM_Export|BM_ImportFoldedCard|"
-                              "BM_ImportVdir", reps, {"TMPDIR": disk_dir})
+                              "BM_ImportVdir|BM_ImportNumbers", reps, {"TMPDIR": disk_dir})
     # Runs of a fixed iteration count are named "NAME/iterations:N"; they go by NAME here.
     exchange = {name.split("/iterations:")[0]: b["real_time_ms"] for name, b in exchange.items()}
+    rows.append(("Import of 32 767 CSV entries whose numbers are too long for Phone, each read "
+                 "and shortened (from DE)", exchange["BM_ImportNumbers/1"],
+                 "numbers that fit, none read", exchange["BM_ImportNumbers/0"],
+                 "ms"))
     rows.append(("Import of 100 CSV entries into 32 767", exchange["BM_ImportHundredIntoFullBook"],
                  "-", None, "ms"))
     rows.append(("Import of one 1 MB card folded 16 384 times, its first line naming "
@@ -373,6 +562,25 @@ def main():
     rows.append(("Import of a vdir of 32 767 files, %.0f files a second"
                  % (32767 / vdir_ms * 1e3), vdir_ms,
                  "one vCard file of them", exchange["BM_ImportVdir/1"], "ms"))
+    dial = gbench(bench, "BM_DialDigits", reps)
+    rows.append(("Digits to dial for a number of another country, from DE (in-process)",
+                 dial["BM_DialDigits/1"], "no region, dialed as stored", dial["BM_DialDigits/0"],
+                 "ms"))
+    rows.append(("Digits to dial for a national number with an extension, from US (in-process)",
+                 dial["BM_DialDigits/2"], "an unreadable number, from US", dial["BM_DialDigits/3"],
+                 "ms"))
+    rows.append(("--dial of +1 212 5550100, --region DE, whole process",
+                 whole_process_dial(binary, "DE", runs), "no region, dialed as stored",
+                 whole_process_dial(binary, None, runs), "ms"))
+    memory, book_mib = memory_figures(binary, 32767, runs)
+    ceiling = 2 * book_mib + memory["one"]
+    ceiling_label = "2 × phone book (%s) + libraries (headless, 1 entry: %s)" % (
+        fmt(book_mib, "MiB"), fmt(memory["one"], "MiB"))
+    for key, label in (("full", "headless, 32 767 entries, start to the main screen and out"),
+                       ("sort", "headless Sort on Last Name of 32 767 entries"),
+                       ("import", "import of 32 767 CSV entries")):
+        rows.append(("Peak resident size, %s" % label, memory[key], ceiling_label, ceiling,
+                     "MiB"))
     if shutil.which("Xvfb") and shutil.which("xdotool"):
         loop, editor, pick, latency, worst = window_figures(binary, samples, seconds)
         rows.append(("CPU while idle, command loop (SDL, Xvfb)", loop,
@@ -383,6 +591,14 @@ def main():
                      "worst of %d" % samples, worst, "ms"))
     else:
         print("Xvfb or xdotool missing: no window figures", file=sys.stderr)
+    full, idle, term_loop, term_editor, key, worst_key = terminal_figures(binary, samples,
+                                                                          seconds)
+    rows.append(("Bytes sent for the whole main screen (terminal)", full,
+                 "per second while waiting (the clock)", idle, "B"))
+    rows.append(("CPU while idle, command loop (terminal)", term_loop,
+                 "field editor", term_editor, "%"))
+    rows.append(("Key to screen, field editor (terminal, pty), median", key,
+                 "worst of %d" % samples, worst_key, "ms"))
 
     info = machine()
     lines = ["| Measure | Figure | Peer | Peer figure | Ratio |", "|---|---:|---|---:|---:|"]
@@ -394,8 +610,10 @@ def main():
         "# Benchmark results", "",
         "Machine: %s, %d cores, Linux %s; run %s." % (info["cpu"], info["cores"],
                                                      info["kernel"], info["date"]),
-        "Medians of %d repetitions (in-process), %d runs (whole process), %d key presses; "
-        "CPU over 3 windows of %.1f s." % (reps, runs, samples, seconds), ""] + lines) + "\n"
+        "Medians of %d repetitions (in-process), %d runs (whole process, peak resident "
+        "sizes), %d key presses; CPU over 3 windows of %.1f s. Each figure's peer or "
+        "baseline is measured in the same run (Sort: in the same iteration, taking turns at "
+        "going first)." % (reps, runs, samples, seconds), ""] + lines) + "\n"
     print(text)
     with open(args.out, "w") as f:
         f.write(text)

@@ -46,7 +46,7 @@ expect() {
 }
 
 # Every spelling of every option --help lists ("  --help, -h  ...").
-mapfile -t every_option < <("$binary" --help | sed -n 's/^  \(--[a-z0-9-]*\)\(, \(-[a-z]\)\)\{0,1\}.*/\1\n\3/p' |
+mapfile -t every_option < <("$binary" --help | sed -n 's/^  \(--[a-z0-9=-]*\)\(, \(-[a-z]\)\)\{0,1\}.*/\1\n\3/p' |
                              sed '/^$/d')
 ((${#every_option[@]} > 10)) || { echo "--help lists no options"; exit 1; }
 

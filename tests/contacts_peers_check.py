@@ -129,7 +129,9 @@ def run(args, **kw):
 
 
 def main():
-    binary = os.path.abspath(sys.argv[1])
+    # Dialing from Spain, whatever the locale: the phone's long Spanish number is stored as
+    # its national digits by the import, and read so again by the export.
+    binary = [os.path.abspath(sys.argv[1]), "--region", "ES"]
     missing = [tool for tool in ("khard", "vdirsyncer", "radicale") if not shutil.which(tool)]
     if missing:
         print("not installed: %s (make deps installs them)" % ", ".join(missing))
@@ -175,15 +177,15 @@ def main():
             failures.append("vdirsyncer discover made no folder %s" % vdir)
             return 1
         run(["vdirsyncer", "sync", "contacts"], env=env)
-        imported = run([binary, "--dir", book_dir, "--import", vdir + "/"])
-        if not imported.stderr.endswith("Phone written without its blanks, dashes and dots to "
-                                        "fit\nbluefern: added %d entries; 1 note above\n"
+        imported = run(binary + ["--dir", book_dir, "--import", vdir + "/"])
+        if not imported.stderr.endswith("Phone written as 600111222 to fit, every digit kept\n"
+                                        "bluefern: added %d entries; 1 note above\n"
                                         % PHONE_ENTRIES):
             failures.append("import of the phone's contacts said: " + imported.stderr)
         with open(os.path.join(book_dir, "VEDIROZ.DAT"), "rb") as f:
             data = f.read()
         entries = [data[i:i + 272] for i in range(0, len(data), 272)]
-        exported = run([binary, "--dir", book_dir, "--export", vdir + "/"])
+        exported = run(binary + ["--dir", book_dir, "--export", vdir + "/"])
         summary = ("exported %d entries to %s/: %d files written, 0 unchanged, 0 removed, %d "
                    "already in other programs' cards" % (len(entries), vdir, len(ENTRIES),
                                                          PHONE_ENTRIES))
@@ -221,7 +223,7 @@ def main():
         # A contact on the server twice would show as "already there".
         again = os.path.join(work, "again")
         os.mkdir(again)
-        imported = run([binary, "--dir", again, "--import", pulled + "/"])
+        imported = run(binary + ["--dir", again, "--import", pulled + "/"])
         if not imported.stderr.endswith("bluefern: added %d entries; 1 note above\n"
                                         % len(entries)):
             failures.append("import said: " + imported.stderr)
@@ -232,7 +234,7 @@ def main():
             failures.append("the entries pulled back differ:\n%r\n%r" % (back, sorted(entries)))
 
         # A second export of the unchanged phone book changes nothing the sync would send.
-        second = run([binary, "--dir", book_dir, "--export", vdir + "/"])
+        second = run(binary + ["--dir", book_dir, "--export", vdir + "/"])
         if ("0 files written, %d unchanged, 0 removed, %d already in other programs' cards"
                 % (len(ENTRIES), PHONE_ENTRIES)) not in second.stderr:
             failures.append("second export said: " + second.stderr)

@@ -57,7 +57,12 @@ while IFS= read -r -d '' elf; do
     owner=$( (dpkg -S "$path" || dpkg -S "/usr$path" || dpkg -S "${path#/usr}") 2>/dev/null |
             head -n 1 | cut -d: -f1)
     [[ -n $owner ]] || fail "no package has $path"
-    [[ $depends == *" $owner "* ]] || fail "Depends lacks $owner (for $soname): $(field Depends)"
+    # A library package may be depended on by a name it provides, as libphonenumber8 is by
+    # libphonenumber8-protobuf32 (its build against this protobuf).
+    names="$owner $(dpkg-query -W -f='${Provides}' "$owner" 2>/dev/null | sed 's/([^)]*)//g; s/,/ /g')"
+    found=
+    for name in $names; do [[ $depends == *" $name "* ]] && found=1; done
+    [[ -n $found ]] || fail "Depends lacks $owner (for $soname): $(field Depends)"
   done
 done < <(find "$scratch/root" -type f -print0)
 

@@ -36,10 +36,9 @@ SortResult InMemorySort(const Bytes& file, int k, std::int64_t stopInPass) {
   if (stopInPass > 0 && n >= 2) passes = std::min(passes, stopInPass);
   SortResult result{file, passes};
   if (n < 2) return result;
-  ApplyOrder(records, OrderAfterPasses(sorted, passes));
   result.file.clear();
-  for (const PhoneRecord& r : records)
-    result.file.insert(result.file.end(), r.Bytes().begin(), r.Bytes().end());
+  for (std::uint32_t i : OrderAfterPasses(sorted, passes))
+    result.file.insert(result.file.end(), records[i].Bytes().begin(), records[i].Bytes().end());
   if (file.size() > result.file.size()) {
     result.file.insert(result.file.end(), file.begin() + result.file.size(), file.end());
   }

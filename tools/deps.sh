@@ -32,6 +32,7 @@ libpng-dev         libpng-devel            libpng
 googletest         gmock-devel             gtest
 libgtest-dev       gtest-devel             gtest
 libbenchmark-dev   google-benchmark-devel  benchmark
+time               time                    time
 xvfb               xorg-x11-server-Xvfb    xorg-server-xvfb
 xauth              xorg-x11-xauth          xorg-xauth
 xdotool            xdotool                 xdotool
@@ -39,6 +40,9 @@ x11-apps           xwd                     xorg-xwd
 openbox            openbox                 openbox
 libcsv-dev         libcsv-devel            -
 uuid-dev           libuuid-devel           util-linux-libs
+libphonenumber-dev libphonenumber-devel    libphonenumber
+libprotobuf-dev    protobuf-devel          protobuf
+locales            glibc-locale-source     glibc
 python3            python3                 python
 python3-vobject    python3-vobject         python-vobject
 khard              khard                   khard
@@ -51,6 +55,14 @@ appstream          appstream               appstream
 bash-completion    bash-completion         bash-completion
 dpkg-dev           -                       -
 lintian            -                       -
+libncurses-dev     ncurses-devel           ncurses
+ncurses-base       ncurses-base            ncurses
+libchafa-dev       chafa-devel             chafa
+libvterm-dev       libvterm-devel          libvterm
+tmux               tmux                    tmux
+python3-pyte       python3-pyte            python-pyte
+openssh-server     openssh-server          openssh
+openssh-client     openssh-clients         openssh
 TABLE
 }
 

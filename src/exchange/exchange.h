@@ -7,11 +7,13 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kExchange);
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "exchange/vcard_format.h"
+#include "numbers/region.h"
 #include "platform/files.h"
 #include "store/phone_book.h"
 
@@ -52,12 +54,14 @@ struct VdirExportResult {
 // Writes the phone book into the folder (made when missing, its parent must exist) as one
 // vCard file per entry, named UID.vcf by the entry's UID. An entry equal in all ten fields,
 // as the import compares them, to one that another program's card of the folder imports as
-// gets no file: that card holds it already. A file that already holds its entry's card is
+// gets no file: that card holds it already. Its numbers are read for region, as the import
+// reads them. A file that already holds its entry's card is
 // left as it is; the others are written whole through a scratch name and a rename. Files of
 // the folder that this program wrote (its PRODID) and whose entries are gone, or held by
 // another program's card, are removed; every other file is left alone, also one named by an
 // entry's UID, whose entry is then not written. Closes the phone book.
 VdirExportResult ExportVdir(Files& files, PhoneBook& book, const std::string& folder,
+                            const std::optional<Region>& region,
                             VCardVersion version = VCardVersion::k4);
 
 struct ImportResult {
@@ -84,7 +88,9 @@ ExchangeFormat DetectFormat(const std::string& path, std::string_view bytes);
 // is read and checked before the phone book is changed; text in UTF-16 with a byte-order
 // mark is read as such. Throws NotAnExchangeFile naming the first file of neither kind,
 // PlatformFailure when a file cannot be read or the rewrite fails; the phone book is then
-// as it was. Closes the phone book.
-ImportResult ImportFiles(Files& files, PhoneBook& book, const std::vector<std::string>& paths);
+// as it was. Closes the phone book. A number too long for Phone is written in a shorter form
+// that keeps every digit, read for region (FitPhoneNumber), and noted.
+ImportResult ImportFiles(Files& files, PhoneBook& book, const std::vector<std::string>& paths,
+                         const std::optional<Region>& region);
 
 }  // namespace bluefern

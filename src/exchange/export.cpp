@@ -44,7 +44,8 @@ struct FolderCards {
   std::vector<PhoneRecord> othersEntries;
 };
 
-FolderCards ReadFolderCards(Files& files, const std::string& folder) {
+FolderCards ReadFolderCards(Files& files, const std::string& folder,
+                            const std::optional<Region>& region) {
   FolderCards cards;
   for (const std::string& name : CardFileNames(files, folder)) {
     std::string text = ReadText(files, InFolder(folder, name));
@@ -55,10 +56,11 @@ FolderCards ReadFolderCards(Files& files, const std::string& folder) {
     cards.othersNames.insert(name);
     // A file the import would refuse holds no entry, and is left alone like any other.
     if (!LooksLikeVCard(text)) continue;
-    // The entries the import makes of the cards: one for each number, each value cut to its
-    // field, so that an entry imported from them and unchanged since is found.
+    // The entries the import makes of the cards: one for each number, in the form it stores
+    // it in, each value cut to its field; so that an entry imported from them and unchanged
+    // since is found.
     ReadVCards(text, [&](const VCard& card) {
-      for (const ContactEntry& made : EntriesOf(ContactOfCard(card))) {
+      for (const ContactEntry& made : EntriesOf(ContactOfCard(card), region)) {
         cards.othersEntries.push_back(RecordFromValues(made.values).record);
       }
     });
@@ -85,10 +87,10 @@ ExportResult ExportPhoneBook(Files& files, PhoneBook& book, ExchangeFormat forma
 }
 
 VdirExportResult ExportVdir(Files& files, PhoneBook& book, const std::string& folder,
-                            VCardVersion version) {
+                            const std::optional<Region>& region, VCardVersion version) {
   VdirExportResult result;
   if (!files.IsDirectory(folder)) files.MakeDirectory(folder);
-  FolderCards cards = ReadFolderCards(files, folder);
+  FolderCards cards = ReadFolderCards(files, folder, region);
   const std::vector<PhoneRecord> none;
   const EntrySet inOthers(std::move(cards.othersEntries), none);
   std::unordered_map<std::string, RecordNumber> firstWith;  // file name: the entry it holds
@@ -104,13 +106,12 @@ VdirExportResult ExportVdir(Files& files, PhoneBook& book, const std::string& fo
     const std::string uid = EntryUid(record);
     const std::string name = uid + ".vcf";
     if (cards.othersNames.contains(name)) {
-      result.notes.push_back(
-          "entry " + std::to_string(n) + "'s file " + name +
-          " holds another program's card now (the contact was changed "
-          "there): left as it is and entry " +
-          std::to_string(n) +
-          " not written; --import the folder to take the change in, then erase entry " +
-          std::to_string(n));
+      const std::string entry = "entry " + std::to_string(n);
+      result.notes.push_back(entry + "'s file " + name +
+                             " holds another program's card now (the contact was changed "
+                             "there): left as it is and " + entry +
+                             " not written; --import the folder to take the change in, then "
+                             "erase " + entry);
       return;
     }
     auto [first, isNew] = firstWith.emplace(name, n);

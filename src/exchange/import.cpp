@@ -51,8 +51,10 @@ bool LooksLikeUtf16(std::string_view bytes) {
 // the file being read are held.
 class Importer {
  public:
-  explicit Importer(std::vector<PhoneRecord> existing)
-      : base_(static_cast<RecordNumber>(existing.size())), known_(std::move(existing), records_) {}
+  Importer(std::vector<PhoneRecord> existing, const std::optional<Region>& region)
+      : base_(static_cast<RecordNumber>(existing.size())),
+        known_(std::move(existing), records_),
+        region_(region) {}
 
   // A file or a vdir named on the command line.
   void Read(Files& files, const std::string& path) {
@@ -62,9 +64,8 @@ class Importer {
         std::string file = InFolder(path, name);
         std::string text = ReadText(files, file);
         if (!LooksLikeVCard(text)) {
-          throw NotAnExchangeFile(file +
-                                  " is not a vCard file, as every .vcf file of a vdir "
-                                  "must be; nothing added");
+          throw NotAnExchangeFile(file + " is not a vCard file, as every .vcf file of a vdir "
+                                         "must be; nothing added");
         }
         ReadVCardFile(file, text);
       }
@@ -114,9 +115,8 @@ class Importer {
           if (!columns) {
             columns = ColumnsOfHeader(row.cells);
             for (const std::string& column : columns->ignored) {
-              Note(path + ": column \"" + column +
-                   "\" names nothing the phone book keeps; "
-                   "ignored");
+              Note(path + ": column \"" + column + "\" names nothing the phone book keeps; "
+                          "ignored");
             }
           } else {
             Add(ContactOfRow(*columns, row), path + " line " + std::to_string(row.line));
@@ -142,7 +142,7 @@ class Importer {
       ++result_.skippedEmpty;
       return;
     }
-    for (const ContactEntry& made : EntriesOf(contact)) {
+    for (const ContactEntry& made : EntriesOf(contact, region_)) {
       ConvertedEntry entry = RecordFromValues(made.values);
       if (IsEmptyRecord(entry.record)) {
         ++result_.skippedEmpty;
@@ -163,12 +163,19 @@ class Importer {
             change += (i == 0 ? ": " : ", ") + made.leftOut[i];
           }
         }
+        if (change.starts_with("Phone cut") && made.numberCut) continue;  // told below
         Note(entryName + " (" + where + "): " + change);
       }
+      if (made.numberCut) {
+        std::string kept = FieldText(entry.record, field::kPhone);
+        kept.erase(kept.find_last_not_of(' ') + 1);
+        Note(entryName + " (" + where + "): Phone holds " + kept +
+             ", as much as fits: no form of the number keeps every digit in 14 characters; the "
+             "whole number starts Comment");
+      }
       if (made.numberShortened) {
-        Note(entryName + " (" + where +
-             "): Phone written without its blanks, dashes and dots "
-             "to fit");
+        Note(entryName + " (" + where + "): Phone written as " +
+             made.values[field::kPhone - 1] + " to fit, every digit kept");
       }
     }
   }
@@ -178,11 +185,11 @@ class Importer {
     std::string line = "not kept:";
     for (std::size_t i = 0; i < notKept_.size(); ++i) {
       const NotKept& seen = notKept_[i];
-      line +=
-          (i == 0 ? " " : "; ") + seen.name + " (" +
-          (seen.times == 1 ? seen.first
-                           : Plural(seen.times, "time", "times") + ", the first " + seen.first) +
-          ")";
+      line += (i == 0 ? " " : "; ") + seen.name + " (" +
+              (seen.times == 1 ? seen.first
+                               : Plural(seen.times, "time", "times") + ", the first " +
+                                     seen.first) +
+              ")";
     }
     Note(line);
   }
@@ -192,6 +199,7 @@ class Importer {
   RecordNumber base_;
   std::vector<PhoneRecord> records_;
   EntrySet known_;
+  const std::optional<Region>& region_;  // where the user dials from, for the numbers
   ImportResult result_;
   std::vector<NotKept> notKept_;
 };
@@ -202,10 +210,9 @@ std::string ImportResult::Summary() const {
   std::string line = "added " + Plural(static_cast<std::size_t>(added), "entry", "entries");
   if (alreadyThere > 0) line += ", already there " + std::to_string(alreadyThere);
   if (skippedEmpty > 0) {
-    line +=
-        "; " +
-        Plural(static_cast<std::size_t>(skippedEmpty), "empty card or row", "empty cards or rows") +
-        " skipped";
+    line += "; " + Plural(static_cast<std::size_t>(skippedEmpty), "empty card or row",
+                          "empty cards or rows") +
+            " skipped";
   }
   if (!notes.empty()) line += "; " + Plural(notes.size(), "note", "notes") + " above";
   return line;
@@ -225,8 +232,8 @@ ExchangeFormat DetectFormat(const std::string& path, std::string_view bytes) {
     std::string withoutNul(bytes);
     std::erase(withoutNul, '\0');
     if (LooksLikeVCard(withoutNul) || HeaderNamesFields(withoutNul)) {
-      std::size_t line =
-          1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + nul, '\n'));
+      std::size_t line = 1 + static_cast<std::size_t>(
+                                 std::count(bytes.begin(), bytes.begin() + nul, '\n'));
       throw NotAnExchangeFile(path + " holds a NUL byte on line " + std::to_string(line) +
                               ", which no text file holds: it is damaged or not saved as text; "
                               "nothing added");
@@ -237,7 +244,8 @@ ExchangeFormat DetectFormat(const std::string& path, std::string_view bytes) {
                           "first row names the fields (FirstName,LastName,...); nothing added");
 }
 
-ImportResult ImportFiles(Files& files, PhoneBook& book, const std::vector<std::string>& paths) {
+ImportResult ImportFiles(Files& files, PhoneBook& book, const std::vector<std::string>& paths,
+                         const std::optional<Region>& region) {
   // The phone book is read first, for the entries already there and for the notes to name
   // new entries by the numbers they get; a missing one is made only once every file has
   // been read.
@@ -251,7 +259,7 @@ ImportResult ImportFiles(Files& files, PhoneBook& book, const std::vector<std::s
     }
     book.Close();
   }
-  Importer importer(std::move(existing));
+  Importer importer(std::move(existing), region);
   for (const std::string& path : paths) importer.Read(files, path);
 
   std::vector<PhoneRecord>& records = importer.Records();

@@ -53,7 +53,7 @@ int Export(Files& files, PhoneBook& book, const ExchangeRequest& request, std::o
     return 2;
   }
   if (*target == Target::kVdir) {
-    VdirExportResult result = ExportVdir(files, book, path, request.version);
+    VdirExportResult result = ExportVdir(files, book, path, request.region, request.version);
     for (const std::string& note : result.notes) err << "bluefern: " << note << "\n";
     err << "bluefern: exported " << Entries(result.entries) << " to " << path << ": "
         << FileCount(result.written) << " written, " << result.unchanged << " unchanged, "
@@ -106,7 +106,7 @@ int RunExchange(const ExchangeRequest& request, std::ostream& err) {
     std::unique_ptr<FileLock> lock = LockPhoneBook(files);
     PhoneBook book(files);
     if (request.exportPath) return Export(files, book, request, err);
-    ImportResult result = ImportFiles(files, book, request.importPaths);
+    ImportResult result = ImportFiles(files, book, request.importPaths, request.region);
     for (const std::string& note : result.notes) err << "bluefern: " << note << "\n";
     err << "bluefern: " << result.Summary() << "\n";
     NoteLateStop(err, "import");

@@ -12,6 +12,7 @@ BLUEFERN_LAYER_OF(kMain);
 #include <vector>
 
 #include "exchange/vcard_format.h"
+#include "numbers/region.h"
 
 namespace bluefern {
 
@@ -20,6 +21,7 @@ struct ExchangeRequest {
   std::optional<std::string> exportPath;
   VCardVersion version = VCardVersion::k4;
   std::vector<std::string> importPaths;
+  std::optional<Region> region;  // where the user dials from, for the numbers imported
 };
 
 // Exit status: 0 done (also when a stop signal ended an export to standard output that was

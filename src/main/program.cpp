@@ -9,10 +9,13 @@
 #include "main/exchange_command.h"
 #include "main/options.h"
 #include "main/program_files.h"
+#include "numbers/region.h"
 #include "platform/failure.h"
 #include "platform/line_printer.h"
 #include "platform/script.h"
+#include "platform/session.h"
 #include "platform/stop_signals.h"
+#include "platform/telephone_locale.h"
 #include "platform/work_directory.h"
 #include "store/phone_book.h"
 
@@ -65,15 +68,24 @@ void EnterWorkDirectory(Options& options) {
   EnterDirectory(*options.dir);
 }
 
-// The window and the system clock, or with --headless the screen in memory and a virtual
-// clock; the platform takes files over. Null (after saying why, files left with the caller)
-// when there is no display for the window.
+// The window and the system clock; the terminal (asked for, or where no display is named and
+// the program runs in a terminal) and the system clock; or with --headless the screen in
+// memory and a virtual clock. The platform takes files over. Null (after saying why, files
+// left with the caller) when the window or the terminal cannot be had.
 std::unique_ptr<Platform> MakePlatform(const Options& options, std::unique_ptr<Files>& files) {
   std::unique_ptr<Device> device;
   std::unique_ptr<Clock> clock;
   if (options.headless) {
     device = MakeHeadlessDevice(!options.noMouse);
     clock = MakeVirtualClock(options.clockStart ? *options.clockStart : MakeSystemClock()->NowMs());
+  } else if (options.terminal || (!HaveDisplay() && HaveTerminal())) {
+    try {
+      device = MakeTerminalDevice({options.terminalPixels, !options.noMouse});
+    } catch (const PlatformFailure& failure) {
+      std::cerr << "bluefern: " << failure.what() << "\n";
+      return nullptr;
+    }
+    clock = MakeSystemClock();
   } else {
     try {
       device = MakeSdlDevice(options.window);
@@ -96,6 +108,12 @@ void SetUpDevices(Platform& platform, const Options& options, std::unique_ptr<Sc
   for (int port = 1; port <= kSerialPortCount; ++port) {
     if (options.com[port - 1]) platform.Serial().SetDevice(port, *options.com[port - 1]);
   }
+}
+
+// Where the user dials from: --region, else the territory of the telephone locale.
+std::optional<Region> UserRegion(const Options& options) {
+  if (options.region) return options.region;
+  return RegionOfLocaleName(TelephoneLocaleName());
 }
 
 }  // namespace
@@ -133,7 +151,10 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   std::unique_ptr<FileLock> lock;
   try {
     EnterWorkDirectory(options);
-    if (Exchanging(options)) return RunExchange(options.exchange, std::cerr);
+    if (Exchanging(options)) {
+      options.exchange.region = UserRegion(options);
+      return RunExchange(options.exchange, std::cerr);
+    }
     if (!PrinterSparesOwnFiles(options.printer, own)) return finish(2);
     if (!options.dial) lock = LockPhoneBook(*files);
   } catch (const PlatformFailure& failure) {
@@ -144,9 +165,10 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   std::unique_ptr<Platform> platform = MakePlatform(options, files);
   if (!platform) return finish(1);
   SetUpDevices(*platform, options, std::move(script), own);
-  Application application(*platform);
+  std::optional<Region> region = UserRegion(options);
+  Application application(*platform, region);
   try {
-    if (options.dial) return finish(DialOnly(*platform, *options.dial));
+    if (options.dial) return finish(DialOnly(*platform, *options.dial, region));
     int status = application.Run();
     if (probe) probe->failureFlag = application.FailureFlag();
     return finish(status);

@@ -117,6 +117,12 @@ void RecordFile::Write(std::int64_t first, std::span<const std::uint8_t> in, std
   }
 }
 
+std::unique_ptr<FileView> RecordFile::View(std::size_t bytes) const {
+  const std::int64_t length = LengthBytes();
+  owner_->Pass("cannot read", path_);
+  return std::make_unique<FileView>(*owner_, path_, fd_, length, bytes);
+}
+
 void RecordFile::Sync() {
   if (fd_ < 0) ProgrammingError("record file used after closing: " + path_);
   owner_->Pass("cannot flush", path_);
@@ -155,6 +161,14 @@ Replacement::~Replacement() {
 }
 
 void Replacement::Commit() {
+  for (const FileView* view : files_.views_) {
+    if (!view->Intact()) {
+      throw PlatformFailure(view->Path() +
+                            " was shortened by another program, or could not be "
+                            "read, while it was being rewritten; it is left as it was: make sure "
+                            "no other program writes to it and try again");
+    }
+  }
   // The new contents must be on the disk before the name points at them.
   file_->Sync();
   file_->Close();

@@ -23,6 +23,7 @@ BLUEFERN_LAYER_OF(kPlatform);
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/file_view.h"
 
 namespace bluefern {
 
@@ -47,6 +48,9 @@ class RecordFile {
   void Read(std::int64_t first, std::span<std::uint8_t> out, std::int64_t count = 1) const;
   // Writes count records from record first on.
   void Write(std::int64_t first, std::span<const std::uint8_t> in, std::int64_t count = 1);
+  // A read-only view of the file's first `bytes` bytes as it stands, past its end NULs
+  // (see FileView); it stays usable after the file is closed.
+  std::unique_ptr<FileView> View(std::size_t bytes) const;
   // Forces the file's contents to the disk.
   void Sync();
   void Close();
@@ -64,8 +68,9 @@ class RecordFile {
 // A new file being written to replace a whole file in one atomic step. Nothing of the old
 // file changes until Commit: the new one is built under a scratch name in the old one's
 // directory, with its mode, owner and group, then flushed, renamed over it and the directory
-// flushed; so the file is always either all old or all new. Destroyed without Commit, the
-// scratch file is removed.
+// flushed; so the file is always either all old or all new. Commit fails, leaving the old
+// file, while a FileView made through the same Files has lost a page: the new contents may
+// have been copied from it. Destroyed without Commit, the scratch file is removed.
 class Replacement {
  public:
   Replacement(Files& files, std::string scratchPath, std::string targetPath,
@@ -186,6 +191,7 @@ class Files {
  private:
   friend class RecordFile;
   friend class Replacement;
+  friend class FileView;
 
   // Counts one operation. Returns 0 to go on, or the errno the operation is to fail with.
   int Gate();
@@ -198,6 +204,7 @@ class Files {
   void Rename(const std::string& from, const std::string& to);
 
   std::set<RecordFile*> open_;
+  std::set<const FileView*> views_;
   FileFault fault_;
   std::int64_t operations_ = 0;
 };

@@ -1,5 +1,5 @@
 // The one interface between the program and the machine: display, keyboard, pointer, clock,
-// files and wait points. Built on a Device (SDL window or headless), a Clock (real or
+// files and wait points. Built on a Device (SDL window, terminal or headless), a Clock (real or
 // virtual) and, optionally, a Script that feeds input at wait points.
 //
 // Wait points: every loop that waits for the user calls Idle() once per pass in which it
