@@ -533,7 +533,8 @@ def main():
                      "grep -i -c, same entries as lines", b["grep_ms"], "ms"))
     exchange = gbench_medians(bench, "BM_ImportHundredIntoFullBook|BM_Export|BM_ImportFoldedCard|"
                               "BM_ImportVdir|BM_ImportNumbers", reps, {"TMPDIR": disk_dir})
-    exchange = {name: b["real_time_ms"] for name, b in exchange.items()}
+    # Runs of a fixed iteration count are named "NAME/iterations:N"; they go by NAME here.
+    exchange = {name.split("/iterations:")[0]: b["real_time_ms"] for name, b in exchange.items()}
     rows.append(("Import of 32 767 CSV entries whose numbers are too long for Phone, each read "
                  "and shortened (from DE)", exchange["BM_ImportNumbers/1"],
                  "numbers that fit, none read", exchange["BM_ImportNumbers/0"],
@@ -552,6 +553,11 @@ def main():
     rows.append(("Export of 32 767 entries to a new vdir (%s), %.0f files a second"
                  % (disk_dir, 32767 / vdir_ms * 1e3), vdir_ms,
                  "one vCard 4.0 file", exchange["BM_Export/1"], "ms"))
+    beside_ms = exchange["BM_ExportVdirBesideOtherCards"]
+    rows.append(("Export of 32 767 entries into a vdir of 32 767 other programs' cards that "
+                 "hold them, nothing written, %.0f cards a second"
+                 % (32767 / beside_ms * 1e3), beside_ms,
+                 "import of that vdir", exchange["BM_ImportVdir/0"], "ms"))
     vdir_ms = exchange["BM_ImportVdir/0"]
     rows.append(("Import of a vdir of 32 767 files, %.0f files a second"
                  % (32767 / vdir_ms * 1e3), vdir_ms,
