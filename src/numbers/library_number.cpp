@@ -7,8 +7,6 @@ namespace {
 
 using i18n::phonenumbers::PhoneNumberUtil;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 // Where the extension marker starts and where the extension's digits start, longest marker
