@@ -1,6 +1,7 @@
 #include "modem/dial_number.h"
 
 #include "modem/modem_params.h"
+#include "numbers/country.h"
 #include "numbers/dial_digits.h"
 #include "platform/console.h"
 #include "platform/failure.h"
@@ -80,10 +81,11 @@ LineSettings DialLine(const ModemParams& params) {
 
 }  // namespace
 
-void DialNumber(Ui& ui, int& FailureFlag, std::string& number, const std::optional<Region>& from) {
+void DialNumber(Ui& ui, int& FailureFlag, std::string& number, const std::optional<Region>& from,
+                std::string_view country) {
   Platform& platform = ui.platform;
   number = TrimBlanks(number);
-  std::string digits = SendableNumber(DialDigits(number, from));
+  std::string digits = SendableNumber(DialDigits(number, from, RegionOfCountryField(country)));
   DrawDialingBox(ui.fb, number, digits);
   ModemParams params;
   LoadModemParams(platform.FileSystem(), params);

@@ -56,22 +56,51 @@ std::optional<Written> SplitWritten(std::string_view text) {
   return written;
 }
 
+// main read in the plan of regionCode and valid there; the region is worked out once, for
+// the test of validity and for the caller.
+std::optional<ReadNumber> ReadIn(const std::string& main, const std::string& regionCode) {
+  ReadNumber read;
+  // Kept raw input gives the carrier code that some plans (Brazil's) write into a number,
+  // and whether it was written with an access code.
+  if (PhoneLibrary().ParseAndKeepRawInput(main, regionCode, &read.number) !=
+      PhoneNumberUtil::NO_PARSING_ERROR) {
+    return std::nullopt;
+  }
+  read.number.clear_extension();
+  // What IsValidNumber does, keeping the region it finds.
+  PhoneLibrary().GetRegionCodeForNumber(read.number, &read.region);
+  if (!PhoneLibrary().IsValidNumberForRegion(read.number, read.region)) return std::nullopt;
+  return read;
+}
+
+std::string PlanCode(const std::optional<Region>& region) {
+  return region && KnownRegion(*region) ? region->Code() : "ZZ";
+}
+
 }  // namespace
 
 const PhoneNumberUtil& PhoneLibrary() { return *PhoneNumberUtil::GetInstance(); }
 
-std::optional<ReadNumber> ReadWrittenNumber(std::string_view text, const std::string& regionCode) {
+std::optional<ReadNumber> ReadWrittenNumber(std::string_view text,
+                                            const std::optional<Region>& from,
+                                            const std::optional<Region>& country) {
   std::optional<Written> written = SplitWritten(text);
   if (!written) return std::nullopt;
-  ReadNumber read;
-  // Kept raw input gives the carrier code that some plans (Brazil's) write into a number.
-  if (PhoneLibrary().ParseAndKeepRawInput(std::string(written->main), regionCode,
-                                          &read.number) != PhoneNumberUtil::NO_PARSING_ERROR) {
-    return std::nullopt;
+  const std::string main(written->main);
+  const std::string fromCode = PlanCode(from);
+  const std::string countryCode = PlanCode(country);
+  std::optional<ReadNumber> read;
+  if (fromCode != "ZZ" || main.starts_with('+')) read = ReadIn(main, fromCode);
+  // Written with + or with the access code of the user's country, a number names its country
+  // itself; only one in national form is the entry country's. Where that country's plan has
+  // no such number, the user's plan reads it.
+  const bool national =
+      !main.starts_with('+') &&
+      (!read || read->number.country_code_source() != PhoneLibraryNumber::FROM_NUMBER_WITH_IDD);
+  if (national && countryCode != "ZZ" && countryCode != fromCode) {
+    if (std::optional<ReadNumber> inCountry = ReadIn(main, countryCode)) read = inCountry;
   }
-  read.number.clear_extension();
-  if (!PhoneLibrary().IsValidNumber(read.number)) return std::nullopt;
-  read.extension = written->extension;
+  if (read) read->extension = written->extension;
   return read;
 }
 
