@@ -56,13 +56,28 @@ std::optional<Written> SplitWritten(std::string_view text) {
   return written;
 }
 
-// main read in the plan of regionCode and valid there; the region is worked out once, for
+// The digits of a number and its leading +, for the library: it drops the separators itself,
+// but only after several scans of the text (for where the number starts and ends, for letters
+// and for an extension), which cost it about as much as the rest of its reading. It reads
+// these characters alone the same, given three digits or more: it takes "12" for a number
+// but not "1-2", and no plan has a valid number of two digits.
+std::optional<std::string> Compact(std::string_view main) {
+  std::string compact;
+  compact.reserve(main.size());
+  for (char c : main) {
+    if (IsDigit(c) || c == '+') compact += c;
+  }
+  if (compact.size() - (compact.starts_with('+') ? 1 : 0) < 3) return std::nullopt;
+  return compact;
+}
+
+// compact read in the plan of regionCode and valid there; the region is worked out once, for
 // the test of validity and for the caller.
-std::optional<ReadNumber> ReadIn(const std::string& main, const std::string& regionCode) {
+std::optional<ReadNumber> ReadIn(const std::string& compact, const std::string& regionCode) {
   ReadNumber read;
   // Kept raw input gives the carrier code that some plans (Brazil's) write into a number,
   // and whether it was written with an access code.
-  if (PhoneLibrary().ParseAndKeepRawInput(main, regionCode, &read.number) !=
+  if (PhoneLibrary().ParseAndKeepRawInput(compact, regionCode, &read.number) !=
       PhoneNumberUtil::NO_PARSING_ERROR) {
     return std::nullopt;
   }
@@ -86,19 +101,20 @@ std::optional<ReadNumber> ReadWrittenNumber(std::string_view text,
                                             const std::optional<Region>& country) {
   std::optional<Written> written = SplitWritten(text);
   if (!written) return std::nullopt;
-  const std::string main(written->main);
+  const std::optional<std::string> compact = Compact(written->main);
+  if (!compact) return std::nullopt;
   const std::string fromCode = PlanCode(from);
   const std::string countryCode = PlanCode(country);
   std::optional<ReadNumber> read;
-  if (fromCode != "ZZ" || main.starts_with('+')) read = ReadIn(main, fromCode);
+  if (fromCode != "ZZ" || compact->starts_with('+')) read = ReadIn(*compact, fromCode);
   // Written with + or with the access code of the user's country, a number names its country
   // itself; only one in national form is the entry country's. Where that country's plan has
   // no such number, the user's plan reads it.
   const bool national =
-      !main.starts_with('+') &&
+      !compact->starts_with('+') &&
       (!read || read->number.country_code_source() != PhoneLibraryNumber::FROM_NUMBER_WITH_IDD);
   if (national && countryCode != "ZZ" && countryCode != fromCode) {
-    if (std::optional<ReadNumber> inCountry = ReadIn(main, countryCode)) read = inCountry;
+    if (std::optional<ReadNumber> inCountry = ReadIn(*compact, countryCode)) read = inCountry;
   }
   if (read) read->extension = written->extension;
   return read;
