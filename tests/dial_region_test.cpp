@@ -173,18 +173,20 @@ TEST_F(DialRegionTest, DialReadsANationalNumberInTheEntrysCountry) {
       "key q\nkey s\nkey Tab\nkey d\nkey x\nkey Esc\n",
   };
   struct Case {
-    const char* phone;
+    std::string phone;
     const char* country;
     const char* sent;
   };
   const Case cases[] = {
       {"(703) 555-0142", "USA", "ATDT0017035550142;H2M0\rATZ\r"},
       {"030 1234567", "Germany", "ATDT0049301234567;H2M0\rATZ\r"},
+      // As typed in: the field editor leaves NULs in the cells it never reached.
+      {std::string("030 1234567\0\0\0", 14), "Germany", "ATDT0049301234567;H2M0\rATZ\r"},
       {"(703) 555-0142", "Bavaria", "ATDT07035550142;H2M0\rATZ\r"},  // read in GB's plan
   };
   for (const char* script : scripts) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(script) + c.phone + " " + c.country);
+      SCOPED_TRACE(std::string(script) + c.phone.c_str() + " " + c.country);
       ScratchDirectory dir;
       PseudoTerminal pty;
       WriteOneEntry(c.phone, c.country);

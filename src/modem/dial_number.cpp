@@ -84,6 +84,8 @@ LineSettings DialLine(const ModemParams& params) {
 void DialNumber(Ui& ui, int& FailureFlag, std::string& number, const std::optional<Region>& from,
                 std::string_view country) {
   Platform& platform = ui.platform;
+  // The cells of Phone never typed in hold NULs: the number ends before them.
+  number.erase(number.find_last_not_of(std::string_view(" \0", 2)) + 1);
   number = TrimBlanks(number);
   std::string digits = SendableNumber(DialDigits(number, from, RegionOfCountryField(country)));
   DrawDialingBox(ui.fb, number, digits);
