@@ -102,8 +102,8 @@ TEST(DialDigitsTest, WhatAPersonInEachCountryDials) {
       {"GB", "00 49 30 1234567", "0049301234567", "USA"},
       // The entry's country's access code is read there too.
       {"GB", "011 49 30 1234567", "0049301234567", "USA"},
-      // A number that country's plan does not have is read in the user's.
-      {"GB", "020 7946 0000", "02079460000", "USA"},
+      // A number that country's plan does not have is not taken for one of the user's.
+      {"GB", "020 7946 0000", "020 7946 0000", "USA"},
       // Unreadable either way: as written.
       {"GB", "0800 CALL ME", "0800 CALL ME", "USA"},
   };

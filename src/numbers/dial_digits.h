@@ -15,8 +15,8 @@ namespace bluefern {
 
 // The number to dial for stored (a Phone field or a number from the command line) when the
 // user dials from `from`, read where it is written in national form in the plan of country,
-// the country of the entry it belongs to (RegionOfCountryField), where that plan has such a
-// number, else in from's ("(703) 555-0142" with Country "USA" is 0017035550142 from GB):
+// the country of the entry it belongs to (RegionOfCountryField), where the library knows that
+// plan, else in from's ("(703) 555-0142" with Country "USA" is 0017035550142 from GB):
 // - a number of another country: the international access code of from's plan, the
 //   country code and the national number ("+1 212 555 0100" from DE is 0012125550100);
 // - a number of from's own country (written with or without its country code): its national

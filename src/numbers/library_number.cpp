@@ -108,13 +108,13 @@ std::optional<ReadNumber> ReadWrittenNumber(std::string_view text,
   std::optional<ReadNumber> read;
   if (fromCode != "ZZ" || compact->starts_with('+')) read = ReadIn(*compact, fromCode);
   // Written with + or with the access code of the user's country, a number names its country
-  // itself; only one in national form is the entry country's. Where that country's plan has
-  // no such number, the user's plan reads it.
+  // itself; only one in national form is the entry country's, and one that country's plan
+  // lacks is not read at all rather than taken for one of the user's country.
   const bool national =
       !compact->starts_with('+') &&
       (!read || read->number.country_code_source() != PhoneLibraryNumber::FROM_NUMBER_WITH_IDD);
   if (national && countryCode != "ZZ" && countryCode != fromCode) {
-    if (std::optional<ReadNumber> inCountry = ReadIn(*compact, countryCode)) read = inCountry;
+    read = ReadIn(*compact, countryCode);
   }
   if (read) read->extension = written->extension;
   return read;

@@ -32,7 +32,7 @@ struct ReadNumber {
 // extension after ";ext=", "ext.", "ext", "x" or a "," pause, and valid in its country's
 // plan. Written with + or with the international access code of from (where the user dials
 // from), it is read as written; in national form, in the plan of country (the country of
-// the entry it belongs to) where that plan has such a number, else in from's. With neither
+// the entry it belongs to) where the library knows that plan, else in from's. With neither
 // known only numbers written with + are read. Nothing for anything else: letters, dial
 // modifiers (* # ! W P T), a number too short or too long, a range the country does not use.
 std::optional<ReadNumber> ReadWrittenNumber(std::string_view text,

@@ -17,7 +17,7 @@ namespace bluefern {
 // field: the national digits with their trunk prefix for a number of the user's own country
 // ("0170 1234567" in full, 01701234567), else E.164 ("+491701234567"), either followed by "x"
 // and the extension. A number in national form is read in the plan of country, the country
-// of the entry it is for, where that plan has such a number, else in region's. Nothing when
+// of the entry it is for, where the library knows that plan, else in region's. Nothing when
 // the library cannot read number (see DialDigits; with neither region nor country known
 // only numbers written with + are read).
 std::optional<std::string> ShortestStoredForm(std::string_view number,
