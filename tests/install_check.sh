@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a staging directory as a packager would (DESTDIR and a prefix),
-# checks that every listed file is there, that the manual page renders without warnings,
+# checks that every listed file is there, that the program links no SDL and finds its window
+# module beside it (and says so in one line when the module is missing or foreign), that the
+# manual page renders without warnings,
 # that the icon is a 64 x 64 PNG, and that the installed program runs the desktop entry's
 # command line (headless), keeping its phone book in the user's data directory.
 # Usage: install_check.sh BUILD_DIR
@@ -12,7 +14,7 @@ prefix=/opt/bluefern-check
 DESTDIR="$stage/root" cmake --install "$build" --prefix "$prefix" >/dev/null
 root="$stage/root$prefix"
 
-for file in bin/bluefern share/man/man1/bluefern.1 share/applications/bluefern.desktop \
+for file in bin/bluefern lib/bluefern/window.so share/man/man1/bluefern.1 share/applications/bluefern.desktop \
             share/icons/hicolor/64x64/apps/bluefern.png share/doc/bluefern/README.md; do
   test -f "$root/$file" || { echo "not installed: $file"; exit 1; }
 done
@@ -22,6 +24,36 @@ test "$(find "$stage/root" -mindepth 1 -maxdepth 2 | sort | tr '\n' ' ')" = \
      "$stage/root/opt $stage/root/opt/bluefern-check "
 
 "$root/bin/bluefern" --version | grep -qx 'bluefern [0-9]*\.[0-9]*\.[0-9]*'
+
+# SDL comes with the window module only, and the installed program finds its module: without
+# a display it gets as far as the module's own message.
+if ldd "$root/bin/bluefern" | grep -q libSDL2; then echo "the program links SDL"; exit 1; fi
+ldd "$root/lib/bluefern/window.so" | grep -q libSDL2
+no_window() {  # runs the installed program without a display; prints status and message
+  local said status
+  set +e
+  said=$(cd "$stage" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$root/bin/bluefern" 2>&1)
+  status=$?
+  set -e
+  echo "$status"
+  echo "$said"
+}
+grep -q 'no display available' <<<"$(no_window)"
+module="$root/lib/bluefern/window.so"
+mv "$module" "$stage/window.so"
+for case in missing foreign; do
+  [ "$case" = foreign ] && cp "$(ldconfig -p | grep -m1 -o '/[^ ]*/libz\.so\.1$')" "$module"
+  result=$(no_window)
+  message=$(tail -n +2 <<<"$result")
+  if [ "$(head -n 1 <<<"$result")" != 1 ] || [ "$(wc -l <<<"$message")" != 1 ] ||
+     ! grep -qF "$module" <<<"$message" || ! grep -q 'make install' <<<"$message"; then
+    echo "a $case window module is not one line naming it and what to do, with status 1:"
+    echo "$result"
+    exit 1
+  fi
+done
+grep -q 'not a bluefern window module' <<<"$message"
+mv "$stage/window.so" "$module"
 
 # PNG signature, then IHDR with width and height 64.
 test "$(od -An -tx1 -N24 "$root/share/icons/hicolor/64x64/apps/bluefern.png" | tr -d ' \n')" = \

@@ -11,6 +11,7 @@
 #include "modem/modem_params.h"
 #include "platform/failure.h"
 #include "platform/line_printer.h"
+#include "platform/window_module.h"
 #include "platform/script.h"
 #include "platform/work_directory.h"
 #include "store/phone_book.h"
@@ -70,8 +71,15 @@ std::unique_ptr<Platform> MakePlatform(const Options& options, std::unique_ptr<F
     device = MakeHeadlessDevice(!options.noMouse);
     clock = MakeVirtualClock(options.clockStart ? *options.clockStart : MakeSystemClock()->NowMs());
   } else {
+    std::optional<WindowModule> window;
     try {
-      device = MakeSdlDevice(options.window);
+      window = WindowModule::Load();
+    } catch (const PlatformFailure& failure) {
+      std::cerr << "bluefern: " << failure.what() << "\n";  // it says what to do
+      return nullptr;
+    }
+    try {
+      device = window->OpenWindow(options.window);
     } catch (const PlatformFailure& failure) {
       std::cerr << "bluefern: " << failure.what() << "\n" << kHeadlessHint << "\n";
       return nullptr;

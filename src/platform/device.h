@@ -61,8 +61,6 @@ struct WindowOptions {
   bool fullscreen = false;
 };
 
-// Opens the SDL window. Throws PlatformFailure (with a one-line message) when there is no
-// display to open it on.
-std::unique_ptr<Device> MakeSdlDevice(const WindowOptions& options);
+// The SDL window is opened through its own module, loaded only then: see window_module.h.
 
 }  // namespace bluefern
