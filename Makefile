@@ -12,7 +12,8 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 PACKAGES := cmake make g++ coreutils pkg-config libsdl2-dev zlib1g-dev libpng-dev googletest \
             libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps openbox \
-            libcsv-dev python3 python3-vobject clang libclang-rt-14-dev
+            libcsv-dev uuid-dev python3 python3-vobject clang libclang-rt-14-dev \
+            khard vdirsyncer radicale
 
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 # The window tests' libraries (libdbus, X11) keep memory until exit by design: suppressed.

@@ -33,6 +33,28 @@ void BM_ImportHundredIntoFullBook(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportHundredIntoFullBook)->Unit(benchmark::kMillisecond);
 
+// One card of 1 MB whose first line names QUOTED-PRINTABLE but has no colon, folded at
+// every 64 bytes by soft line breaks: the shape that once took time growing with the square
+// of its length.
+void BM_ImportFoldedCard(benchmark::State& state) {
+  testing::ScratchDirectory dir;
+  std::string card = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Folded;Card\r\nNOTE;ENCODING=QUOTED-PRINTABLE";
+  while (card.size() < (1u << 20)) card += "=\r\n" + std::string(63, 'q');
+  card += "\r\nEND:VCARD\r\n";
+  testing::WriteText("folded.vcf", card);
+  for (auto _ : state) {
+    state.PauseTiming();
+    testing::WriteText(kPhoneBookName, "");
+    state.ResumeTiming();
+    Files files;
+    PhoneBook book(files);
+    ImportResult result = ImportFiles(files, book, {"folded.vcf"});
+    benchmark::DoNotOptimize(result.added);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * card.size()));
+}
+BENCHMARK(BM_ImportFoldedCard)->Unit(benchmark::kMillisecond);
+
 void BM_Export(benchmark::State& state) {
   testing::ScratchDirectory dir;
   testing::WritePhoneBook(kBookSize);
@@ -46,6 +68,52 @@ void BM_Export(benchmark::State& state) {
   state.SetLabel(state.range(0) == 0 ? "CSV" : "vCard 4.0");
 }
 BENCHMARK(BM_Export)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The phone book written into an empty folder as one vCard file per entry: every file new.
+void BM_ExportVdir(benchmark::State& state) {
+  testing::ScratchDirectory dir;
+  testing::WritePhoneBook(kBookSize);
+  int round = 0;
+  for (auto _ : state) {
+    const std::string folder = "vdir" + std::to_string(++round) + "/";
+    Files files;
+    PhoneBook book(files);
+    VdirExportResult result = ExportVdir(files, book, folder);
+    benchmark::DoNotOptimize(result.written);
+  }
+  state.counters["files_per_second"] =
+      benchmark::Counter(kBookSize, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ExportVdir)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same folder read into an empty phone book, and for comparison the single vCard file
+// of the same entries.
+void BM_ImportVdir(benchmark::State& state) {
+  testing::ScratchDirectory dir;
+  testing::WritePhoneBook(kBookSize);
+  {
+    Files files;
+    PhoneBook book(files);
+    ExportVdir(files, book, "vdir/");
+    ExportResult all = ExportPhoneBook(files, book, ExchangeFormat::kVCard);
+    testing::WriteText("all.vcf", all.text);
+  }
+  const std::string source = state.range(0) == 0 ? "vdir/" : "all.vcf";
+  for (auto _ : state) {
+    state.PauseTiming();
+    testing::WriteText(kPhoneBookName, "");
+    state.ResumeTiming();
+    Files files;
+    PhoneBook book(files);
+    ImportResult result = ImportFiles(files, book, {source});
+    benchmark::DoNotOptimize(result.added);
+  }
+  state.counters["files_per_second"] =
+      benchmark::Counter(state.range(0) == 0 ? kBookSize : 1,
+                         benchmark::Counter::kIsIterationInvariantRate);
+  state.SetLabel(state.range(0) == 0 ? "vdir" : "one vCard file");
+}
+BENCHMARK(BM_ImportVdir)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bluefern

@@ -84,6 +84,40 @@ def phone_book(folder, entries):
         f.write(b"x" * (RECORD * entries))
 
 
+def numbered_phone_book(folder, entries):
+    """entries different entries, each field naming its number."""
+    widths = [20, 20, 30, 30, 20, 20, 20, 14, 30, 68]
+    with open(os.path.join(folder, "VEDIROZ.DAT"), "wb") as f:
+        for n in range(1, entries + 1):
+            for k, width in enumerate(widths):
+                text = ("F%d-%d" % (k + 1, n)).encode()[:width]
+                f.write(text + b" " * (width - len(text)))
+
+
+def import_peak_memory(binary, entries):
+    """Peak resident size of --import of a vCard file of the entries into an empty phone
+    book, as a process (MB), with the sizes of its input and of the phone book it makes."""
+    folder = tempfile.mkdtemp(prefix="bluefern-bench-")
+    try:
+        source, target = os.path.join(folder, "source"), os.path.join(folder, "target")
+        os.mkdir(source)
+        os.mkdir(target)
+        numbered_phone_book(source, entries)
+        subprocess.run([binary, "--export", "all.vcf"], cwd=source, check=True,
+                       capture_output=True)
+        vcf = os.path.join(source, "all.vcf")
+        child = subprocess.Popen([binary, "--import", vcf], cwd=target,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(child.pid, 0)
+        child.returncode = status
+        if status != 0:
+            raise SystemExit("the import for the memory figure failed")
+        book = os.path.getsize(os.path.join(target, "VEDIROZ.DAT"))
+        return usage.ru_maxrss / 1024.0, (os.path.getsize(vcf) + book) / 1048576.0
+    finally:
+        shutil.rmtree(folder)
+
+
 def whole_process_startup(binary, entries, runs):
     """Start to first complete main screen and out again, as a process: median ms."""
     folder = tempfile.mkdtemp(prefix="bluefern-bench-")
@@ -312,11 +346,27 @@ def main():
         rows.append(("Query of 32 767 entries, %s (run less opening and leaving, %s)"
                      % (label, fmt(base, "ms")), b["real_time_ms"] - base,
                      "grep -i -c, same entries as lines", b["grep_ms"], "ms"))
-    exchange = gbench(bench, "BM_ImportHundredIntoFullBook|BM_Export", reps)
+    exchange = gbench_medians(bench, "BM_ImportHundredIntoFullBook|BM_Export|BM_ImportFoldedCard|"
+                              "BM_ImportVdir", reps, {"TMPDIR": disk_dir})
+    exchange = {name: b["real_time_ms"] for name, b in exchange.items()}
     rows.append(("Import of 100 CSV entries into 32 767", exchange["BM_ImportHundredIntoFullBook"],
                  "-", None, "ms"))
+    rows.append(("Import of one 1 MB card folded 16 384 times, its first line naming "
+                 "quoted-printable without a colon", exchange["BM_ImportFoldedCard"],
+                 "-", None, "ms"))
+    peak, held = import_peak_memory(binary, 32767)
+    rows.append(("Peak resident memory, import of 32 767 vCard entries, whole process",
+                 peak, "the input file and the phone book it makes", held, "MB"))
     rows.append(("Export of 32 767 entries, CSV", exchange["BM_Export/0"],
                  "vCard 4.0", exchange["BM_Export/1"], "ms"))
+    vdir_ms = exchange["BM_ExportVdir"]
+    rows.append(("Export of 32 767 entries to a new vdir (%s), %.0f files a second"
+                 % (disk_dir, 32767 / vdir_ms * 1e3), vdir_ms,
+                 "one vCard 4.0 file", exchange["BM_Export/1"], "ms"))
+    vdir_ms = exchange["BM_ImportVdir/0"]
+    rows.append(("Import of a vdir of 32 767 files, %.0f files a second"
+                 % (32767 / vdir_ms * 1e3), vdir_ms,
+                 "one vCard file of them", exchange["BM_ImportVdir/1"], "ms"))
     if shutil.which("Xvfb") and shutil.which("xdotool"):
         loop, editor, pick, latency, worst = window_figures(binary, samples, seconds)
         rows.append(("CPU while idle, command loop (SDL, Xvfb)", loop,

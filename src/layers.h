@@ -7,6 +7,7 @@
 //     │         │          └────► toolkit ──► platform
 //     │         └──► modem ──► toolkit
 //     ├──► exchange ──► store
+//     │        └──► modem (tel: links)
 //     └──► every layer below it
 #pragma once
 
@@ -39,7 +40,7 @@ constexpr unsigned MayUse(unsigned user) {
     case kReports:
       return kReports | kForm | kModem | kStore | kToolkit | kPlatform;
     case kExchange:
-      return kExchange | kStore | kPlatform;
+      return kExchange | kModem | kStore | kPlatform;
     default:
       return ~0u;  // main and outside
   }

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -31,6 +33,16 @@ const std::string kData = std::string(BLUEFERN_SOURCE_DIR) + "/tests/data/";
 struct Outcome {
   int status;
   std::string out, err;
+  // The last line on the error stream, without its line end: the summary.
+  std::string Summary() const {
+    std::string text = err.substr(0, err.size() - (err.ends_with('\n') ? 1 : 0));
+    return text.substr(text.rfind('\n') + 1);
+  }
+  // Every line before it: the notes.
+  std::string Notes() const {
+    std::size_t last = err.rfind('\n', err.size() - 2);
+    return last == std::string::npos ? "" : err.substr(0, last + 1);
+  }
 };
 
 Outcome RunRequest(const ExchangeRequest& request) {
@@ -48,7 +60,7 @@ Outcome Import(const std::vector<std::string>& paths) {
 std::vector<PhoneRecord> ReadBook() {
   std::vector<std::uint8_t> bytes = ReadBytes(kPhoneBookName);
   std::vector<PhoneRecord> records(bytes.size() / kRecordBytes);
-  std::memcpy(records.data(), bytes.data(), records.size() * kRecordBytes);
+  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * kRecordBytes);
   return records;
 }
 
@@ -69,48 +81,80 @@ std::vector<std::string> BookFields() {
   return out;
 }
 
+// Finds text anywhere on the text grid, in any colour.
+bool ShowsText(const Shot& shot, const std::string& text) {
+  for (int row = 1; row <= 30; ++row) {
+    for (int col = 1; col + static_cast<int>(text.size()) - 1 <= 80; ++col) {
+      for (int fg = 0; fg < 16; ++fg) {
+        if (shot.TextAtCell(row, col, static_cast<int>(text.size()), Colour(fg)) == text) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
 TEST(ExchangeTest, VCardCorpusGivesTheirEntries) {
   struct Case {
     std::string file;
     std::vector<std::string> entries;  // code page 437
     std::string summary;
+    std::vector<std::string> notes;
   } cases[] = {
-      // Quoted-printable in ISO-8859-1 and UTF-8, soft line breaks, bare 2.1 types: the
-      // preferred cell number, the home address over the work one, a card with only an
-      // e-mail skipped, ORG standing in for a missing NOTE, a home number over a fax.
+      // Quoted-printable in ISO-8859-1 and UTF-8, soft line breaks, bare 2.1 types: an entry
+      // for every number with its type, the home address over the work one, a card with only
+      // an e-mail, ORG in Comment.
       {"phone_21.vcf",
-       {"J\x81rgen|M\x81ller|Gartenweg 3|Hinterhaus|K\x94ln|NRW|50667|+49 171 555019|"
-        "Deutschland|Met at the fair call after 6",
-        "Anh|Nguyen||||||+1 555 0112||Nguyen Bakery, Front Desk"},
-       "added 2 entries; skipped 1 (1 empty); 0 values cut to fit"},
-      // Byte-order mark, LF lines, grouped properties, escaped commas and semicolons, a
-      // preferred voice number over an unpreferred cell, values cut to their widths; the
-      // Polish e with a tail becomes a plain e.
+       {"J\x81rgen|M\x81ller|Gartenweg 3|Hinterhaus|K\x94ln|NRW|50667|+49 30 5550100|"
+        "Deutschland|work; Met at the fair call after 6",
+        "J\x81rgen|M\x81ller|Gartenweg 3|Hinterhaus|K\x94ln|NRW|50667|+49 171 555019|"
+        "Deutschland|cell; Met at the fair call after 6",
+        "Anh|Nguyen||||||+1 555 0111||fax; Nguyen Bakery, Front Desk",
+        "Anh|Nguyen||||||+1 555 0112||home; Nguyen Bakery, Front Desk",
+        "|||||||||nobody@example.org"},
+       "added 5 entries; 1 note above",
+       {"not kept: a second ADR (" + kData + "phone_21.vcf card 1)"}},
+      // Byte-order mark, LF lines, grouped properties with Apple's labels, escaped commas and
+      // semicolons, values cut to their widths; the Polish e with a tail becomes a plain e.
       {"service_30.vcf",
        {"Ana Mar\xA1"
         "a|Ort\xA1z|Calle del Sol 5|Piso 3|Sevilla|Andaluc\xA1"
-        "a|41001|"
-        "+34 91 5550101|Espa\xA4"
-        "a|Prefers WhatsApp; no calls before 10, please Second line",
-        "Grzegorz|Brzeczyszczykiewicz-||||||+48 22 555 01||A comment that is far too long "
+        "a|41001|+34600555010|Espa\xA4"
+        "a|mobile; ana@example.org; Ortiz & Hijos; Prefers WhatsApp; no calls b",
+        "Ana Mar\xA1"
+        "a|Ort\xA1z|Calle del Sol 5|Piso 3|Sevilla|Andaluc\xA1"
+        "a|41001|+34 91 5550101|Espa\xA4"
+        "a|work; ana@example.org; Ortiz & Hijos; Prefers WhatsApp; no calls bef",
+        "Grzegorz|Brzeczyszczykiewicz-||||||+48225550102ex||A comment that is far too long "
         "for the sixty-eight character comment"},
-       "added 2 entries; skipped 0; 3 values cut to fit"},
+       "added 3 entries; 8 notes above",
+       {"entry 1 (" + kData + "service_30.vcf card 1): Phone written without its blanks",
+        "entry 1 (" + kData + "service_30.vcf card 1): Comment cut to 68 characters: NOTE cut short"}},
       // Folded lines (one folded with a tab), a quoted parameter holding a colon, tel: URIs,
-      // PREF=1 over a work number, FN alone; Greek letters code page 437 has stay, the others
-      // become their Latin letters.
+      // FN alone; Greek letters code page 437 has stay, the others become their Latin letters.
       {"groups_40.vcf",
-       {"Zo\x89|Ashworth|12 Long Lane||Leeds|West Yorkshire|LS1 4AB|+447700900123|"
-        "United Kingdom|First line of a note that a contacts program folded because it was l",
-        "Alex\xE0n\xEBros|||||||+30 210 555 01||Example Corp., R&D"},
-       "added 2 entries; skipped 0; 2 values cut to fit"},
+       {"Zo\x89|Ashworth|12 Long Lane||Leeds|West Yorkshire|LS1 4AB|+441135550100|"
+        "United Kingdom|work; First line of a note that a contacts program folded because it",
+        "Zo\x89|Ashworth|12 Long Lane||Leeds|West Yorkshire|LS1 4AB|+447700900123|"
+        "United Kingdom|cell; First line of a note that a contacts program folded because it",
+        "Alex\xE0n\xEBros|||||||+302105550100||fax; Example Corp., R&D"},
+       "added 3 entries; 4 notes above",
+       {"not kept: the other names, prefix or suffix of N (" + kData +
+        "groups_40.vcf card 1); X-ABADR (" + kData + "groups_40.vcf card 1)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     ScratchDirectory dir;
     Outcome outcome = Import({kData + c.file});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, c.summary + "\n");
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.Summary(), "bluefern: " + c.summary);
     EXPECT_EQ(BookFields(), c.entries);
+    for (const std::string& note : c.notes) {
+      EXPECT_NE(outcome.Notes().find("bluefern: " + note), std::string::npos)
+          << note << " in " << outcome.err;
+    }
   }
 }
 
@@ -120,11 +164,13 @@ TEST(ExchangeTest, EveryCutIsReportedByEntryAndField) {
   Outcome outcome = Import({kData + "service_30.vcf"});
   ASSERT_EQ(outcome.status, 0);
   for (const char* field : {"LastName cut to 20", "Phone cut to 14", "Comment cut to 68"}) {
-    EXPECT_NE(outcome.err.find("entry 5 (" + kData + "service_30.vcf card 2): " + field),
+    EXPECT_NE(outcome.err.find("entry 6 (" + kData + "service_30.vcf card 2): " + field),
               std::string::npos)
         << field << " in " << outcome.err;
   }
-  EXPECT_EQ(outcome.err.find("entry 4"), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.err.find("entry 4 (" + kData + "service_30.vcf card 1): LastName"),
+            std::string::npos)
+      << outcome.err;
 }
 
 TEST(ExchangeTest, CsvCases) {
@@ -140,9 +186,9 @@ TEST(ExchangeTest, CsvCases) {
        {"Smith, Jr.|O\"Brien||||||555-0100||two  lines"},
        ""},
       {"columns in any order and case, a missing column, extra columns",
-       "phone,Email,last name,FIRST_NAME,Birthday\n555-0101,a@b.c,Lee,Kim,1990-01-01\n",
-       {"Kim|Lee||||||555-0101||"},
-       "column \"Email\" names no field"},
+       "phone,Email,last name,FIRST_NAME,Birthday,Shoe size\n555-0101,a@b.c,Lee,Kim,1990-01-01,9\n",
+       {"Kim|Lee||||||555-0101||a@b.c; 1990-01-01"},
+       "column \"Shoe size\" names nothing the phone book keeps"},
       {"short and long rows, leading blanks kept, a row of empty cells skipped",
        "\xEF\xBB\xBF"
        "FirstName,LastName,City\r\n  Ann\r\n,,\r\nBo,Li,Rome,extra,cells\r\n",
@@ -164,6 +210,141 @@ TEST(ExchangeTest, CsvCases) {
     if (!c.noteWanted.empty()) {
       EXPECT_NE(outcome.err.find(c.noteWanted), std::string::npos) << outcome.err;
     }
+  }
+}
+
+// A card or row that is broken costs at most itself: the ones after it come in, and the
+// summary's notes name what was broken.
+TEST(ExchangeTest, BrokenCardsAndRowsLoseNothingAfterThem) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string text;
+    std::vector<std::string> entries;
+    std::vector<std::string> notes;  // each found on the error stream
+  } cases[] = {
+      {"a card without END:VCARD before two good ones", "in.vcf",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Broken;Ann\r\nTEL:1\r\n"
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Good;Bo\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nN:Good;Cy\r\nEND:VCARD\r\n",
+       {"Ann|Broken||||||1||", "Bo|Good||||||||", "Cy|Good||||||||"},
+       {"in.vcf card 1 (line 1): no END:VCARD"}},
+      {"a file cut off in its last card", "in.vcf",
+       "BEGIN:VCARD\nN:Good;Bo\nEND:VCARD\nBEGIN:VCARD\nN:Cut;Cy\nTEL:55",
+       {"Bo|Good||||||||", "Cy|Cut||||||55||"},
+       {"in.vcf card 2 (line 4): no END:VCARD"}},
+      {"a quoted-printable value ending in = right before END:VCARD", "in.vcf",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Soft;Ann\r\nNOTE;ENCODING=QUOTED-PRINTABLE:a=3Bb=\r\n"
+       "END:VCARD\r\nBEGIN:VCARD\r\nN:Next;Bo\r\nEND:VCARD\r\n",
+       {"Ann|Soft||||||||a;b=", "Bo|Next||||||||"},
+       {}},
+      {"an AGENT's card inside a 2.1 card belongs to it", "in.vcf",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Boss;Ann\r\nAGENT:\r\nBEGIN:VCARD\r\nN:Aide;Bo\r\n"
+       "END:VCARD\r\nTEL:2\r\nEND:VCARD\r\nBEGIN:VCARD\r\nN:Next;Cy\r\nEND:VCARD\r\n",
+       {"Ann|Boss||||||2||", "Cy|Next||||||||"},
+       {"not kept: AGENT (in.vcf card 1)"}},
+      {"a line with no colon", "in.vcf", "BEGIN:VCARD\nN:Ok;Ann\nsomething odd\nEND:VCARD\n",
+       {"Ann|Ok||||||||"},
+       {"in.vcf line 3: no \":\" and so no property"}},
+      {"a CSV row whose quote is never closed", "in.csv",
+       "FirstName,Phone\nAnn,\"555\nBo,556\n\"Cy\",557\n",
+       {"Ann|||||||555||", "Bo|||||||556||", "Cy|||||||557||"},
+       {"in.csv line 2: a quote opened in this row is never closed"}},
+      {"a stray quote inside an unquoted CSV cell is a character", "in.csv",
+       "FirstName,Comment\r\nAnn,5'11\"\r\nBo,\"two\r\nlines\"\r\n",
+       {"Ann|||||||||5'11\"", "Bo|||||||||two  lines"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    WriteText(c.file, c.text);
+    Outcome outcome = Import({c.file});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(BookFields(), c.entries);
+    for (const std::string& note : c.notes) {
+      EXPECT_NE(outcome.err.find(note), std::string::npos) << note << " in " << outcome.err;
+    }
+    if (c.notes.empty()) {
+      EXPECT_EQ(outcome.Notes(), "");
+    }
+  }
+}
+
+// Values that used to be lost or spoiled without a word.
+TEST(ExchangeTest, ValuesComeInWholeOrTheNotesSaySo) {
+  struct Case {
+    const char* name;
+    std::string card;  // the lines between BEGIN:VCARD and END:VCARD
+    std::vector<std::string> entries;
+    std::string note;  // found on the error stream, when not empty
+  } cases[] = {
+      {"a parameter's quote never closed", "N:Q;Ann\r\nTEL;TYPE=\"cell:555-1234\r\n",
+       {"Ann|Q||||||555-1234||cell"},
+       ""},
+      {"an encoded ; of a 2.1 note", "N:Q;Ann\r\nNOTE;ENCODING=QUOTED-PRINTABLE:a=3Bb\r\n",
+       {"Ann|Q||||||||a;b"},
+       ""},
+      {"a tel: link's extension", "N:Q;Ann\r\nTEL;VALUE=uri:tel:+1-555-0100;ext=42\r\n",
+       {"Ann|Q||||||+15550100,42||"},
+       ""},
+      {"control characters in a name", "N:Q\x01\x02;Ann\r\n", {"Ann|Q||||||||"},
+       "entry 1 (in.vcf card 1): LastName: 2 control characters made blank"},
+      {"nothing but control characters", "N:\x01;\x02\r\n", {},
+       "in.vcf card 1: nothing but control characters; skipped"},
+      {"a letter code page 437 lacks", "N:\xE4\xB8\xAD;Ann\r\n", {"Ann|?||||||||"},
+       "LastName: 1 character that code page 437 lacks made \"?\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    WriteText("in.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\n" + c.card + "END:VCARD\r\n");
+    Outcome outcome = Import({"in.vcf"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(BookFields(), c.entries);
+    if (c.note.empty()) {
+      EXPECT_EQ(outcome.Notes(), "");
+    } else {
+      EXPECT_NE(outcome.err.find(c.note), std::string::npos) << outcome.err;
+    }
+  }
+}
+
+// A spreadsheet's "Unicode text" is UTF-16 with a byte-order mark: read. Without the mark,
+// or with a NUL byte in UTF-8 text, the refusal says what is wrong.
+TEST(ExchangeTest, Utf16AndNulBytes) {
+  ScratchDirectory dir;
+  // ASCII text as UTF-16 in either byte order.
+  auto utf16 = [](const std::string& text, bool little) {
+    std::string out;
+    for (char c : text) out += little ? std::string{c, '\0'} : std::string{'\0', c};
+    return out;
+  };
+  // é is one unit of UTF-16.
+  std::string little = "\xFF\xFE" + utf16("FirstName,Phone\r\nJos", true) +
+                       std::string("\xE9\0", 2) + utf16(",555\r\n", true);
+  std::string big = "\xFE\xFF" + utf16("FirstName,Phone\r\nJos", false) +
+                    std::string("\0\xE9", 2) + utf16(",555\r\n", false);
+  std::string bare = utf16("FirstName,Phone\r\nAnn,555\r\n", true);
+  big[big.size() - 7] = '6';  // another number, so not a double
+  WriteText("little.csv", little);
+  WriteText("big.csv", big);
+  Outcome read = Import({"little.csv", "big.csv"});
+  EXPECT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(BookFields(),
+            (std::vector<std::string>{"Jos\x82|||||||555||", "Jos\x82|||||||565||"}));
+
+  struct Refusal {
+    std::string text, says;
+  } refusals[] = {
+      {bare, "bare.csv is UTF-16 text without a byte-order mark"},
+      {std::string("FirstName,Phone\nAnn,555\0\n", 26), "bare.csv holds a NUL byte on line 2"},
+  };
+  for (const Refusal& r : refusals) {
+    WriteText("bare.csv", r.text);
+    Outcome refused = Import({"bare.csv"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find(r.says), std::string::npos) << refused.err;
   }
 }
 
@@ -226,73 +407,261 @@ TEST(ExchangeTest, FailedImportAddsNothingOrEverything) {
 }
 
 // Generated phone books of every code page 437 byte, blanks and NULs, with empty entries
-// among them: exported and imported again, every entry comes back byte for byte, NULs as
-// blanks, and the empty ones are skipped and counted.
-TEST(ExchangeTest, CsvRoundTripKeepsEveryEntry) {
+// among them: exported as CSV, as vCard and as a vdir and imported again into an empty phone
+// book, every entry comes back byte for byte, NULs as blanks, and the empty ones are
+// skipped and counted. A vdir's files come back in name order, not in the phone book's.
+TEST(ExchangeTest, RoundTripKeepsEveryEntry) {
   std::mt19937 random(2024);
-  for (int book = 0; book < 6; ++book) {
-    SCOPED_TRACE("book " + std::to_string(book));
-    ScratchDirectory dir;
-    std::vector<PhoneRecord> records(1 + random() % 60);
-    std::vector<PhoneRecord> kept;
-    int empty = 0;
-    for (PhoneRecord& record : records) {
-      int kind = random() % 8;
-      for (std::uint8_t& byte : record.Bytes()) {
-        int roll = random() % 10;
-        byte = kind == 0   ? 0
-               : kind == 1 ? (roll < 5 ? 0 : ' ')
-               : roll < 2  ? ' '
-               : roll < 3  ? 0
-                           : static_cast<std::uint8_t>(1 + random() % 255);
+  for (const char* target : {"book.csv", "book.vcf", "vdir/"}) {
+    for (int book = 0; book < 4; ++book) {
+      SCOPED_TRACE(std::string(target) + " book " + std::to_string(book));
+      ScratchDirectory dir;
+      std::vector<PhoneRecord> records(1 + random() % 60);
+      std::vector<PhoneRecord> kept;
+      int empty = 0;
+      for (PhoneRecord& record : records) {
+        int kind = random() % 8;
+        for (std::uint8_t& byte : record.Bytes()) {
+          int roll = random() % 10;
+          byte = kind == 0   ? 0
+                 : kind == 1 ? (roll < 5 ? 0 : ' ')
+                 : roll < 2  ? ' '
+                 : roll < 3  ? 0
+                             : static_cast<std::uint8_t>(1 + random() % 255);
+        }
+        PhoneRecord want = record;
+        bool isEmpty = true;
+        for (std::uint8_t& byte : want.Bytes()) {
+          if (byte == 0) byte = ' ';
+          isEmpty = isEmpty && byte == ' ';
+        }
+        if (isEmpty) {
+          ++empty;
+        } else {
+          kept.push_back(want);
+        }
       }
-      PhoneRecord want = record;
-      bool isEmpty = true;
-      for (std::uint8_t& byte : want.Bytes()) {
-        if (byte == 0) byte = ' ';
-        isEmpty = isEmpty && byte == ' ';
+      WritePhoneBook(records);
+      ExchangeRequest out;
+      out.exportPath = target;
+      Outcome exported = RunRequest(out);
+      ASSERT_EQ(exported.status, 0) << exported.err;
+      EXPECT_NE(exported.err.find("skipped " + std::to_string(empty) + " empty"),
+                std::string::npos)
+          << exported.err;
+      WriteText(kPhoneBookName, "");
+      Outcome imported = Import({target});
+      ASSERT_EQ(imported.status, 0) << imported.err;
+      EXPECT_EQ(imported.err, "bluefern: added " + std::to_string(kept.size()) +
+                                  (kept.size() == 1 ? " entry" : " entries") + "\n");
+      std::vector<PhoneRecord> back = ReadBook();
+      ASSERT_EQ(back.size(), kept.size());
+      auto byBytes = [](const PhoneRecord& a, const PhoneRecord& b) {
+        return std::memcmp(a.Bytes().data(), b.Bytes().data(), kRecordBytes) < 0;
+      };
+      if (std::string(target).ends_with('/')) {
+        std::sort(back.begin(), back.end(), byBytes);
+        std::sort(kept.begin(), kept.end(), byBytes);
       }
-      if (isEmpty) {
-        ++empty;
-      } else {
-        kept.push_back(want);
+      for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(std::memcmp(back[i].Bytes().data(), kept[i].Bytes().data(), kRecordBytes), 0)
+            << "entry " << i + 1 << ": " << Fields(back[i]) << " for " << Fields(kept[i]);
       }
-    }
-    std::string bytes(reinterpret_cast<const char*>(records.data()), records.size() * kRecordBytes);
-    WriteText(kPhoneBookName, bytes);
-    ExchangeRequest out;
-    out.exportPath = "book.csv";
-    Outcome exported = RunRequest(out);
-    ASSERT_EQ(exported.status, 0) << exported.err;
-    EXPECT_NE(exported.err.find("skipped " + std::to_string(empty) + " empty"), std::string::npos)
-        << exported.err;
-    WriteText(kPhoneBookName, "");
-    Outcome imported = Import({"book.csv"});
-    ASSERT_EQ(imported.status, 0) << imported.err;
-    EXPECT_EQ(imported.out, "added " + std::to_string(kept.size()) +
-                                (kept.size() == 1 ? " entry" : " entries") +
-                                "; skipped 0; 0 values cut to fit\n");
-    std::vector<PhoneRecord> back = ReadBook();
-    ASSERT_EQ(back.size(), kept.size());
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-      EXPECT_EQ(std::memcmp(back[i].Bytes().data(), kept[i].Bytes().data(), kRecordBytes), 0)
-          << "entry " << i + 1 << ": " << Fields(back[i]) << " for " << Fields(kept[i]);
     }
   }
 }
 
-TEST(ExchangeTest, ImportAppendsToAFullSizedPhoneBook) {
+// Each number of a card or a row is an entry of its own; what an entry has no field for
+// goes to Comment in a fixed order, and the notes name what did not fit or is not kept.
+TEST(ExchangeTest, OneEntryPerNumberAndCommentInItsOrder) {
+  struct Case {
+    const char* name;
+    std::string file, text;
+    std::vector<std::string> entries;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"a phone's card", "in.vcf",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Kim;;;\r\nURL:https://kim.example\r\n"
+       "TEL;TYPE=CELL:555-0101\r\nNOTE:Met in Leeds\r\nTEL;TYPE=WORK,VOICE:555-0102\r\n"
+       "EMAIL:kim@example.org\r\nTITLE:Editor\r\nBDAY:1990-04-01\r\nORG:Daily;News\r\n"
+       "TEL:555-0103\r\nPHOTO;ENCODING=b:AAAA\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Roe;Jo;;;\r\nPHOTO;ENCODING=b:AAAA\r\nEND:VCARD\r\n",
+       {"Kim|Lee||||||555-0101||cell; kim@example.org; Daily, News; Editor; Met in Leeds; 1990-04-01",
+        "Kim|Lee||||||555-0102||work; kim@example.org; Daily, News; Editor; Met in Leeds; 1990-04-01",
+        "Kim|Lee||||||555-0103||kim@example.org; Daily, News; Editor; Met in Leeds; 1990-04-01; http",
+        "Jo|Roe||||||||"},
+       {"entry 1 (in.vcf card 1): Comment cut to 68 characters: URL left out",
+        "entry 2 (in.vcf card 1): Comment cut to 68 characters: URL left out",
+        "entry 3 (in.vcf card 1): Comment cut to 68 characters: URL cut short",
+        "not kept: PHOTO (2 times, the first in.vcf card 1)"}},
+      {"a mail program's columns", "in.csv",
+       "First Name,Last Name,Home Phone,Mobile Phone,Business Fax,E-mail Address,Company,Notes\r\n"
+       "Ann,Bo,555-1,555-2,,ann@example.org,Acme,Likes tea\r\n,,,,,,,\r\n",
+       {"Ann|Bo||||||555-1||home; ann@example.org; Acme; Likes tea",
+        "Ann|Bo||||||555-2||mobile; ann@example.org; Acme; Likes tea"},
+       {}},
+      {"a contacts service's pairs of type and value", "in.csv",
+       "Given Name,Family Name,Phone 1 - Type,Phone 1 - Value,Phone 2 - Type,Phone 2 - Value\n"
+       "Cy,Do,* Mobile,555-3 ::: 555-4,Work,555-5\n",
+       {"Cy|Do||||||555-3||mobile", "Cy|Do||||||555-4||mobile", "Cy|Do||||||555-5||work"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    WriteText(c.file, c.text);
+    Outcome outcome = Import({c.file});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(BookFields(), c.entries);
+    for (const std::string& note : c.notes) {
+      EXPECT_NE(outcome.Notes().find("bluefern: " + note + "\n"), std::string::npos)
+          << note << " in " << outcome.err;
+    }
+    if (c.notes.empty()) {
+      EXPECT_EQ(outcome.Notes(), "");
+    }
+  }
+}
+
+// An entry equal in all ten fields to one in the phone book, or to one read before, is
+// counted and not added: a second import adds nothing, nor does importing an export.
+TEST(ExchangeTest, NoDoubles) {
+  ScratchDirectory dir;
+  WritePhoneBook(3);
+  WriteText("in.csv", "FirstName,Phone\nAnn,1\nBo,2\nAnn,1\nBo,2  \n");
+  Outcome first = Import({"in.csv"});
+  EXPECT_EQ(first.err, "bluefern: added 2 entries, already there 2\n");
+  Outcome second = Import({"in.csv"});
+  EXPECT_EQ(second.err, "bluefern: added 0 entries, already there 4\n");
+  std::vector<std::uint8_t> before = ReadBytes(kPhoneBookName);
+  for (const char* target : {"all.csv", "all.vcf", "all/"}) {
+    SCOPED_TRACE(target);
+    ExchangeRequest out;
+    out.exportPath = target;
+    ASSERT_EQ(RunRequest(out).status, 0);
+    EXPECT_EQ(Import({target}).err, "bluefern: added 0 entries, already there 5\n");
+    EXPECT_EQ(ReadBytes(kPhoneBookName), before);
+  }
+}
+
+std::map<std::string, std::string> FolderFiles(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  Files platform;
+  for (const std::string& name : platform.ListDirectory(folder)) {
+    files[name] = platform.ReadWhole(folder + "/" + name);
+  }
+  return files;
+}
+
+// A vdir's files are named by their entries: an unchanged entry keeps its file as it is,
+// a changed one gets a new file and its old one goes, and what other programs wrote
+// there stays.
+TEST(ExchangeTest, VdirKeepsItsFilesInStep) {
+  ScratchDirectory dir;
+  WritePhoneBook(3);
+  ExchangeRequest out;
+  out.exportPath = "vdir/";
+  Outcome made = RunRequest(out);
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, "bluefern: exported 3 entries to vdir/: 3 files written, 0 unchanged, "
+                      "0 removed; skipped 0 empty\n");
+  std::map<std::string, std::string> first = FolderFiles("vdir");
+  ASSERT_EQ(first.size(), 3u);
+  for (const auto& [name, card] : first) {
+    EXPECT_TRUE(name.ends_with(".vcf") && name.size() == 36 + 4) << name;
+    EXPECT_NE(card.find("\r\nUID:urn:uuid:" + name.substr(0, 36) + "\r\n"), std::string::npos);
+    EXPECT_NE(card.find("\r\nPRODID:-//bluefern//bluefern//EN\r\n"), std::string::npos);
+  }
+  const std::string foreign =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Phone//EN\r\nN:Phone;Own\r\nEND:VCARD\r\n";
+  WriteText("vdir/from-phone.vcf", foreign);
+  WriteText("vdir/.left-by-a-kill.vcf.bluefern-tmp", "half");
+  out.exportPath = "vdir";  // an existing folder needs no "/"
+  EXPECT_EQ(RunRequest(out).err, "bluefern: exported 3 entries to vdir: 0 files written, 3 "
+                                 "unchanged, 0 removed; skipped 0 empty\n");
+
+  std::vector<PhoneRecord> changed = {testing::NumberedEntry(1), testing::NumberedEntry(7),
+                                      testing::NumberedEntry(3), testing::NumberedEntry(3)};
+  WritePhoneBook(changed);
+  Outcome again = RunRequest(out);
+  EXPECT_EQ(again.err, "bluefern: entry 4 is entry 3 again and shares its file " +
+                           EntryUid(changed[2]) + ".vcf\n"
+                           "bluefern: exported 4 entries to vdir: 1 file written, 2 unchanged, "
+                           "1 removed; skipped 0 empty\n");
+  std::map<std::string, std::string> now = FolderFiles("vdir");
+  EXPECT_EQ(now.size(), 4u);
+  EXPECT_EQ(now["from-phone.vcf"], foreign);
+  EXPECT_TRUE(now.contains(EntryUid(changed[1]) + ".vcf"));
+  EXPECT_FALSE(now.contains(EntryUid(testing::NumberedEntry(2)) + ".vcf"));
+  EXPECT_EQ(now[EntryUid(changed[0]) + ".vcf"], first[EntryUid(changed[0]) + ".vcf"]);
+}
+
+// A vdir export that fails at any file operation leaves every file of the folder whole,
+// old or new, and no scratch file behind. The old files are vCard 3.0, so the entries that
+// stay have their files rewritten as 4.0 under the same names.
+TEST(ExchangeTest, FailedVdirExportLeavesWholeFiles) {
+  ScratchDirectory dir;
+  WritePhoneBook(4);
+  ExchangeRequest out;
+  out.exportPath = "vdir/";
+  out.version = VCardVersion::k3;
+  ASSERT_EQ(RunRequest(out).status, 0);
+  std::map<std::string, std::string> old = FolderFiles("vdir");
+  std::vector<PhoneRecord> changed = {testing::NumberedEntry(1), testing::NumberedEntry(5),
+                                      testing::NumberedEntry(6), testing::NumberedEntry(4)};
+  WritePhoneBook(changed);
+  std::map<std::string, std::string> wanted;
+  for (const PhoneRecord& record : changed) {
+    wanted[EntryUid(record) + ".vcf"] =
+        VCardOf(ValuesFromRecord(record), EntryUid(record), VCardVersion::k4);
+  }
+  int failures = 0;
+  for (std::int64_t at = 1;; ++at) {
+    for (const auto& [name, card] : FolderFiles("vdir")) {
+      if (!old.contains(name)) std::filesystem::remove("vdir/" + name);
+    }
+    for (const auto& [name, card] : old) WriteText("vdir/" + name, card);
+    Files files;
+    files.InjectFault({at, EIO, false, true});
+    PhoneBook book(files);
+    try {
+      ExportVdir(files, book, "vdir/");
+    } catch (const PlatformFailure&) {
+      ++failures;
+    }
+    std::map<std::string, std::string> now = FolderFiles("vdir");
+    for (const auto& [name, card] : now) {
+      EXPECT_FALSE(name.ends_with(Files::kBatchScratchSuffix)) << name << " at " << at;
+      bool whole = (old.contains(name) && old[name] == card) ||
+                   (wanted.contains(name) && wanted[name] == card);
+      EXPECT_TRUE(whole) << name << " half written at " << at;
+    }
+    for (const auto& [name, card] : wanted) {
+      EXPECT_TRUE(!old.contains(name) || now.contains(name)) << name << " lost at " << at;
+    }
+    if (at > files.Operations()) break;  // the fault came after the last operation
+  }
+  EXPECT_GT(failures, 5);
+  EXPECT_EQ(FolderFiles("vdir"), wanted);
+}
+
+TEST(ExchangeTest, ImportGoesPastAFullSizedPhoneBook) {
   ScratchDirectory dir;
   WritePhoneBook(32767);
   WriteText("in.csv", "LastName,FirstName\nAfter,One\nAfter,Two\n");
   Outcome outcome = Import({"in.csv"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(outcome.out, "added 2 entries; skipped 0; 0 values cut to fit\n");
+  EXPECT_EQ(outcome.err, "bluefern: added 2 entries\n");
   std::vector<PhoneRecord> book = ReadBook();
   ASSERT_EQ(book.size(), 32769u);
   EXPECT_EQ(Fields(book[0]), Fields(testing::NumberedEntry(1)));
   EXPECT_EQ(Fields(book[32766]), Fields(testing::NumberedEntry(32767)));
   EXPECT_EQ(Fields(book[32768]), "Two|After||||||||");
+  // Past 32 767 entries the phone book still opens on its last page.
+  ASSERT_EQ(RunHeadless("shot main.ppm\n"), 0);
+  Shot shot("main.ppm");
+  EXPECT_TRUE(ShowsText(shot, "Two"));
+  EXPECT_TRUE(ShowsText(shot, "First32767"));
 }
 
 TEST(ExchangeTest, ExportNamesAndStandardOutput) {
@@ -308,20 +677,6 @@ TEST(ExchangeTest, ExportNamesAndStandardOutput) {
   request.exportPath = "book.txt";
   EXPECT_EQ(RunRequest(request).status, 2);
   EXPECT_FALSE(std::ifstream("book.txt").good());
-}
-
-// Finds text anywhere on the text grid, in any colour.
-bool ShowsText(const Shot& shot, const std::string& text) {
-  for (int row = 1; row <= 30; ++row) {
-    for (int col = 1; col + static_cast<int>(text.size()) - 1 <= 80; ++col) {
-      for (int fg = 0; fg < 16; ++fg) {
-        if (shot.TextAtCell(row, col, static_cast<int>(text.size()), Colour(fg)) == text) {
-          return true;
-        }
-      }
-    }
-  }
-  return false;
 }
 
 TEST(ExchangeTest, ImportedEntryShowsOnTheMainScreen) {

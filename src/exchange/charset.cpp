@@ -125,11 +125,13 @@ std::string Utf8FromCp437(std::string_view cp437) {
   return out;
 }
 
-std::string Cp437FromUtf8(std::string_view utf8) {
+std::string Cp437FromUtf8(std::string_view utf8, TextChanges* changes) {
   // iconv decodes, so that malformed input is found the same way as by other programs.
   static Converter toUtf32("UTF-32LE", "UTF-8");
   std::string wide;
-  toUtf32.Convert(utf8, wide, std::string("?\0\0\0", 4));
+  // A malformed byte comes out as U+FFFF, which no text holds, so that it can be counted.
+  toUtf32.Convert(utf8, wide, std::string("\xFF\xFF\0\0", 4));
+  TextChanges seen;
   const Cp437Tables& tables = Tables();
   std::string out;
   out.reserve(wide.size() / 4);
@@ -139,15 +141,19 @@ std::string Cp437FromUtf8(std::string_view utf8) {
                  static_cast<unsigned char>(wide[i + 2]) << 16 |
                  static_cast<char32_t>(static_cast<unsigned char>(wide[i + 3])) << 24;
     if (c < 32 || c == 127) {
+      if (c != '\t' && c != '\r' && c != '\n') ++seen.controls;
       out += ' ';
     } else if (c < 127) {
       out += static_cast<char>(c);
     } else if (auto found = tables.codes.find(c); found != tables.codes.end()) {
       out += found->second;
     } else {
-      out += Nearest(c);
+      std::string nearest = c == 0xFFFF ? "?" : Nearest(c);
+      if (nearest == "?") ++seen.lost;
+      out += nearest;
     }
   }
+  if (changes != nullptr) *changes = seen;
   return out;
 }
 
@@ -160,6 +166,17 @@ std::string Utf8FromCharset(std::string_view text, const std::string& charset) {
   Converter convert("UTF-8", upper.c_str());
   std::string out;
   if (!convert.Convert(text, out, "?")) return std::string(text);
+  return out;
+}
+
+std::optional<std::string> Utf8FromUtf16(std::string_view text) {
+  if (!text.starts_with("\xFF\xFE") && !text.starts_with("\xFE\xFF")) return std::nullopt;
+  // The order named, so that a broken sequence, after which iconv starts afresh, cannot
+  // change it.
+  static Converter fromLittle("UTF-8", "UTF-16LE"), fromBig("UTF-8", "UTF-16BE");
+  Converter& from = text[0] == '\xFF' ? fromLittle : fromBig;
+  std::string out;
+  from.Convert(text.substr(2), out, "?");
   return out;
 }
 

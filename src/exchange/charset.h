@@ -9,6 +9,7 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kExchange);
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,11 +17,20 @@ namespace bluefern {
 
 // A NUL, which an unfilled field holds, becomes a blank.
 std::string Utf8FromCp437(std::string_view cp437);
-// Malformed UTF-8 gives one "?" per bad byte; control characters (tab, line ends) become
-// blanks, since every field is one line.
-std::string Cp437FromUtf8(std::string_view utf8);
+// What a conversion to code page 437 had to change beyond the documented steps.
+struct TextChanges {
+  int controls = 0;  // control characters other than tab and line ends, made blanks
+  int lost = 0;      // characters (or malformed bytes) that became "?"
+};
+
+// Malformed UTF-8 gives one "?" per bad byte; control characters (tab, line ends, and the
+// others, which changes counts) become blanks, since every field is one line.
+std::string Cp437FromUtf8(std::string_view utf8, TextChanges* changes = nullptr);
 // Text in the named character set (ISO-8859-1, WINDOWS-1252...) as UTF-8. An unknown
 // set leaves the text as it is; bytes the set cannot hold give "?".
 std::string Utf8FromCharset(std::string_view text, const std::string& charset);
+// Text that starts with a UTF-16 byte-order mark (either order) as UTF-8, without the mark;
+// nothing for any other text. Broken sequences give "?".
+std::optional<std::string> Utf8FromUtf16(std::string_view text);
 
 }  // namespace bluefern

@@ -1,12 +1,13 @@
 // Comma-separated values (RFC 4180) in UTF-8: a header row of the ten field names, then one
-// row per entry. Reading finds the columns by the header's names, so a file may hold the
-// columns in any order, lack some and carry others.
+// row per entry, written; and the rows of any such file read, with the line each starts on.
+// What the columns mean for the phone book is csv_contact.h's business.
 #pragma once
 
 #include "layers.h"
 BLUEFERN_LAYER_OF(kExchange);
 
-#include <optional>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,14 +20,17 @@ namespace bluefern {
 // quote, a line end or a leading or trailing blank is quoted.
 std::string CsvText(const std::vector<EntryValues>& entries);
 
-struct CsvContents {
-  std::vector<EntryValues> entries;         // one per row after the header
-  std::vector<std::string> ignoredColumns;  // header cells that name no field
-  std::vector<std::string> missingFields;   // fields no column names
+struct CsvRow {
+  std::size_t line = 0;  // where the row starts, from 1
+  std::vector<std::string> cells;
 };
 
-// Nothing when the text does not start with a header row that names at least one field
-// (in any case, blanks and underscores ignored: "First Name" names FirstName).
-std::optional<CsvContents> ReadCsv(std::string_view text);
+// Hands every row to each, in file order, until each returns false; empty lines give no
+// row, a byte-order mark is skipped, blanks are kept. A quoted cell whose quote is never
+// closed would take every row after it: its row is read to the end of its first line
+// instead (the quote running to there), that line goes to unclosed, and the rows after it
+// are read as rows. Goes over each part of the text at most twice.
+void ReadCsvRows(std::string_view text, const std::function<bool(const CsvRow&)>& each,
+                 std::vector<std::size_t>& unclosed);
 
 }  // namespace bluefern

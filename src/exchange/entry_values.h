@@ -8,8 +8,10 @@ BLUEFERN_LAYER_OF(kExchange);
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "exchange/charset.h"
 #include "store/phone_record.h"
 
 namespace bluefern {
@@ -17,9 +19,19 @@ namespace bluefern {
 // Field k (1 to 10) is values[k - 1]; an empty value leaves the field blank.
 using EntryValues = std::array<std::string, kFieldCount>;
 
+// The numbers of the fields, for code that fills or reads them by name.
+namespace field {
+inline constexpr int kFirstName = 1, kLastName = 2, kAddress1 = 3, kAddress2 = 4, kCity = 5,
+                     kState = 6, kZip = 7, kPhone = 8, kCountry = 9, kComment = 10;
+}  // namespace field
+
 struct ConvertedEntry {
   PhoneRecord record;
   std::vector<int> cutFields;  // the fields (1 to 10) whose text was longer than the field
+  // What else became of a field's text on its way to code page 437, field by field.
+  std::vector<std::pair<int, TextChanges>> changedFields;
+  // One phrase for each change, "LastName cut to 20 characters", in field order.
+  std::vector<std::string> Changes() const;
 };
 
 // The record for the values, converted to code page 437, each field cut at its width and

@@ -1,5 +1,6 @@
-// Import and export: the whole phone book written as vCard or CSV, and the entries of
-// vCard and CSV files appended to it in one crash-safe rewrite, so that an import that fails
+// Import and export: the whole phone book written as vCard, CSV or a vdir (a folder of one
+// vCard file per entry, as vdirsyncer and khard keep contacts), and the entries of vCard and
+// CSV files and vdirs appended to it in one crash-safe rewrite, so that an import that fails
 // anywhere adds nothing.
 #pragma once
 
@@ -35,25 +36,49 @@ struct ExportResult {
 ExportResult ExportPhoneBook(Files& files, PhoneBook& book, ExchangeFormat format,
                              VCardVersion version = VCardVersion::k4);
 
+struct VdirExportResult {
+  RecordNumber entries = 0;   // entries exported
+  RecordNumber skipped = 0;   // empty entries
+  std::size_t written = 0;    // files new or changed
+  std::size_t unchanged = 0;  // files that already held their entry's card
+  std::size_t removed = 0;    // this program's files whose entries are gone
+  // Entries equal to an earlier one, which share its file: "entry 9 is entry 5 again".
+  std::vector<std::string> notes;
+};
+
+// Writes the phone book into the folder (made when missing, its parent must exist) as one
+// vCard file per entry, named UID.vcf by the entry's UID. A file that already holds its
+// entry's card is left as it is; the others are written whole through a scratch name and a
+// rename. Files of the folder that this program wrote (its PRODID) and whose entries are
+// gone are removed; every other file is left alone. Closes the phone book.
+VdirExportResult ExportVdir(Files& files, PhoneBook& book, const std::string& folder,
+                            VCardVersion version = VCardVersion::k4);
+
 struct ImportResult {
   RecordNumber added = 0;
+  RecordNumber alreadyThere = 0;  // equal in every field to an entry there or read before
   RecordNumber skippedEmpty = 0;
-  // One line per value cut to its field's width, and per column a CSV file had but no
-  // field takes, in the order they were met.
+  // One line for every value cut to its field's width or otherwise changed, every part of
+  // Comment that did not fit, every property or column that no entry keeps, every card cut
+  // short, row with a quote never closed and line with no property, in the order met.
   std::vector<std::string> notes;
-  // The one line that sums it up: "added 3 entries; skipped 1 (1 empty); 2 values cut".
+  // The one line that sums it up: "added 12 entries, already there 30; 2 notes above".
+  // "added 3 entries" alone means nothing was lost.
   std::string Summary() const;
-  RecordNumber cuts = 0;
 };
 
 // The format of a file by its contents: vCard when it starts with BEGIN:VCARD, CSV when it
-// starts with a header row naming a field. Throws NotAnExchangeFile otherwise.
+// starts with a header row naming a field. Throws NotAnExchangeFile otherwise, saying what
+// the file is where that is known (UTF-16 without its mark, text with a NUL byte).
 ExchangeFormat DetectFormat(const std::string& path, std::string_view bytes);
 
-// Appends the entries of the files, in order, to the phone book (created when missing).
-// Every file is read and checked before the phone book is touched. Throws NotAnExchangeFile
-// naming the first file of neither kind, PlatformFailure when a file cannot be read or the
-// rewrite fails; the phone book is then as it was. Closes the phone book.
+// Appends the entries of the files, in order, to the phone book (created when missing); a
+// folder is a vdir, whose .vcf files are read in name order. An entry equal in all ten
+// fields to one already there, or read before, is counted and not added again. Every file
+// is read and checked before the phone book is changed; text in UTF-16 with a byte-order
+// mark is read as such. Throws NotAnExchangeFile naming the first file of neither kind,
+// PlatformFailure when a file cannot be read or the rewrite fails; the phone book is then
+// as it was. Closes the phone book.
 ImportResult ImportFiles(Files& files, PhoneBook& book, const std::vector<std::string>& paths);
 
 }  // namespace bluefern

@@ -15,30 +15,46 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::optional<ExchangeFormat> FormatOfName(const std::string& path) {
-  if (path == "-") return ExchangeFormat::kCsv;
+std::string Entries(RecordNumber n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
+
+std::string FileCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " file" : " files"); }
+
+enum class Target { kVCard, kCsv, kVdir };
+
+std::optional<Target> TargetOfName(Files& files, const std::string& path) {
+  if (path == "-") return Target::kCsv;
+  if (path.ends_with('/') || files.IsDirectory(path)) return Target::kVdir;
   std::string name = Lower(path);
-  if (name.ends_with(".vcf") || name.ends_with(".vcard")) return ExchangeFormat::kVCard;
-  if (name.ends_with(".csv")) return ExchangeFormat::kCsv;
+  if (name.ends_with(".vcf") || name.ends_with(".vcard")) return Target::kVCard;
+  if (name.ends_with(".csv")) return Target::kCsv;
   return std::nullopt;
 }
 
 int Export(Files& files, PhoneBook& book, const ExchangeRequest& request, std::ostream& out,
            std::ostream& err) {
   const std::string& path = *request.exportPath;
-  std::optional<ExchangeFormat> format = FormatOfName(path);
-  if (!format) {
-    err << "bluefern: --export needs a file ending in .vcf or .csv, or - for CSV on standard "
-           "output\n";
+  std::optional<Target> target = TargetOfName(files, path);
+  if (!target) {
+    err << "bluefern: --export needs a file ending in .vcf or .csv, a folder (DIR/) for one "
+           ".vcf file per entry, or - for CSV on standard output\n";
     return 2;
   }
-  ExportResult result = ExportPhoneBook(files, book, *format, request.version);
+  if (*target == Target::kVdir) {
+    VdirExportResult result = ExportVdir(files, book, path, request.version);
+    for (const std::string& note : result.notes) err << "bluefern: " << note << "\n";
+    err << "bluefern: exported " << Entries(result.entries) << " to " << path << ": "
+        << FileCount(result.written) << " written, " << result.unchanged << " unchanged, "
+        << result.removed << " removed; skipped " << result.skipped << " empty\n";
+    return 0;
+  }
+  ExchangeFormat format = *target == Target::kCsv ? ExchangeFormat::kCsv : ExchangeFormat::kVCard;
+  ExportResult result = ExportPhoneBook(files, book, format, request.version);
   if (path == "-") {
     out << result.text << std::flush;
   } else {
     files.WriteWhole(path, result.text, kExportScratch);
   }
-  err << "bluefern: exported " << result.written << (result.written == 1 ? " entry" : " entries")
+  err << "bluefern: exported " << Entries(result.written)
       << (path == "-" ? "" : " to " + path) << "; skipped " << result.skipped << " empty\n";
   return 0;
 }
@@ -53,7 +69,7 @@ int RunExchange(const ExchangeRequest& request, std::ostream& out, std::ostream&
     if (request.exportPath) return Export(files, book, request, out, err);
     ImportResult result = ImportFiles(files, book, request.importPaths);
     for (const std::string& note : result.notes) err << "bluefern: " << note << "\n";
-    out << result.Summary() << "\n";
+    err << "bluefern: " << result.Summary() << "\n";
     return 0;
   } catch (const NotAnExchangeFile& error) {
     err << "bluefern: " << error.what() << "\n";

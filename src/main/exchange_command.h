@@ -1,5 +1,6 @@
 // The command-line import and export: run without any window, under the phone book's lock,
-// and tell the outcome in words on the standard streams.
+// and tell the outcome in words on standard error, so that standard output carries only
+// the CSV of "--export -".
 #pragma once
 
 #include "layers.h"
@@ -15,7 +16,8 @@ BLUEFERN_LAYER_OF(kMain);
 namespace bluefern {
 
 struct ExchangeRequest {
-  std::optional<std::string> exportPath;  // "-": CSV on standard output
+  // "-": CSV on standard output; a folder (an existing one, or a name ending in "/"): a vdir.
+  std::optional<std::string> exportPath;
   VCardVersion version = VCardVersion::k4;
   std::vector<std::string> importPaths;
 };

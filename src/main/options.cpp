@@ -16,8 +16,9 @@ constexpr std::string_view kUsage =
     "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n"
     "       bluefern [--dir DIR | --data-dir] [--com1 DEVICE] [--com2 DEVICE]\n"
     "                --dial NUMBER | tel:URI\n"
-    "       bluefern [--dir DIR | --data-dir] --export FILE.vcf|FILE.csv|- [--vcard-version V]\n"
-    "       bluefern [--dir DIR | --data-dir] --import FILE.vcf|FILE.csv...\n"
+    "       bluefern [--dir DIR | --data-dir] --export FILE.vcf|FILE.csv|-|DIR/\n"
+    "                [--vcard-version V]\n"
+    "       bluefern [--dir DIR | --data-dir] --import FILE.vcf|FILE.csv|DIR/...\n"
     "       bluefern --help | -h | --version\n";
 
 // The years whose weekdays the date line can name.
@@ -85,7 +86,7 @@ std::string TakePrinterStatus(Options& o, const Value& v) {
 }
 
 std::string TakeExport(Options& o, const Value& v) {
-  if (!v) return "--export needs a file (.vcf, .csv, or - for CSV on standard output)";
+  if (!v) return "--export needs a file (.vcf, .csv, - for CSV on standard output, or DIR/)";
   o.exchange.exportPath = v;
   return "";
 }
@@ -98,7 +99,7 @@ std::string TakeVCardVersion(Options& o, const Value& v) {
 }
 
 std::string TakeImport(Options& o, const Value& v) {
-  if (!v) return "--import needs one or more .vcf or .csv files";
+  if (!v) return "--import needs one or more .vcf or .csv files or DIR/s";
   o.exchange.importPaths.push_back(*v);
   return "";
 }
@@ -155,11 +156,11 @@ constexpr OptionSpec kOptions[] = {
     {"--lpt1-status", "", "0xNN", ValueKind::kText, false,
      "the printer reports this status byte (e.g. 0x30, out of paper)", TakePrinterStatus},
     {"--export", "", "FILE", ValueKind::kFile, false,
-     "write every entry to FILE: .vcf (vCard) or .csv, - for CSV on stdout", TakeExport},
+     "write every entry to a .vcf or .csv FILE, - (CSV on stdout) or a vdir DIR/", TakeExport},
     {"--vcard-version", "", "V", ValueKind::kText, false,
      "with --export to .vcf: 4.0 (default) or 3.0", TakeVCardVersion},
     {"--import", "", "FILE...", ValueKind::kFile, true,
-     "append the entries of .vcf or .csv files to the phone book", TakeImport},
+     "append the entries of .vcf and .csv files and vdirs (DIR/) to the phone book", TakeImport},
     {"--dial", "", "NUMBER", ValueKind::kText, false,
      "dial NUMBER or a tel: URI (also given alone) and end; no phone book", TakeDial},
     {"--help", "-h", "", ValueKind::kNone, false, "print this list and exit",

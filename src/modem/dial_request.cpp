@@ -47,8 +47,9 @@ std::string Trimmed(const std::string& text) {
 
 DialRequest Refused(const std::string& problem) { return {false, "", problem}; }
 
-// The URI's number and its ext= parameter, decoded, separators dropped.
-bool FromTelUri(const std::string& uri, std::string& number, std::string& problem) {
+}  // namespace
+
+std::optional<std::string> NumberOfTelUri(const std::string& uri) {
   std::string rest = uri.substr(4);
   if (rest.rfind("//", 0) == 0) rest = rest.substr(2);
   std::string::size_type semicolon = rest.find(';');
@@ -64,32 +65,25 @@ bool FromTelUri(const std::string& uri, std::string& number, std::string& proble
   }
   std::string decoded, decodedExtension;
   if (!PercentDecode(subscriber, decoded) || !PercentDecode(extension, decodedExtension)) {
-    problem = "a broken %-escape";
-    return false;
+    return std::nullopt;
   }
-  if (Trimmed(decoded).empty()) {
-    problem = "no number before its parameters";
-    number.clear();
-    return true;
-  }
-  number.clear();
+  if (Trimmed(decoded).empty()) return std::string();
+  std::string number;
   for (const std::string* part : {&decoded, &decodedExtension}) {
     if (part == &decodedExtension && !part->empty()) number += ',';
     for (char c : *part) {
       if (c != '-' && c != '.' && c != '(' && c != ')') number += c;
     }
   }
-  return true;
+  return number;
 }
-
-}  // namespace
 
 DialRequest ParseDialRequest(const std::string& text) {
   std::string number;
   if (IsTelUri(text)) {
-    std::string problem;
-    if (!FromTelUri(text, number, problem))
-      return Refused(text + " is not a phone number: " + problem);
+    std::optional<std::string> fromUri = NumberOfTelUri(text);
+    if (!fromUri) return Refused(text + " is not a phone number: a broken %-escape");
+    number = *fromUri;
   } else {
     number = text;
   }

@@ -6,6 +6,7 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kModem);
 
+#include <optional>
 #include <string>
 
 namespace bluefern {
@@ -26,5 +27,10 @@ DialRequest ParseDialRequest(const std::string& text);
 
 // Whether text is written as a tel: URI (the scheme in any case).
 bool IsTelUri(const std::string& text);
+
+// The number a tel: URI names, as ParseDialRequest takes it before its checks: escapes
+// decoded, the separators - . ( ) dropped, ext= after a ","; "" when no number comes before
+// the parameters. Nothing for a broken %-escape. Pre: IsTelUri(uri).
+std::optional<std::string> NumberOfTelUri(const std::string& uri);
 
 }  // namespace bluefern

@@ -1,10 +1,12 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -248,6 +250,12 @@ std::string Files::ReadWhole(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowSystemFailure("cannot open", path);
   std::string text;
+  // Room for the whole file at once: a growing string would hold up to three times its size
+  // while it moves.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    text.reserve(static_cast<std::size_t>(info.st_size));
+  }
   char buffer[65536];
   for (;;) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -301,6 +309,97 @@ bool Files::IsFileOrFail(const std::string& path) {
 bool Files::Exists(const std::string& path) {
   struct stat info {};
   return Gate() == 0 && ::lstat(path.c_str(), &info) == 0;
+}
+
+bool Files::IsDirectory(const std::string& path) {
+  struct stat info {};
+  return Gate() == 0 && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void Files::MakeDirectory(const std::string& path) {
+  Pass("cannot make the folder", path);
+  if (::mkdir(path.c_str(), 0755) != 0 && !(errno == EEXIST && IsDirectory(path))) {
+    ThrowSystemFailure("cannot make the folder", path);
+  }
+}
+
+std::vector<std::string> Files::ListDirectory(const std::string& path) {
+  Pass("cannot list", path);
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) ThrowSystemFailure("cannot list", path);
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+    errno = 0;
+  }
+  int error = errno;
+  ::closedir(dir);
+  if (error != 0) {
+    errno = error;
+    ThrowSystemFailure("cannot list", path);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void Files::WriteFiles(const std::string& directory,
+                       const std::vector<std::pair<std::string, std::string>>& namesAndBytes) {
+  auto pathOf = [&](const std::string& name) { return directory + "/" + name; };
+  auto scratchOf = [&](const std::string& name) {
+    return pathOf(std::string(kBatchScratchPrefix) + name + kBatchScratchSuffix);
+  };
+  std::size_t written = 0, renamed = 0;
+  try {
+    for (const auto& [name, bytes] : namesAndBytes) {
+      const std::string scratch = scratchOf(name);
+      Pass("cannot delete", scratch);
+      if (::unlink(scratch.c_str()) != 0 && errno != ENOENT) {
+        ThrowSystemFailure("cannot delete", scratch);
+      }
+      Pass("cannot create", scratch);
+      int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      if (fd < 0) ThrowSystemFailure("cannot create", scratch);
+      ++written;
+      try {
+        int error = 0;
+        std::size_t now = GateWrite(bytes.size(), error);
+        WriteAll(fd, reinterpret_cast<const std::uint8_t*>(bytes.data()), now, 0, scratch);
+        if (error != 0) {
+          errno = error;
+          ThrowSystemFailure("cannot write", scratch);
+        }
+      } catch (...) {
+        CloseQuietly(fd);
+        throw;
+      }
+      int error = Gate();
+      if (::close(fd) != 0 && errno != EINTR) error = errno;
+      if (error != 0) {
+        errno = error;
+        ThrowSystemFailure("cannot close", scratch);
+      }
+    }
+    // One flush of the whole file system costs far less than one for each of thousands of
+    // small files, and puts every new file's bytes on the disk before any name points at them.
+    Pass("cannot flush", directory);
+    int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) ThrowSystemFailure("cannot open", directory);
+    int rc = ::syncfs(dirFd);
+    CloseQuietly(dirFd);
+    if (rc != 0) ThrowSystemFailure("cannot flush", directory);
+    for (; renamed < namesAndBytes.size(); ++renamed) {
+      const std::string& name = namesAndBytes[renamed].first;
+      Rename(scratchOf(name), pathOf(name));
+    }
+    SyncDirectoryOf(pathOf("."));
+  } catch (...) {
+    for (std::size_t i = renamed; i < written; ++i) {
+      ::unlink(scratchOf(namesAndBytes[i].first).c_str());
+    }
+    throw;
+  }
 }
 
 void Files::Delete(const std::string& path) {

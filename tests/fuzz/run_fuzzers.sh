@@ -2,6 +2,9 @@
 # Builds the fuzz targets with clang in their own build folder and runs each for SECONDS on
 # a copy of its corpus in tests/fuzz/corpus/<name>/ (new inputs go to a scratch folder, so a
 # run never changes the repository). Prints the executions of each and their total.
+# Every input has a time limit (TIMEOUT seconds): one that takes longer is a fault, so that
+# a reader slow on some shape of input is found like a crash. The vCard and CSV readers get
+# inputs large enough for a slow shape to show.
 # Without clang's libFuzzer runtime it says so and skips.
 # usage: run_fuzzers.sh BUILD_DIR SECONDS [JOBS]
 set -eu
@@ -31,7 +34,12 @@ for corpus in "$here"/corpus/*/; do
   scratch="$probe/$name"
   mkdir -p "$scratch"
   log="$probe/$name.log"
-  if ! "$build/${name}_fuzz" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
+  case $name in
+    vcard|csv) max_len=131072 ;;
+    *) max_len=8192 ;;
+  esac
+  if ! "$build/${name}_fuzz" -max_total_time="$seconds" -max_len="$max_len" \
+       -timeout="${TIMEOUT:-5}" -print_final_stats=1 \
        -artifact_prefix="$build/" \
        "$scratch" "$corpus" >"$log" 2>&1; then
     cat "$log"

@@ -1,0 +1,60 @@
+#include "exchange/contact.h"
+
+#include "exchange/charset.h"
+
+namespace bluefern {
+
+bool Contact::IsEmpty() const {
+  EntryValues all = fields;
+  for (const PhoneNumber& number : numbers) all[field::kPhone - 1] += number.number;
+  for (const CommentPart& part : parts) all[field::kComment - 1] += part.text;
+  return bluefern::IsEmpty(all);
+}
+
+std::string FitPhoneNumber(const std::string& number) {
+  const std::size_t width = static_cast<std::size_t>(kFields[field::kPhone - 1].width);
+  if (Cp437FromUtf8(number).size() <= width) return number;
+  std::string shorter;
+  for (char c : number) {
+    if (c != ' ' && c != '-' && c != '.') shorter += c;
+  }
+  return shorter;
+}
+
+std::vector<ContactEntry> EntriesOf(const Contact& contact) {
+  const std::size_t width = static_cast<std::size_t>(kFields[field::kComment - 1].width);
+  std::vector<CommentPart> parts = contact.parts;
+  std::stable_sort(parts.begin(), parts.end(), [](const CommentPart& a, const CommentPart& b) {
+    return a.kind < b.kind;
+  });
+  std::vector<PhoneNumber> numbers = contact.numbers;
+  if (numbers.empty()) numbers.push_back({});
+  std::vector<ContactEntry> entries;
+  for (const PhoneNumber& number : numbers) {
+    ContactEntry entry{contact.fields, {}};
+    entry.values[field::kPhone - 1] = FitPhoneNumber(number.number);
+    entry.numberShortened = entry.values[field::kPhone - 1] != number.number;
+    std::string comment;
+    std::size_t used = 0;  // in code page 437 characters, as the field counts them
+    auto add = [&](const std::string& name, const std::string& text) {
+      if (text.empty()) return;
+      std::size_t start = used == 0 ? 0 : used + 2;
+      std::size_t end = start + Cp437FromUtf8(text).size();
+      if (start >= width) {
+        entry.leftOut.push_back(name + " left out");
+      } else if (end > width) {
+        entry.leftOut.push_back(name + " cut short");
+      }
+      if (used > 0) comment += "; ";
+      comment += text;
+      used = end;
+    };
+    add("the type of number", number.type);
+    for (const CommentPart& part : parts) add(part.name, part.text);
+    entry.values[field::kComment - 1] = comment;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+}  // namespace bluefern

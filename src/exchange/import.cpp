@@ -1,0 +1,319 @@
+// The import half of exchange.h: files and vdirs read into new entries, no entry twice.
+#include "exchange/charset.h"
+#include "exchange/contact.h"
+#include "exchange/csv_contact.h"
+#include "exchange/csv_format.h"
+#include "exchange/exchange.h"
+#include "exchange/vcard_contact.h"
+#include "exchange/vcard_reader.h"
+
+namespace bluefern {
+namespace {
+
+constexpr RecordNumber kChunk = 1024;
+
+std::string Plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The first row of a CSV text, if it has one.
+std::optional<std::vector<std::string>> FirstRow(std::string_view text) {
+  std::optional<std::vector<std::string>> first;
+  std::vector<std::size_t> unclosed;
+  ReadCsvRows(
+      text,
+      [&](const CsvRow& row) {
+        first = row.cells;
+        return false;
+      },
+      unclosed);
+  return first;
+}
+
+bool HeaderNamesFields(std::string_view text) {
+  std::optional<std::vector<std::string>> header = FirstRow(text);
+  return header && ColumnsOfHeader(*header);
+}
+
+// Text of two bytes a character: in its first 64 pairs, most have a NUL on the same side.
+bool LooksLikeUtf16(std::string_view bytes) {
+  int even = 0, odd = 0, pairs = 0;
+  for (std::size_t i = 0; i + 1 < bytes.size() && pairs < 64; i += 2, ++pairs) {
+    even += bytes[i] == '\0';
+    odd += bytes[i + 1] == '\0';
+  }
+  return pairs >= 2 && std::max(even, odd) * 4 >= pairs * 3;
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+// The entries of the phone book and the new ones, each kept once: an entry is known by its
+// 272 bytes with NULs read as blanks, as the program's trimming leaves them.
+class EntrySet {
+ public:
+  EntrySet(std::vector<PhoneRecord> existing, const std::vector<PhoneRecord>& added)
+      : existing_(std::move(existing)), added_(added) {
+    for (PhoneRecord& record : existing_) {
+      std::replace(record.Bytes().begin(), record.Bytes().end(), std::uint8_t{0},
+                   std::uint8_t{' '});
+    }
+    byHash_.reserve(existing_.size());
+    for (std::size_t i = 0; i < existing_.size(); ++i) Remember(existing_[i], i);
+  }
+
+  // True when an equal entry is there already.
+  bool Contains(const PhoneRecord& record) const {
+    auto [from, to] = byHash_.equal_range(Hash(record));
+    for (auto it = from; it != to; ++it) {
+      const PhoneRecord& other = At(it->second);
+      if (std::equal(record.Bytes().begin(), record.Bytes().end(), other.Bytes().begin())) {
+        return true;
+      }
+    }
+    return false;
+  }
+  // Pre: record is the last of added.
+  void RememberAdded(const PhoneRecord& record) {
+    Remember(record, existing_.size() + added_.size() - 1);
+  }
+
+ private:
+  static std::size_t Hash(const PhoneRecord& record) {
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(record.Bytes().data()), kRecordBytes));
+  }
+  void Remember(const PhoneRecord& record, std::size_t index) {
+    byHash_.emplace(Hash(record), index);
+  }
+  // Indexes, not pointers: the new entries' vector moves as it grows.
+  const PhoneRecord& At(std::size_t index) const {
+    return index < existing_.size() ? existing_[index] : added_[index - existing_.size()];
+  }
+
+  std::vector<PhoneRecord> existing_;
+  const std::vector<PhoneRecord>& added_;
+  std::unordered_multimap<std::size_t, std::size_t> byHash_;
+};
+
+// The phone book's new entries, gathered file by file with the notes on them. Every
+// contact is made into its records as soon as it is read, so that only the phone book and
+// the file being read are held.
+class Importer {
+ public:
+  explicit Importer(std::vector<PhoneRecord> existing)
+      : base_(static_cast<RecordNumber>(existing.size())), known_(std::move(existing), records_) {}
+
+  // A file or a vdir named on the command line.
+  void Read(Files& files, const std::string& path) {
+    notKept_.clear();
+    if (files.IsDirectory(path)) {
+      for (const std::string& name : files.ListDirectory(path)) {
+        std::string file = InFolder(path, name);
+        if (name.starts_with('.') || !name.ends_with(".vcf") || !files.IsFile(file)) continue;
+        std::string bytes = files.ReadWhole(file);
+        if (std::optional<std::string> wide = Utf8FromUtf16(bytes)) bytes = std::move(*wide);
+        if (!LooksLikeVCard(bytes)) {
+          throw NotAnExchangeFile(file + " is not a vCard file, as every .vcf file of a vdir "
+                                         "must be; nothing added");
+        }
+        ReadVCardFile(file, bytes);
+      }
+    } else {
+      std::string bytes = files.ReadWhole(path);
+      if (std::optional<std::string> wide = Utf8FromUtf16(bytes)) bytes = std::move(*wide);
+      if (DetectFormat(path, bytes) == ExchangeFormat::kVCard) {
+        ReadVCardFile(path, bytes);
+      } else {
+        ReadCsvFile(path, bytes);
+      }
+    }
+    NoteNotKept();
+  }
+
+  std::vector<PhoneRecord>& Records() { return records_; }
+  ImportResult& Result() { return result_; }
+
+ private:
+  // How often a property or column that no entry keeps was met in one named path.
+  struct NotKept {
+    std::string name;
+    std::size_t times = 0;
+    std::string first;  // where it was first met
+  };
+
+  void ReadVCardFile(const std::string& path, std::string_view text) {
+    ReadVCards(text, [&](const VCard& card) {
+      std::string where = path + " card " + std::to_string(card.number);
+      for (std::size_t line : card.linesWithoutColon) {
+        Note(path + " line " + std::to_string(line) + ": no \":\" and so no property; left out");
+      }
+      if (!card.ended) {
+        Note(where + " (line " + std::to_string(card.line) +
+             "): no END:VCARD before the next card or the end of the file; read as far as it "
+             "goes");
+      }
+      Add(ContactOfCard(card), where);
+    });
+  }
+
+  void ReadCsvFile(const std::string& path, std::string_view text) {
+    std::optional<CsvColumns> columns;
+    std::vector<std::size_t> unclosed;
+    ReadCsvRows(
+        text,
+        [&](const CsvRow& row) {
+          if (!columns) {
+            columns = ColumnsOfHeader(row.cells);
+            for (const std::string& column : columns->ignored) {
+              Note(path + ": column \"" + column + "\" names nothing the phone book keeps; "
+                          "ignored");
+            }
+          } else {
+            Add(ContactOfRow(*columns, row), path + " line " + std::to_string(row.line));
+          }
+          return true;
+        },
+        unclosed);
+    for (std::size_t line : unclosed) {
+      Note(path + " line " + std::to_string(line) +
+           ": a quote opened in this row is never closed; the row is read to the end of the "
+           "line and the rows after it as rows");
+    }
+  }
+
+  void Add(const Contact& contact, const std::string& where) {
+    for (const std::string& name : contact.notKept) {
+      auto it = std::find_if(notKept_.begin(), notKept_.end(),
+                             [&](const NotKept& seen) { return seen.name == name; });
+      if (it == notKept_.end()) it = notKept_.insert(notKept_.end(), {name, 0, where});
+      ++it->times;
+    }
+    if (contact.IsEmpty()) {
+      ++result_.skippedEmpty;
+      return;
+    }
+    for (const ContactEntry& made : EntriesOf(contact)) {
+      ConvertedEntry entry = RecordFromValues(made.values);
+      if (IsEmptyRecord(entry.record)) {
+        ++result_.skippedEmpty;
+        Note(where + ": nothing but control characters; skipped");
+        continue;
+      }
+      if (known_.Contains(entry.record)) {
+        ++result_.alreadyThere;
+        continue;
+      }
+      records_.push_back(entry.record);
+      known_.RememberAdded(records_.back());
+      std::string entryName =
+          "entry " + std::to_string(base_ + static_cast<RecordNumber>(records_.size()));
+      for (std::string change : entry.Changes()) {
+        if (change.starts_with("Comment cut") && !made.leftOut.empty()) {
+          for (std::size_t i = 0; i < made.leftOut.size(); ++i) {
+            change += (i == 0 ? ": " : ", ") + made.leftOut[i];
+          }
+        }
+        Note(entryName + " (" + where + "): " + change);
+      }
+      if (made.numberShortened) {
+        Note(entryName + " (" + where + "): Phone written without its blanks, dashes and dots "
+                                        "to fit");
+      }
+    }
+  }
+
+  void NoteNotKept() {
+    if (notKept_.empty()) return;
+    std::string line = "not kept:";
+    for (std::size_t i = 0; i < notKept_.size(); ++i) {
+      const NotKept& seen = notKept_[i];
+      line += (i == 0 ? " " : "; ") + seen.name + " (" +
+              (seen.times == 1 ? seen.first
+                               : Plural(seen.times, "time", "times") + ", the first " +
+                                     seen.first) +
+              ")";
+    }
+    Note(line);
+  }
+
+  void Note(std::string text) { result_.notes.push_back(std::move(text)); }
+
+  RecordNumber base_;
+  std::vector<PhoneRecord> records_;
+  EntrySet known_;
+  ImportResult result_;
+  std::vector<NotKept> notKept_;
+};
+
+}  // namespace
+
+std::string ImportResult::Summary() const {
+  std::string line = "added " + Plural(static_cast<std::size_t>(added), "entry", "entries");
+  if (alreadyThere > 0) line += ", already there " + std::to_string(alreadyThere);
+  if (skippedEmpty > 0) {
+    line += "; " + Plural(static_cast<std::size_t>(skippedEmpty), "empty card or row",
+                          "empty cards or rows") +
+            " skipped";
+  }
+  if (!notes.empty()) line += "; " + Plural(notes.size(), "note", "notes") + " above";
+  return line;
+}
+
+ExchangeFormat DetectFormat(const std::string& path, std::string_view bytes) {
+  if (LooksLikeVCard(bytes)) return ExchangeFormat::kVCard;
+  std::size_t nul = bytes.find('\0');
+  if (nul == std::string_view::npos) {
+    if (HeaderNamesFields(bytes)) return ExchangeFormat::kCsv;
+  } else if (LooksLikeUtf16(bytes)) {
+    throw NotAnExchangeFile(path +
+                            " is UTF-16 text without a byte-order mark, which cannot be told "
+                            "from other bytes; save it as UTF-8 (or as UTF-16 with its mark, as "
+                            "a spreadsheet's \"Unicode text\" has); nothing added");
+  } else {
+    std::string withoutNul(bytes);
+    std::erase(withoutNul, '\0');
+    if (LooksLikeVCard(withoutNul) || HeaderNamesFields(withoutNul)) {
+      std::size_t line = 1 + static_cast<std::size_t>(
+                                 std::count(bytes.begin(), bytes.begin() + nul, '\n'));
+      throw NotAnExchangeFile(path + " holds a NUL byte on line " + std::to_string(line) +
+                              ", which no text file holds: it is damaged or not saved as text; "
+                              "nothing added");
+    }
+  }
+  throw NotAnExchangeFile(path +
+                          " is neither a vCard file (BEGIN:VCARD) nor a CSV file whose "
+                          "first row names the fields (FirstName,LastName,...); nothing added");
+}
+
+ImportResult ImportFiles(Files& files, PhoneBook& book, const std::vector<std::string>& paths) {
+  // The phone book is read first, for the entries already there and for the notes to name
+  // new entries by the numbers they get; a missing one is made only once every file has
+  // been read.
+  std::vector<PhoneRecord> existing;
+  if (files.IsFileOrFail(kPhoneBookName)) {
+    RecordNumber count = book.OpenAsItIs();
+    existing.resize(static_cast<std::size_t>(count));
+    for (RecordNumber first = 1; first <= count; first += kChunk) {
+      RecordNumber n = std::min(kChunk, count - first + 1);
+      book.ReadRecords(first, std::span(existing.data() + first - 1, static_cast<std::size_t>(n)));
+    }
+    book.Close();
+  }
+  Importer importer(std::move(existing));
+  for (const std::string& path : paths) importer.Read(files, path);
+
+  std::vector<PhoneRecord>& records = importer.Records();
+  RecordNumber now = book.OpenAsItIs();
+  if (!records.empty()) {
+    std::vector<RecordRun> runs = {RecordRun::Old(1, now), RecordRun::New(records)};
+    book.Rewrite(runs);
+  }
+  book.Close();
+  ImportResult result = std::move(importer.Result());
+  result.added = static_cast<RecordNumber>(records.size());
+  return result;
+}
+
+}  // namespace bluefern
