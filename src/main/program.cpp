@@ -11,8 +11,8 @@
 #include "modem/modem_params.h"
 #include "platform/failure.h"
 #include "platform/line_printer.h"
-#include "platform/window_module.h"
 #include "platform/script.h"
+#include "platform/window_module.h"
 #include "platform/work_directory.h"
 #include "store/phone_book.h"
 

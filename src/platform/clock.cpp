@@ -14,7 +14,9 @@ constexpr std::int64_t kMsPerDay = 86'400'000;
 constexpr std::int64_t kTimerHz = 1193182;
 constexpr std::int64_t kTimerDivisor = 65536;
 
-std::int64_t MsOfDay(std::int64_t civilMs) { return ((civilMs % kMsPerDay) + kMsPerDay) % kMsPerDay; }
+std::int64_t MsOfDay(std::int64_t civilMs) {
+  return ((civilMs % kMsPerDay) + kMsPerDay) % kMsPerDay;
+}
 
 // Days from 1970-01-01 to y-m-d in the proleptic Gregorian calendar (H. Hinnant's algorithm).
 std::int64_t DaysFromCivil(int y, int m, int d) {

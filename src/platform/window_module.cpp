@@ -32,15 +32,17 @@ std::string ProgramFolder() {
 [[noreturn]] void ThrowUnloadable(const std::string& path, std::string_view reason) {
   // The loader's reasons may start with the path again.
   if (reason.starts_with(path + ": ")) reason.remove_prefix(path.size() + 2);
-  throw PlatformFailure("cannot load the window module " + path + " (" + std::string(reason) +
-                        "); install bluefern again (make install), or use --headless to run without a window");
+  throw PlatformFailure(
+      "cannot load the window module " + path + " (" + std::string(reason) +
+      "); install bluefern again (make install), or use --headless to run without a window");
 }
 
 }  // namespace
 
 WindowModule WindowModule::Load() {
-  std::string path = (std::filesystem::path(ProgramFolder()) / BLUEFERN_MODULE_FROM_PROGRAM /
-                      kModuleName).lexically_normal();
+  std::string path =
+      (std::filesystem::path(ProgramFolder()) / BLUEFERN_MODULE_FROM_PROGRAM / kModuleName)
+          .lexically_normal();
   // Never closed: see the header.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) ThrowUnloadable(path, dlerror());
@@ -48,8 +50,8 @@ WindowModule WindowModule::Load() {
   auto* open = reinterpret_cast<OpenWindowFunction*>(dlsym(handle, kOpenWindowSymbol));
   if (version == nullptr || open == nullptr) ThrowUnloadable(path, "not a bluefern window module");
   if (std::string_view(version) != BLUEFERN_VERSION) {
-    ThrowUnloadable(path, std::string("it belongs to bluefern ") + version + ", this is " +
-                              BLUEFERN_VERSION);
+    ThrowUnloadable(
+        path, std::string("it belongs to bluefern ") + version + ", this is " + BLUEFERN_VERSION);
   }
   return WindowModule(open);
 }

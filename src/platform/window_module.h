@@ -28,10 +28,10 @@ inline constexpr char kModuleVersionSymbol[] = "bluefern_window_version";
 class WindowModule {
  public:
   // Finds and loads the module, by the path from the running program's real folder to the
-  // install's module folder (../lib/bluefern by default). The module stays loaded until the program ends, since the
-  // libraries under SDL leave exit handlers behind. Throws PlatformFailure with a one-line
-  // message naming the module and what to do when it is missing, cannot be loaded or belongs
-  // to another version.
+  // install's module folder (../lib/bluefern by default). The module stays loaded until the program
+  // ends, since the libraries under SDL leave exit handlers behind. Throws PlatformFailure with a
+  // one-line message naming the module and what to do when it is missing, cannot be loaded or
+  // belongs to another version.
   static WindowModule Load();
 
   // Opens the window. Throws PlatformFailure (one line) when there is no display to open it on.
