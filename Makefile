@@ -2,6 +2,7 @@
 # make test: installs what is missing, builds, runs every test, then the whole suite again
 #            built with AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing run.
 # make fuzz: a longer fuzzing run (FUZZ_SECONDS per target).
+# make deb:  a Debian package of what make install installs (see Install in the README).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -10,31 +11,34 @@ JOBS ?= $(shell nproc)
 # make install PREFIX=/usr/local DESTDIR=/tmp/stage
 PREFIX ?= /usr/local
 DESTDIR ?=
-PACKAGES := cmake make g++ coreutils pkg-config libsdl2-dev zlib1g-dev libpng-dev googletest \
-            libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps openbox \
-            libcsv-dev uuid-dev python3 python3-vobject clang libclang-rt-14-dev \
-            khard vdirsyncer radicale
+# The distribution's default versions, never numbered ones (libclang-rt-dev follows clang).
+PACKAGES := cmake make g++ coreutils pkg-config file libsdl2-dev zlib1g-dev libpng-dev \
+            googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps openbox \
+            libcsv-dev uuid-dev libphonenumber-dev libprotobuf-dev locales python3 python3-vobject clang libclang-rt-dev \
+            khard vdirsyncer radicale desktop-file-utils appstream bash-completion dpkg-dev \
+            lintian libncurses-dev ncurses-base libchafa-dev libvterm-dev tmux python3-pyte \
+            openssh-server openssh-client
+# Only the fuzzing stage needs these: where the distribution lacks one, the rest is installed
+# and that stage is skipped with a message.
+OPTIONAL_PACKAGES := clang libclang-rt-dev
+# make deps DRY_RUN=1: says what would be installed, installs nothing (from the package lists
+# as they are: run apt-get update first for a fresh answer).
+DRY_RUN ?=
+# make deb: a Debian package built with Debian's hardening flags in its own build folder.
+DEB_BUILD ?= build-deb
 
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 # The window tests' libraries (libdbus, X11) keep memory until exit by design: suppressed.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: all deps build run test test-sanitized fuzz-check fuzz bench install screenshots icon clean
+.PHONY: all deps build run test test-sanitized fuzz-check fuzz bench install deb screenshots icon clean
 
 all: build
 
 # Installs only the packages that are missing, so a second run does not touch the network.
 deps:
-	@missing=""; \
-	for p in $(PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  sudo=""; [ "$$(id -u)" -eq 0 ] || sudo=sudo; \
-	  echo "Installing:$$missing"; \
-	  $$sudo apt-get update && DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y $$missing; \
-	fi
+	@tools/deps.sh $(if $(DRY_RUN),--dry-run) --optional "$(OPTIONAL_PACKAGES)" $(PACKAGES)
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -48,10 +52,15 @@ test: build
 	$(MAKE) --no-print-directory test-sanitized fuzz-check
 
 test-sanitized: deps
+	@if ! printf 'int main() { return 0; }\n' | \
+	     $${CXX:-c++} -x c++ -fsanitize=address,undefined -o /dev/null - 2>/dev/null; then \
+	  echo "sanitized run skipped: the compiler cannot link AddressSanitizer and UBSan here"; \
+	  exit 0; \
+	fi; \
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" && \
+	cmake --build $(ASAN_BUILD) -j $(JOBS) && \
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -LE package
 
 # A few seconds of each fuzz target; skipped with a message when clang's fuzzer is missing.
 fuzz-check: deps
@@ -66,6 +75,19 @@ bench: build
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
+# The package lands here as bluefern_VERSION_ARCH.deb: sudo apt-get install ./bluefern_*.deb
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+deb: deps
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
+	  -DCMAKE_SHARED_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
+	  -DCMAKE_MODULE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+	mv $(DEB_BUILD)/bluefern_*.deb .
+	@ls bluefern_*.deb
+
 # The README's pictures and the icon, drawn by the program itself from the scripts in
 # doc/screenshots/ and assets/icon.txt.
 screenshots: build
@@ -75,4 +97,4 @@ icon: build
 	python3 tools/make_pictures.py $(BUILD)/bluefern icon
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)

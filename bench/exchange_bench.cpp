@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "exchange/exchange.h"
+#include "numbers/region.h"
 #include "test_support.h"
 
 namespace bluefern {
@@ -27,11 +28,38 @@ void BM_ImportHundredIntoFullBook(benchmark::State& state) {
     state.ResumeTiming();
     Files files;
     PhoneBook book(files);
-    ImportResult result = ImportFiles(files, book, {"in.csv"});
+    ImportResult result = ImportFiles(files, book, {"in.csv"}, std::nullopt);
     benchmark::DoNotOptimize(result.added);
   }
 }
 BENCHMARK(BM_ImportHundredIntoFullBook)->Unit(benchmark::kMillisecond);
+
+// 32 767 CSV rows into an empty phone book, from Germany: numbers that fit Phone as written
+// (range 0: none read, as an import of short numbers always was), or that are too long for
+// it and so are each read with the phone-number library and written shorter (range 1).
+void BM_ImportNumbers(benchmark::State& state) {
+  testing::ScratchDirectory dir;
+  const bool longNumbers = state.range(0) == 1;
+  std::string csv = "FirstName,Phone\n";
+  for (int i = 0; i < kBookSize; ++i) {
+    std::string line = std::to_string(1000000 + i);
+    csv += "Person" + std::to_string(i) + "," + (longNumbers ? "+49 (0)30 " : "030 ") + line +
+           "\n";
+  }
+  testing::WriteText("in.csv", csv);
+  const std::optional<Region> germany = Region::FromCode("DE");
+  for (auto _ : state) {
+    state.PauseTiming();
+    testing::WriteText(kPhoneBookName, "");
+    state.ResumeTiming();
+    Files files;
+    PhoneBook book(files);
+    ImportResult result = ImportFiles(files, book, {"in.csv"}, germany);
+    benchmark::DoNotOptimize(result.added);
+  }
+  state.SetLabel(longNumbers ? "+49 (0)30 NNNNNNN, read" : "030 NNNNNNN, as written");
+}
+BENCHMARK(BM_ImportNumbers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One card of 1 MB whose first line names QUOTED-PRINTABLE but has no colon, folded at
 // every 64 bytes by soft line breaks: the shape that once took time growing with the square
@@ -48,7 +76,7 @@ void BM_ImportFoldedCard(benchmark::State& state) {
     state.ResumeTiming();
     Files files;
     PhoneBook book(files);
-    ImportResult result = ImportFiles(files, book, {"folded.vcf"});
+    ImportResult result = ImportFiles(files, book, {"folded.vcf"}, std::nullopt);
     benchmark::DoNotOptimize(result.added);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * card.size()));
@@ -105,7 +133,7 @@ void BM_ImportVdir(benchmark::State& state) {
     state.ResumeTiming();
     Files files;
     PhoneBook book(files);
-    ImportResult result = ImportFiles(files, book, {source});
+    ImportResult result = ImportFiles(files, book, {source}, std::nullopt);
     benchmark::DoNotOptimize(result.added);
   }
   state.counters["files_per_second"] =

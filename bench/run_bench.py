@@ -12,6 +12,9 @@ another way or under other conditions) both are given with their ratio.
                 processes in the same benchmark iteration (bench/sort_bench.cpp,
                 bench/query_bench.cpp); a query's figure is its whole headless run
                 less the run that opens the query and leaves it at once
+  dialing       the digits worked out for one number (in-process), and --dial as a
+                whole process on a pseudo-terminal with and without --region, whose
+                difference is what reading numbers adds, the library's loading included
   start-up      --version beside /bin/true and --export beside the same export
                 in-process, each process started with posix_spawn, taking turns
   window        the SDL backend on a private Xvfb display (bench/window_figures.py):
@@ -19,6 +22,10 @@ another way or under other conditions) both are given with their ratio.
                 loop of the same program, from /proc/PID/task/*/schedstat; the latency
                 from a key event injected with XTest to the first frame in the X server
                 that shows it; the peak resident size once the main screen shows
+  terminal      --terminal in a pseudo-terminal (TERM=xterm-256color): the bytes
+                sent for the whole main screen and per second while it waits,
+                and the time from a key written to the terminal to the bytes
+                that show it
 
 Usage: python3 bench/run_bench.py [--build DIR] [--quick]
 """
@@ -80,7 +87,8 @@ def gbench_medians(binary, pattern, repetitions, env=None):
         if b.get("aggregate_name") == "median":
             if b.get("error_occurred"):
                 raise SystemExit("benchmark failed: " + b["run_name"])
-            # A fixed iteration count is part of the run's name; the tables go by the rest.
+            # A benchmark with a fixed count of iterations is named with it; the rows use the
+            # plain name.
             name = re.sub(r"/iterations:\d+", "", b["run_name"])
             medians[name] = dict(b, real_time_ms=b["real_time"] * scale[b["time_unit"]])
     return medians
@@ -143,6 +151,32 @@ def whole_process_startup(binary, entries, runs):
         shutil.rmtree(folder)
 
 
+def whole_process_dial(binary, region, runs):
+    """--dial of one number on a pseudo-terminal, from region (None: no region), started as a
+    process and ended by a key: median ms."""
+    folder = tempfile.mkdtemp(prefix="bluefern-bench-")
+    master, slave = os.openpty()
+    try:
+        script = os.path.join(folder, "close.txt")
+        with open(script, "w") as f:
+            f.write("key x\n")
+        args = [binary, "--headless", "--clock", CLOCK, "--script", script,
+                "--com1", os.ttyname(slave), "--dial", "+1 212 5550100"]
+        if region:
+            args += ["--region", region]
+        times = []
+        for _ in range(runs):
+            start = time.perf_counter()
+            subprocess.run(args, cwd=folder, check=True, stdout=subprocess.DEVNULL)
+            times.append((time.perf_counter() - start) * 1e3)
+            os.read(master, 4096)
+        return statistics.median(times)
+    finally:
+        os.close(slave)
+        os.close(master)
+        shutil.rmtree(folder)
+
+
 def spawn_ms(commands, runs):
     """Median wall time in ms of each command (argv list) run as a process, the commands
     taking turns; their output goes to /dev/null. posix_spawn keeps the cost of starting
@@ -188,9 +222,93 @@ def export_whole_process(binary, entries, runs):
         shutil.rmtree(folder)
 
 
+def terminal_figures(binary, samples, seconds):
+    """Bytes and latency of the terminal backend, read from the pty's master side."""
+    import pty
+    import select
+    folder = tempfile.mkdtemp(prefix="bluefern-bench-")
+    phone_book(folder, 1)
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    pid, master = pty.fork()
+    if pid == 0:
+        os.chdir(folder)
+        os.execve(binary, [binary, "--terminal"], env)
+    import fcntl
+    import struct
+    import termios
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 80, 0, 0))
+    os.kill(pid, 28)  # SIGWINCH: the size is set after the start
+
+    def read_for(timeout, until=None):
+        got = b""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([master], [], [], max(0, deadline - time.monotonic()))
+            if not ready:
+                break
+            chunk = os.read(master, 65536)
+            got += chunk
+            if until and until(got):
+                break
+        return got
+
+    def quiet():
+        # Until nothing comes for 0.3 s, or 2 s at most: the field editor's cursor blinks.
+        got = b""
+        deadline = time.monotonic() + 2
+        while time.monotonic() < deadline:
+            chunk = read_for(0.3)
+            if not chunk:
+                break
+            got += chunk
+        return got
+    def cpu_seconds():
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def cpu_percent():
+        # The output read meanwhile, so that the program never waits for the terminal.
+        before, start = cpu_seconds(), time.monotonic()
+        read_for(seconds)
+        return 100.0 * (cpu_seconds() - before) / (time.monotonic() - start)
+    try:
+        screen = read_for(10, lambda b: b"(bottom of file)" in b) + quiet()
+        full = len(screen)
+        idle = len(read_for(seconds)) / seconds
+        loop = cpu_percent()
+        os.write(master, b"\x1bOA")  # Up (keypad mode), then Change: the field editor
+        quiet()
+        os.write(master, b"c")
+        quiet()
+        editor = cpu_percent()
+        latencies = []
+        for _ in range(samples):
+            os.write(master, b"\x19")  # Ctrl+Y clears the field
+            read_for(0.3)
+            start = time.perf_counter()
+            os.write(master, b"Z")
+            read_for(5, lambda b: b"Z" in b)
+            latencies.append((time.perf_counter() - start) * 1e3)
+        os.write(master, b"\x1b")
+        time.sleep(0.2)
+        os.write(master, b"\x1b")
+        os.waitpid(pid, 0)
+        return full, idle, loop, editor, statistics.median(latencies), max(latencies)
+    finally:
+        os.close(master)
+        shutil.rmtree(folder)
+
+
 def fmt(value, unit):
     if value is None:
         return "-"
+    if unit == "B":
+        return "%d B" % round(value)
+    if unit == "ms" and value < 1e-3:
+        return "%.0f ns" % (value * 1e6)
     if unit == "ms" and value < 1:
         return "%.1f µs" % (value * 1e3)
     if unit == "%":
@@ -210,7 +328,7 @@ def main():
     reps, runs, samples, seconds = (3, 5, 5, 0.5) if args.quick else (7, 21, 30, 2.0)
 
     rows = []  # (measure, figure, peer measure, peer figure, unit)
-    inproc = gbench(bench, "StartUp|FullRepaint|OneRowMove", reps)
+    inproc = gbench(bench, "StartUp|FullRepaint|OneRowMove|TerminalCells", reps)
     disk_dir = os.environ.get("TMPDIR", "/var/tmp")
     disk = gbench(bench, "BM_InsertBlankAtFirst|BM_EraseFirst", reps, {"TMPDIR": disk_dir})
     shm = gbench(bench, "BM_InsertBlankAtFirst|BM_EraseFirst", reps, {"TMPDIR": "/dev/shm"}) \
@@ -221,6 +339,8 @@ def main():
                      "in-process", inproc["StartUp/%d" % n], "ms"))
     rows.append(("Full repaint of the main screen", inproc["FullRepaint"],
                  "one-row move", inproc["OneRowMove"], "ms"))
+    rows.append(("The main screen as terminal cells, whole", inproc["TerminalCellsWhole"],
+                 "one cell row", inproc["TerminalCellsOneRow"], "ms"))
     for name, label in (("BM_InsertBlankAtFirst", "Insert at row 1"),
                         ("BM_EraseFirst", "Erase of entry 1")):
         rows.append(("%s, 32 767 entries, with fsync (%s)" % (label, disk_dir), disk[name],
@@ -240,8 +360,12 @@ def main():
                      % (label, fmt(base, "ms")), b["real_time_ms"] - base,
                      "grep -i -c, same entries as lines", b["grep_ms"], "ms"))
     exchange = gbench_medians(bench, "BM_ImportHundredIntoFullBook|BM_Export|BM_ImportFoldedCard|"
-                              "BM_ImportVdir", reps, {"TMPDIR": disk_dir})
+                              "BM_ImportVdir|BM_ImportNumbers", reps, {"TMPDIR": disk_dir})
     exchange = {name: b["real_time_ms"] for name, b in exchange.items()}
+    rows.append(("Import of 32 767 CSV entries whose numbers are too long for Phone, each read "
+                 "and shortened (from DE)", exchange["BM_ImportNumbers/1"],
+                 "numbers that fit, none read", exchange["BM_ImportNumbers/0"],
+                 "ms"))
     rows.append(("Import of 100 CSV entries into 32 767", exchange["BM_ImportHundredIntoFullBook"],
                  "-", None, "ms"))
     rows.append(("Import of one 1 MB card folded 16 384 times, its first line naming "
@@ -260,6 +384,16 @@ def main():
     rows.append(("Import of a vdir of 32 767 files, %.0f files a second"
                  % (32767 / vdir_ms * 1e3), vdir_ms,
                  "one vCard file of them", exchange["BM_ImportVdir/1"], "ms"))
+    dial = gbench(bench, "BM_DialDigits", reps)
+    rows.append(("Digits to dial for a number of another country, from DE (in-process)",
+                 dial["BM_DialDigits/1"], "no region, dialed as stored", dial["BM_DialDigits/0"],
+                 "ms"))
+    rows.append(("Digits to dial for a national number with an extension, from US (in-process)",
+                 dial["BM_DialDigits/2"], "an unreadable number, from US", dial["BM_DialDigits/3"],
+                 "ms"))
+    rows.append(("--dial of +1 212 5550100, --region DE, whole process",
+                 whole_process_dial(binary, "DE", runs), "no region, dialed as stored",
+                 whole_process_dial(binary, None, runs), "ms"))
     true_ms, version_ms = spawn_ms([["/bin/true"], [binary, "--version"]], 10 * runs)
     rows.append(("--version, whole process", version_ms, "/bin/true", true_ms, "ms"))
     rows.append(("Export of 32 767 entries, CSV to standard output, whole process",
@@ -282,6 +416,14 @@ def main():
                      % (fmt(book_mib, "MiB"), fmt(one, "MiB")), 2 * book_mib + one, "MiB"))
     else:
         print("Xvfb or xdotool missing: no window figures", file=sys.stderr)
+    full, idle, term_loop, term_editor, key, worst_key = terminal_figures(binary, samples,
+                                                                          seconds)
+    rows.append(("Bytes sent for the whole main screen (terminal)", full,
+                 "per second while waiting (the clock)", idle, "B"))
+    rows.append(("CPU while idle, command loop (terminal)", term_loop,
+                 "field editor", term_editor, "%"))
+    rows.append(("Key to screen, field editor (terminal, pty), median", key,
+                 "worst of %d" % samples, worst_key, "ms"))
 
     info = machine()
     lines = ["| Measure | Figure | Peer | Peer figure | Ratio |", "|---|---:|---|---:|---:|"]

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/platform.h"
+#include "platform/terminal_cells.h"
 #include "store/phone_book.h"
 #include "test_support.h"
 
@@ -83,6 +84,28 @@ void OneRowMove(benchmark::State& state) {
   if (main.state.SelRow < 7 || main.state.SelRow > 8) state.SkipWithError("the list scrolled");
 }
 BENCHMARK(OneRowMove)->Unit(benchmark::kMicrosecond);
+
+// The main screen as the terminal's 80 x 30 cells, whole and one cell row of it (what a
+// change confined to a row costs).
+void TerminalCellsWhole(benchmark::State& state) {
+  DrawnMainScreen main;
+  CellScreen cells{};
+  for (auto _ : state) {
+    ConvertCellRows(main.Screen(), 0, kTextRows - 1, cells);
+    benchmark::DoNotOptimize(cells.data());
+  }
+}
+BENCHMARK(TerminalCellsWhole)->Unit(benchmark::kMicrosecond);
+
+void TerminalCellsOneRow(benchmark::State& state) {
+  DrawnMainScreen main;
+  CellScreen cells{};
+  for (auto _ : state) {
+    ConvertCellRows(main.Screen(), 10, 10, cells);
+    benchmark::DoNotOptimize(cells.data());
+  }
+}
+BENCHMARK(TerminalCellsOneRow)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace bluefern

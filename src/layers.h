@@ -5,10 +5,16 @@
 //
 //   main ──► reports ──► form ──► store ──► platform
 //     │         │          └────► toolkit ──► platform
-//     │         └──► modem ──► toolkit
+//     │         ├──► modem ──► toolkit
+//     │         │      └────► numbers
+//     │         └──► numbers
 //     ├──► exchange ──► store
-//     │        └──► modem (tel: links)
+//     │        ├──► modem (tel: links)
+//     │        └──► numbers
 //     └──► every layer below it
+//
+// numbers stands on nothing of the program's: it is the phone-number library and the rules
+// built on it, pure functions of their arguments, for the three layers that read numbers.
 #pragma once
 
 namespace bluefern::layer {
@@ -17,12 +23,13 @@ inline constexpr unsigned kPlatform = 1u
                                       << 0;    // the machine: display, input, clock, files, devices
 inline constexpr unsigned kToolkit = 1u << 1;  // panels, text, buttons, field editor, pick list
 inline constexpr unsigned kStore = 1u << 2;    // the phone-book records and their file
-inline constexpr unsigned kForm = 1u << 3;     // the record form that the browser and query share
-inline constexpr unsigned kModem = 1u << 4;    // modem parameters and dialing
-inline constexpr unsigned kReports = 1u << 5;  // query, match browser, printed list and labels
-inline constexpr unsigned kExchange = 1u << 6;  // import and export of other formats
-inline constexpr unsigned kMain = 1u << 7;      // main sequence, main screen, command loop
-inline constexpr unsigned kOutside = 1u << 8;   // tests, benchmarks, tools
+inline constexpr unsigned kNumbers = 1u << 3;  // phone numbers: dialing, storing, finding
+inline constexpr unsigned kForm = 1u << 4;     // the record form that the browser and query share
+inline constexpr unsigned kModem = 1u << 5;    // modem parameters and dialing
+inline constexpr unsigned kReports = 1u << 6;  // query, match browser, printed list and labels
+inline constexpr unsigned kExchange = 1u << 7;  // import and export of other formats
+inline constexpr unsigned kMain = 1u << 8;      // main sequence, main screen, command loop
+inline constexpr unsigned kOutside = 1u << 9;   // tests, benchmarks, tools
 
 // The layers whose headers code of layer user may include, its own among them.
 constexpr unsigned MayUse(unsigned user) {
@@ -33,14 +40,16 @@ constexpr unsigned MayUse(unsigned user) {
       return kToolkit | kPlatform;
     case kStore:
       return kStore | kPlatform;
+    case kNumbers:
+      return kNumbers;
     case kForm:
       return kForm | kToolkit | kStore | kPlatform;
     case kModem:
-      return kModem | kToolkit | kPlatform;
+      return kModem | kNumbers | kToolkit | kPlatform;
     case kReports:
-      return kReports | kForm | kModem | kStore | kToolkit | kPlatform;
+      return kReports | kForm | kModem | kNumbers | kStore | kToolkit | kPlatform;
     case kExchange:
-      return kExchange | kModem | kStore | kPlatform;
+      return kExchange | kModem | kNumbers | kStore | kPlatform;
     default:
       return ~0u;  // main and outside
   }

@@ -66,6 +66,8 @@ TEST(DialNumberTest, NumbersAreTrimmedAndControlBytesLeftOut) {
       {"", "ATDT;H2M0\rATZ\r"},
       {std::string(14, '\0'), "ATDT;H2M0\rATZ\r"},
       {"555\rATH1\x7f", "ATDT555ATH1;H2M0\rATZ\r"},
+      // A ";" would end the dialing and have the modem run the rest as commands.
+      {"555;ATH1", "ATDT555ATH1;H2M0\rATZ\r"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("phone \"" + c.phone + "\"");
@@ -268,7 +270,7 @@ TEST(DialNumberTest, AnyButtonEndsTheWaitAndTheResetFollowsTheRelease) {
     Ui ui{platform, platform.Screen(), editor, clock};
     int FailureFlag = 1;
     std::string number = " 555-123      ";
-    DialNumber(ui, FailureFlag, number);
+    DialNumber(ui, FailureFlag, number, std::nullopt);
     EXPECT_EQ(held.receivedWhileHeld, "ATDT555-123;H2M0\r");
     EXPECT_EQ(pty.Received(), "ATZ\r");
     EXPECT_EQ(FailureFlag, 0);
@@ -286,7 +288,7 @@ TEST(DialNumberTest, FlagIsClearedBeforeThePortFails) {
   Ui ui{platform, platform.Screen(), editor, clock};
   int FailureFlag = 1;
   std::string number = "555";
-  EXPECT_THROW(DialNumber(ui, FailureFlag, number), PlatformFailure);
+  EXPECT_THROW(DialNumber(ui, FailureFlag, number, std::nullopt), PlatformFailure);
   EXPECT_EQ(FailureFlag, 0);
 }
 

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "main/exchange_command.h"
+#include "main/program.h"
 #include "platform/failure.h"
 #include "pty_support.h"
 #include "test_support.h"
@@ -45,10 +46,12 @@ struct Outcome {
   }
 };
 
+// The export to "-" writes to the standard output itself, not through a stream.
 Outcome RunRequest(const ExchangeRequest& request) {
-  std::ostringstream out, err;
-  int status = RunExchange(request, out, err);
-  return {status, out.str(), err.str()};
+  std::ostringstream err;
+  ::testing::internal::CaptureStdout();
+  int status = RunExchange(request, err);
+  return {status, ::testing::internal::GetCapturedStdout(), err.str()};
 }
 
 Outcome Import(const std::vector<std::string>& paths) {
@@ -116,7 +119,8 @@ TEST(ExchangeTest, VCardCorpusGivesTheirEntries) {
        "added 5 entries; 1 note above",
        {"not kept: a second ADR (" + kData + "phone_21.vcf card 1)"}},
       // Byte-order mark, LF lines, grouped properties with Apple's labels, escaped commas and
-      // semicolons, values cut to their widths; the Polish e with a tail becomes a plain e.
+      // semicolons, values cut to their widths; the Polish e with a tail becomes a plain e. A
+      // number too long for Phone even as E.164 is cut there and kept whole in Comment.
       {"service_30.vcf",
        {"Ana Mar\xA1"
         "a|Ort\xA1z|Calle del Sol 5|Piso 3|Sevilla|Andaluc\xA1"
@@ -126,10 +130,14 @@ TEST(ExchangeTest, VCardCorpusGivesTheirEntries) {
         "a|Ort\xA1z|Calle del Sol 5|Piso 3|Sevilla|Andaluc\xA1"
         "a|41001|+34 91 5550101|Espa\xA4"
         "a|work; ana@example.org; Ortiz & Hijos; Prefers WhatsApp; no calls bef",
-        "Grzegorz|Brzeczyszczykiewicz-||||||+48225550102ex||A comment that is far too long "
-        "for the sixty-eight character comment"},
-       "added 3 entries; 8 notes above",
-       {"entry 1 (" + kData + "service_30.vcf card 1): Phone written without its blanks",
+        "Grzegorz|Brzeczyszczykiewicz-||||||+48225550102||+48 22 555 01 02 ext. 1234; A "
+        "comment that is far too long for the s"},
+       "added 3 entries; 7 notes above",
+       {"entry 1 (" + kData + "service_30.vcf card 1): Phone written as +34600555010 to fit, "
+        "every digit kept",
+        "entry 3 (" + kData + "service_30.vcf card 2): Phone holds +48225550102, as much as "
+        "fits: no form of the number keeps every digit in 14 characters; the whole number "
+        "starts Comment",
         "entry 1 (" + kData + "service_30.vcf card 1): Comment cut to 68 characters: NOTE cut short"}},
       // Folded lines (one folded with a tab), a quoted parameter holding a colon, tel: URIs,
       // FN alone; Greek letters code page 437 has stay, the others become their Latin letters.
@@ -163,7 +171,8 @@ TEST(ExchangeTest, EveryCutIsReportedByEntryAndField) {
   WritePhoneBook(3);
   Outcome outcome = Import({kData + "service_30.vcf"});
   ASSERT_EQ(outcome.status, 0);
-  for (const char* field : {"LastName cut to 20", "Phone cut to 14", "Comment cut to 68"}) {
+  for (const char* field :
+       {"LastName cut to 20", "Phone holds +48225550102, as much as fits", "Comment cut to 68"}) {
     EXPECT_NE(outcome.err.find("entry 6 (" + kData + "service_30.vcf card 2): " + field),
               std::string::npos)
         << field << " in " << outcome.err;
@@ -171,6 +180,65 @@ TEST(ExchangeTest, EveryCutIsReportedByEntryAndField) {
   EXPECT_EQ(outcome.err.find("entry 4 (" + kData + "service_30.vcf card 1): LastName"),
             std::string::npos)
       << outcome.err;
+}
+
+// A number too long for Phone is written in the shortest form that keeps every digit, read
+// for the country given with --region (or none): national digits for that country's own
+// numbers, else E.164; separators dropped from one the library cannot read; cut only when
+// even that is too long, the whole number then starting Comment.
+TEST(ExchangeTest, LongNumbersKeepEveryDigitForTheRegion) {
+  const std::string csv =
+      "FirstName,Phone\n"
+      "A,+49 170 1234567\n"
+      "B,+1 (212) 555-0100\n"
+      "C,(0170) 123-45-67\n"
+      "D,+1 212 555 0100 ext. 12345\n"
+      "E,030 1234567\n";
+  struct Case {
+    std::vector<std::string> region;  // the option, or none
+    std::vector<std::string> phones;  // entry A to E: Phone, and Comment where it has one
+  };
+  const Case cases[] = {
+      {{"--region", "DE"},
+       {"01701234567", "+12125550100", "01701234567", "+12125550100|+1 212 555 0100 ext. 12345",
+        "030 1234567"}},
+      {{"--region", "us"},
+       {"+491701234567", "2125550100", "01701234567", "2125550100|+1 212 555 0100 ext. 12345",
+        "030 1234567"}},
+      {{},
+       {"+491701234567", "+12125550100", "01701234567", "+12125550100|+1 212 555 0100 ext. 12345",
+        "030 1234567"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.region.empty() ? "no region" : c.region[1]);
+    ScratchDirectory dir;
+    WriteText("in.csv", csv);
+    std::vector<std::string> args = c.region;
+    args.insert(args.end(), {"--import", "in.csv"});
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(RunProgram(args), 0);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    std::vector<std::string> phones;
+    for (const PhoneRecord& record : ReadBook()) {
+      std::string fields = Fields(record);  // FirstName|...|Phone|Country|Comment
+      std::vector<std::string> parts;
+      for (std::size_t at = 0, bar; at <= fields.size(); at = bar + 1) {
+        bar = std::min(fields.find('|', at), fields.size());
+        parts.push_back(fields.substr(at, bar - at));
+      }
+      phones.push_back(parts[7] + (parts[9].empty() ? "" : "|" + parts[9]));
+    }
+    EXPECT_EQ(phones, c.phones);
+    EXPECT_NE(err.find("entry 1 (in.csv line 2): Phone written as " + c.phones[0].substr(0, 13)),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("entry 4 (in.csv line 5): Phone holds " +
+                       c.phones[3].substr(0, c.phones[3].find('|')) + ", as much as fits"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("Phone cut"), std::string::npos) << err;
+    EXPECT_EQ(err.find("entry 5 "), std::string::npos) << err;
+  }
 }
 
 TEST(ExchangeTest, CsvCases) {
@@ -388,7 +456,7 @@ TEST(ExchangeTest, FailedImportAddsNothingOrEverything) {
     files.InjectFault({at, ENOSPC, false, true});
     PhoneBook book(files);
     try {
-      ImportFiles(files, book, {"in.csv"});
+      ImportFiles(files, book, {"in.csv"}, std::nullopt);
     } catch (const PlatformFailure&) {
       files.CloseAll();
       std::vector<std::uint8_t> after = ReadBytes(kPhoneBookName);

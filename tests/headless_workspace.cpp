@@ -13,7 +13,7 @@ HeadlessWorkspace::HeadlessWorkspace() {
   list_ = std::make_unique<RecordList>(platform_->Screen(), *book_);
   editor_ = std::make_unique<FieldEditor>(*platform_, *screen_);
   ui_ = std::make_unique<Ui>(Ui{*platform_, platform_->Screen(), *editor_, *screen_});
-  ws_ = std::make_unique<Workspace>(Workspace{*ui_, *screen_, *book_, *list_, FailureFlag});
+  ws_ = std::make_unique<Workspace>(Workspace{*ui_, *screen_, *book_, *list_, FailureFlag, region_});
   platform_->SetGraphicsMode();
   platform_->MouseReset();
 }

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "main/main_screen.h"
 #include "main/record_list.h"
 #include "main/workspace.h"
+#include "numbers/region.h"
 #include "platform/platform.h"
 #include "store/phone_book.h"
 #include "toolkit/field_editor.h"
@@ -32,6 +34,7 @@ class HeadlessWorkspace {
   std::unique_ptr<Ui> ui_;
   int FailureFlag = 0;
   std::unique_ptr<Workspace> ws_;
+  std::optional<Region> region_;  // none: numbers are dialed as stored
 };
 
 }  // namespace bluefern::testing

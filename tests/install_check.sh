@@ -2,20 +2,24 @@
 # Installs the build into a staging directory as a packager would (DESTDIR and a prefix),
 # checks that every listed file is there, that the program links no SDL and finds its window
 # module beside it (and says so in one line when the module is missing or foreign), that the
-# manual page renders without warnings,
-# that the icon is a 64 x 64 PNG, and that the installed program runs the desktop entry's
-# command line (headless), keeping its phone book in the user's data directory.
-# Usage: install_check.sh BUILD_DIR
+# manual page renders without warnings, that the icon is a 64 x 64 PNG, that the desktop entry
+# and the AppStream metainfo pass their validators and agree with each other, the program and
+# the screenshots, and that the installed program runs the desktop entry's command line
+# (headless), keeping its phone book in the user's data directory.
+# Usage: install_check.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
+source_dir=$2
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 prefix=/opt/bluefern-check
 DESTDIR="$stage/root" cmake --install "$build" --prefix "$prefix" >/dev/null
 root="$stage/root$prefix"
 
-for file in bin/bluefern lib/bluefern/window.so share/man/man1/bluefern.1 share/applications/bluefern.desktop \
-            share/icons/hicolor/64x64/apps/bluefern.png share/doc/bluefern/README.md; do
+for file in bin/bluefern lib/bluefern/window.so share/man/man1/bluefern.1.gz \
+            share/applications/bluefern.desktop share/icons/hicolor/64x64/apps/bluefern.png \
+            share/doc/bluefern/README.md share/doc/bluefern/changelog.gz \
+            share/doc/bluefern/copyright share/bash-completion/completions/bluefern; do
   test -f "$root/$file" || { echo "not installed: $file"; exit 1; }
 done
 test -x "$root/bin/bluefern"
@@ -59,7 +63,8 @@ mv "$stage/window.so" "$module"
 test "$(od -An -tx1 -N24 "$root/share/icons/hicolor/64x64/apps/bluefern.png" | tr -d ' \n')" = \
      "89504e470d0a1a0a0000000d4948445200000040""00000040"
 
-man_page="$root/share/man/man1/bluefern.1"
+man_page="$stage/bluefern.1"
+zcat "$root/share/man/man1/bluefern.1.gz" >"$man_page"
 if command -v groff >/dev/null; then
   warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$man_page" 2>&1)
   test -z "$warnings" || { echo "$warnings"; exit 1; }
@@ -75,7 +80,46 @@ fi
 desktop="$root/share/applications/bluefern.desktop"
 grep -qx 'Type=Application' "$desktop"
 grep -qx 'Icon=bluefern' "$desktop"
-if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop"; fi
+for tool in desktop-file-validate appstreamcli python3; do
+  command -v "$tool" >/dev/null || { echo "$tool missing (make deps installs it)"; exit 1; }
+done
+said=$(desktop-file-validate "$desktop" 2>&1) || true
+test -z "$said" || { echo "desktop-file-validate: $said"; exit 1; }
+# The metainfo alone and with the desktop entry it launches (validate-tree reads both).
+metainfo=$(ls "$root"/share/metainfo/*.metainfo.xml)
+appstreamcli validate --no-net "$metainfo"
+appstreamcli validate-tree --no-net "$root"
+# What validation cannot know: the id is the file's name, the entry it launches is installed,
+# its release is the program's version, its media types are the entry's, and each screenshot
+# is one of doc/screenshots/.
+python3 - "$metainfo" "$desktop" "$("$root/bin/bluefern" --version)" "$source_dir/doc/screenshots" <<'PYTHON'
+import os, sys, xml.etree.ElementTree as tree
+metainfo, desktop, version, screenshots = sys.argv[1:]
+component = tree.parse(metainfo).getroot()
+problems = []
+cid = component.findtext("id")
+if os.path.basename(metainfo) != cid + ".metainfo.xml":
+    problems.append(f"{os.path.basename(metainfo)} holds the id {cid}")
+launched = component.findtext("launchable[@type='desktop-id']")
+if launched != os.path.basename(desktop):
+    problems.append(f"launches {launched}, the entry is {os.path.basename(desktop)}")
+release = component.find("releases/release").get("version")
+if "bluefern " + release != version:
+    problems.append(f"newest release {release}, the program says {version}")
+entry_types = [line.split("=", 1)[1] for line in open(desktop) if line.startswith("MimeType=")]
+entry_types = sorted(t for t in "".join(entry_types).strip().split(";") if t)
+provided = sorted(m.text for m in component.findall("provides/mediatype"))
+if provided != entry_types:
+    problems.append(f"provides {provided}, the entry handles {entry_types}")
+images = [i.text for i in component.findall("screenshots/screenshot/image")]
+if not images:
+    problems.append("no screenshots")
+for image in images:
+    if not os.path.isfile(os.path.join(screenshots, os.path.basename(image))):
+        problems.append(f"screenshot {image} is none of doc/screenshots/")
+if problems:
+    sys.exit("metainfo: " + "; ".join(problems))
+PYTHON
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 read -r -a words <<<"$exec_line"
 test "${words[0]}" = bluefern

@@ -1,9 +1,13 @@
-// Line printer 1 on its own: the status conversions and the ready rule as tables, and the
-// three kinds of target (a file, a command, a device stood in for by a pseudo-terminal).
+// Line printer 1 on its own: the status conversions and the ready rule as tables, the three
+// kinds of target (a file, a command, a device stood in for by a pseudo-terminal), and the
+// targets that would hang it or spoil a file: a FIFO nobody reads, a planted link, one of the
+// program's own files, a command that never takes its output.
 #include "platform/line_printer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,12 +16,15 @@
 #include <fstream>
 
 #include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/own_files.h"
 #include "pty_support.h"
 #include "test_support.h"
 
 namespace bluefern {
 namespace {
 
+using testing::PrinterAt;
 using testing::PseudoTerminal;
 using testing::ReadBytes;
 using testing::ScratchDirectory;
@@ -110,7 +117,7 @@ TEST(LinePrinterTest, FileGetsLinesAppendedAndNoReadyTestBytes) {
   ScratchDirectory dir;
   WriteText("out.txt", "before\r\n");
   {
-    LinePrinter printer("out.txt");
+    LinePrinter printer(PrinterAt("out.txt"));
     EXPECT_EQ(printer.TargetKind(), LinePrinter::Kind::kFile);
     EXPECT_EQ(printer.SendCharacter(' '), 0x90);
     EXPECT_EQ(printer.SendCharacter(8), 0x90);
@@ -124,7 +131,7 @@ TEST(LinePrinterTest, FileGetsLinesAppendedAndNoReadyTestBytes) {
 
 TEST(LinePrinterTest, FileThatCannotBeOpenedIsNotReadyAndFailsLines) {
   ScratchDirectory dir;
-  LinePrinter printer("no-such-folder/out.txt");
+  LinePrinter printer(PrinterAt("no-such-folder/out.txt"));
   EXPECT_FALSE(ReadyStatus(printer.SendCharacter(' ')));
   try {
     printer.WriteLine("x");
@@ -136,13 +143,13 @@ TEST(LinePrinterTest, FileThatCannotBeOpenedIsNotReadyAndFailsLines) {
 
 TEST(LinePrinterTest, ForcedStatusIsReportedAndNotReadyFailsEveryLine) {
   ScratchDirectory dir;
-  LinePrinter ready("out.txt", 0x10);
+  LinePrinter ready(PrinterAt("out.txt", 0x10));
   EXPECT_EQ(ready.SendCharacter(' '), 0x10);
   ready.WriteLine("busy but ready");
   ready.Close();
   EXPECT_EQ(FileText("out.txt"), "busy but ready\r\n");
 
-  LinePrinter off("off.txt", 0x30);
+  LinePrinter off(PrinterAt("off.txt", 0x30));
   EXPECT_EQ(off.SendCharacter(' '), 0x30);
   EXPECT_THROW(off.WriteLine("lost"), PlatformFailure);
   EXPECT_THROW(off.WriteLine(""), PlatformFailure);
@@ -152,7 +159,7 @@ TEST(LinePrinterTest, ForcedStatusIsReportedAndNotReadyFailsEveryLine) {
 
 TEST(LinePrinterTest, CommandTakesOneRunAsOneStream) {
   ScratchDirectory dir;
-  LinePrinter printer("|{ echo START; cat; } >> job.txt");
+  LinePrinter printer(PrinterAt("|{ echo START; cat; } >> job.txt"));
   EXPECT_EQ(printer.TargetKind(), LinePrinter::Kind::kCommand);
   EXPECT_EQ(printer.SendCharacter(' '), 0x90);
   printer.WriteLine("a");
@@ -167,7 +174,7 @@ TEST(LinePrinterTest, CommandThatEndsEarlyOrFailsIsAFailure) {
   ScratchDirectory dir;
   const char* commands[] = {"|exit 0", "|exit 3", "|kill -9 $$"};
   for (const char* command : commands) {
-    LinePrinter printer(command);
+    LinePrinter printer(PrinterAt(command));
     bool failed = false;
     try {
       // More than a pipe holds: the writes themselves meet the ended command.
@@ -181,7 +188,7 @@ TEST(LinePrinterTest, CommandThatEndsEarlyOrFailsIsAFailure) {
     printer.CloseQuietly();
   }
   // A command that fails after reading everything is a failure too.
-  LinePrinter failing("|cat >/dev/null; exit 5");
+  LinePrinter failing(PrinterAt("|cat >/dev/null; exit 5"));
   failing.WriteLine("x");
   EXPECT_THROW(failing.Close(), PlatformFailure);
 }
@@ -201,7 +208,7 @@ void MakeRaw(const std::string& path) {
 TEST(LinePrinterTest, DeviceGetsTheReadyTestBytesAndTheLines) {
   PseudoTerminal pty;
   MakeRaw(pty.SlavePath());
-  LinePrinter printer(pty.SlavePath());
+  LinePrinter printer(PrinterAt(pty.SlavePath()));
   EXPECT_EQ(printer.TargetKind(), LinePrinter::Kind::kParallelDevice);
   EXPECT_EQ(printer.SendCharacter(' '), 0x90);
   EXPECT_EQ(printer.SendCharacter(8), 0x90);
@@ -213,7 +220,7 @@ TEST(LinePrinterTest, DeviceGetsTheReadyTestBytesAndTheLines) {
 TEST(LinePrinterTest, DeviceThatTakesNothingTimesOutInsteadOfHanging) {
   PseudoTerminal pty;
   pty.Stall();  // the line stopped: nothing written gets through
-  LinePrinter printer(pty.SlavePath(), std::nullopt, 100);
+  LinePrinter printer(PrinterAt(pty.SlavePath(), std::nullopt, 100));
   bool failed = false;
   for (int i = 0; i < 2000 && !failed; ++i) {
     try {
@@ -229,31 +236,190 @@ TEST(LinePrinterTest, DeviceThatTakesNothingTimesOutInsteadOfHanging) {
   EXPECT_FALSE(ReadyStatus(status));
 }
 
-TEST(LinePrinterTest, KnowsWhenItWouldAppendToAGivenFile) {
-  ScratchDirectory dir;
-  WriteText("VEDIROZ.DAT", "x");
-  std::filesystem::create_directory("sub");
-  std::filesystem::create_symlink("../VEDIROZ.DAT", "sub/link");
-  struct Case {
-    const char* target;
-    const char* path;
-    bool same;
-  };
-  const Case cases[] = {
-      {"VEDIROZ.DAT", "VEDIROZ.DAT", true},       {"./VEDIROZ.DAT", "VEDIROZ.DAT", true},
-      {"sub/link", "VEDIROZ.DAT", true},          {"sub/../VEDIROZ.DAT", "VEDIROZ.DAT", true},
-      {"./VMODEM.DAT", "VMODEM.DAT", true},       {"LPT1.TXT", "VEDIROZ.DAT", false},
-      {"|cat VEDIROZ.DAT", "VEDIROZ.DAT", false}, {"LPT1.TXT", "VMODEM.DAT", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(LinePrinter(c.target).WritesTo(c.path), c.same) << c.target << " " << c.path;
+// The failure message of a line, "" when the line was taken.
+std::string LineFailure(LinePrinter& printer, const std::string& line = "x") {
+  try {
+    printer.WriteLine(line);
+    return "";
+  } catch (const PlatformFailure& failure) {
+    return failure.what();
   }
 }
 
+TEST(LinePrinterTest, FifoWithoutAReaderTimesOutAndTheRunStaysFailed) {
+  ScratchDirectory dir;
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+  LinePrinter printer(PrinterAt("fifo", std::nullopt, 100));
+  int status = printer.SendCharacter(' ');
+  EXPECT_FALSE(ReadyStatus(status)) << Hex(status);
+  EXPECT_EQ(status & 0x01, 0x01) << Hex(status);
+  // A reader comes now, but the run has failed: it is not waited for or opened again.
+  int reader = ::open("fifo", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_FALSE(ReadyStatus(printer.SendCharacter(' ')));
+  EXPECT_NE(LineFailure(printer).find("fifo"), std::string::npos);
+  printer.Close();
+  // The next run finds the reader.
+  EXPECT_EQ(LineFailure(printer, "next"), "");
+  printer.Close();
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 6);
+  EXPECT_EQ(std::string(got), "next\r\n");
+  ::close(reader);
+}
+
+TEST(LinePrinterTest, OnlyANamedTargetIsFollowedThroughALink) {
+  for (bool named : {false, true}) {
+    ScratchDirectory dir;
+    WriteText("other.txt", "theirs\n");
+    std::filesystem::create_symlink("other.txt", "LPT1.TXT");
+    PrinterChoice choice = PrinterAt("LPT1.TXT");
+    choice.named = named;
+    LinePrinter printer(choice);
+    EXPECT_EQ(ReadyStatus(printer.SendCharacter(' ')), named);
+    std::string failure = LineFailure(printer, "mine");
+    printer.Close();
+    if (named) {
+      EXPECT_EQ(failure, "");
+      EXPECT_EQ(FileText("other.txt"), "theirs\nmine\r\n");
+    } else {
+      EXPECT_NE(failure.find("LPT1.TXT is a symbolic link"), std::string::npos) << failure;
+      EXPECT_EQ(FileText("other.txt"), "theirs\n");
+    }
+  }
+}
+
+TEST(LinePrinterTest, NoOutputLandsOnTheProgramsOwnFiles) {
+  ScratchDirectory dir;
+  WriteText("VEDIROZ.DAT", "entries");
+  std::filesystem::create_directory("sub");
+  std::filesystem::create_symlink("../VEDIROZ.DAT", "sub/link");
+  std::filesystem::create_hard_link("VEDIROZ.DAT", "hard");
+  std::filesystem::create_hard_link("VEDIROZ.DAT", "LPT1.TXT");
+  std::filesystem::create_symlink("temp.tmp", "dangling");
+  Files files;
+  OwnFiles own(files, [] {
+    return std::vector<OwnFile>{{"VEDIROZ.DAT", "the phone book"},
+                                {"temp.tmp", "the scratch file"}};
+  });
+  struct Case {
+    const char* target;
+    bool named;
+    const char* role;  // nothing: the target is no file of the program's
+  };
+  const Case cases[] = {
+      {"VEDIROZ.DAT", true, "the phone book"},
+      {"./VEDIROZ.DAT", true, "the phone book"},
+      {"sub/../VEDIROZ.DAT", true, "the phone book"},
+      {"sub/link", true, "the phone book"},
+      {"hard", true, "the phone book"},
+      {"LPT1.TXT", false, "the phone book"},
+      {"dangling", true, "the scratch file"},
+      {"./temp.tmp", true, "the scratch file"},
+      {"out.txt", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    PrinterChoice choice = PrinterAt(c.target);
+    choice.named = c.named;
+    LinePrinter printer(choice, &own);
+    EXPECT_EQ(ReadyStatus(printer.SendCharacter(' ')), c.role == nullptr) << c.target;
+    std::string failure = LineFailure(printer);
+    printer.Close();
+    if (c.role) {
+      EXPECT_NE(failure.find(std::string("is ") + c.role), std::string::npos)
+          << c.target << ": " << failure;
+      EXPECT_THROW(printer.CheckTarget(), PlatformFailure) << c.target;
+    } else {
+      EXPECT_EQ(failure, "") << c.target;
+      EXPECT_NO_THROW(printer.CheckTarget());
+    }
+  }
+  EXPECT_EQ(FileText("VEDIROZ.DAT"), "entries");
+  EXPECT_FALSE(std::filesystem::exists("temp.tmp"));
+  EXPECT_EQ(FileText("out.txt"), "x\r\n");
+}
+
+// The process group a command's shell wrote into pid.txt has no process left in it (once
+// init has reaped the killed ones that the shell left behind).
+bool GroupGone() {
+  std::ifstream in("pid.txt");
+  int group = 0;
+  if (!(in >> group)) return false;
+  for (int i = 0; i < 500 && ::kill(-group, 0) == 0; ++i) ::usleep(10'000);
+  return ::kill(-group, 0) != 0 && errno == ESRCH;
+}
+
+TEST(LinePrinterTest, CommandThatNeverFinishesIsEndedWithItsWholeGroup) {
+  struct Case {
+    const char* command;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"|echo $$ > pid.txt; exec sleep 300", "took nothing"},  // never reads
+      {"|echo $$ > pid.txt; yes; true", "took nothing"},       // never reads or ends
+      {"|echo $$ > pid.txt; cat | sleep 300", "did not end"},  // reads, never ends
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    LinePrinter printer(PrinterAt(c.command, std::nullopt, 200));
+    printer.WriteLine("a line");
+    try {
+      printer.Close();
+      ADD_FAILURE() << c.command << ": no failure";
+    } catch (const PlatformFailure& failure) {
+      EXPECT_NE(std::string(failure.what()).find(c.says), std::string::npos) << failure.what();
+    }
+    EXPECT_TRUE(GroupGone()) << c.command;
+  }
+}
+
+TEST(LinePrinterTest, AfterAStallTheRunIsGivenUpWithoutAnotherWait) {
+  ScratchDirectory dir;
+  // It starts reading only after three timeouts would have passed: by then the run must long
+  // be given up, its command ended before it read a byte.
+  LinePrinter printer(PrinterAt("|echo $$ > pid.txt; sleep 1; cat > got.txt", std::nullopt, 300));
+  std::string failure;
+  for (int i = 0; i < 5000 && failure.empty(); ++i)
+    failure = LineFailure(printer, std::string(70, 'x'));
+  EXPECT_NE(failure.find("took nothing for 0.3 s"), std::string::npos) << failure;
+  EXPECT_NO_THROW(printer.Close());  // the failure was told once, where it happened
+  EXPECT_TRUE(GroupGone());
+  EXPECT_FALSE(std::filesystem::exists("got.txt"));
+}
+
+TEST(LinePrinterTest, CommandsOwnOutputGoesNowhere) {
+  ScratchDirectory dir;
+  // In a pipeline, so that the shell's own output is read, not a redirection's.
+  LinePrinter printer(PrinterAt("|readlink /proc/$$/fd/1 | cat > where.txt; cat > /dev/null"));
+  printer.WriteLine("x");
+  printer.Close();
+  EXPECT_EQ(FileText("where.txt"), "/dev/null\n");
+}
+
+TEST(LinePrinterTest, TimeoutsOnTheCommandLine) {
+  struct Case {
+    const char* text;
+    std::optional<int> ms;
+  };
+  const Case cases[] = {{"20", 20'000},
+                        {"0.25", 250},
+                        {"0.001", 1},
+                        {"3600", 3'600'000},
+                        {"3600.001", std::nullopt},
+                        {"0", std::nullopt},
+                        {"1.", std::nullopt},
+                        {".5", std::nullopt},
+                        {"0.0001", std::nullopt},
+                        {"-1", std::nullopt},
+                        {"", std::nullopt},
+                        {"1e3", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(ParseTimeoutSeconds(c.text), c.ms) << c.text;
+}
+
 TEST(LinePrinterTest, UsbPrinterPathsAreTakenAsUsbDevices) {
-  EXPECT_EQ(LinePrinter("/dev/usb/lp0").TargetKind(), LinePrinter::Kind::kUsbDevice);
-  EXPECT_EQ(LinePrinter("/dev/lp0").TargetKind(), LinePrinter::Kind::kParallelDevice);
-  EXPECT_EQ(LinePrinter("LPT1.TXT").TargetKind(), LinePrinter::Kind::kFile);
+  EXPECT_EQ(LinePrinter(PrinterAt("/dev/usb/lp0")).TargetKind(), LinePrinter::Kind::kUsbDevice);
+  EXPECT_EQ(LinePrinter(PrinterAt("/dev/lp0")).TargetKind(), LinePrinter::Kind::kParallelDevice);
+  EXPECT_EQ(LinePrinter(PrinterAt("LPT1.TXT")).TargetKind(), LinePrinter::Kind::kFile);
 }
 
 }  // namespace

@@ -100,6 +100,34 @@ TEST(MatchBrowserTest, EditChangePhoneSaveRewritesExactlyThatEntry) {
   ExpectMainScreen(Shot("after.ppm"));
 }
 
+// Typed into the search form: digits alone in Phone find the number past its separators, and
+// a small e acute finds the capital one.
+TEST(MatchBrowserTest, DigitsAndAccentedLettersFindTheirEntries) {
+  std::vector<PhoneRecord> book = {NumberedEntry(1), NumberedEntry(2), NumberedEntry(3)};
+  AssignField(book[0].Phone, "555 0101");
+  AssignField(book[1].FirstName, "\x90mile");
+  AssignField(book[1].Phone, "(555) 010-0100");
+  AssignField(book[2].Phone, "555.0100 x9");
+  std::string byDigits = "key q\nkey s\n";
+  for (int i = 0; i < 7; ++i) byDigits += "key Down\n";
+  byDigits += "type 555 0100\nkey Tab\nshot first.ppm\nkey n\nshot second.ppm\nkey n\n";
+  const std::string byName = "key q\nkey s\nkey #130\ntype mile\nkey Tab\nshot first.ppm\nkey n\n";
+  struct Case {
+    std::string script;
+    std::vector<std::string> found;  // the record numbers shown, in order
+  };
+  for (const Case& c : {Case{byDigits, {" 2", " 3"}}, Case{byName, {" 2"}}}) {
+    SCOPED_TRACE(c.script);
+    ScratchDirectory dir;
+    WritePhoneBook(book);
+    ASSERT_EQ(RunHeadless(c.script), 0);
+    const char* shots[] = {"first.ppm", "second.ppm"};
+    for (std::size_t i = 0; i < c.found.size(); ++i) {
+      EXPECT_EQ(Shot(shots[i]).TextAtCell(6, 58, 2, kLightRed), c.found[i]);
+    }
+  }
+}
+
 TEST(MatchBrowserTest, EditThenEscWritesNothing) {
   ScratchDirectory dir;
   WritePhoneBook(3);

@@ -1,6 +1,7 @@
 // PrinterReady over the statuses a printer can report, and the bytes it leaves in a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "reports/printer_output.h"
@@ -9,6 +10,7 @@
 namespace bluefern {
 namespace {
 
+using testing::PrinterAt;
 using testing::ScratchDirectory;
 
 TEST(PrinterReadyTest, ReadyOnlyForAReadyStatusOnPrinterOne) {
@@ -24,7 +26,7 @@ TEST(PrinterReadyTest, ReadyOnlyForAReadyStatusOnPrinterOne) {
   };
   for (const Case& c : cases) {
     ScratchDirectory dir;
-    LinePrinter printer("out.txt", c.status);
+    LinePrinter printer(PrinterAt("out.txt", c.status));
     EXPECT_EQ(PrinterReady(printer, c.printerNumber), c.result)
         << (c.status ? *c.status : -1) << " on printer " << c.printerNumber;
     printer.Close();
@@ -37,11 +39,11 @@ TEST(PrinterReadyTest, ListEntryIsPrintedWholeOrNotAtAll) {
   ScratchDirectory dir;
   PhoneRecord entry = BlankRecord;
   AssignField(entry, 1, "Ada");
-  LinePrinter off("off.txt", 0x30);
+  LinePrinter off(PrinterAt("off.txt", 0x30));
   PrintListEntry(off, entry);  // skipped silently
   off.Close();
   EXPECT_FALSE(std::filesystem::exists("off.txt"));
-  LinePrinter on("on.txt");
+  LinePrinter on(PrinterAt("on.txt"));
   PrintListEntry(on, entry);
   on.Close();
   std::vector<std::uint8_t> bytes = testing::ReadBytes("on.txt");

@@ -26,7 +26,7 @@ SearchText Search(const std::vector<FieldValue>& values) {
   return search;
 }
 
-constexpr int kFirstName = 1, kCity = 5, kState = 6, kZip = 7, kComment = 10;
+constexpr int kFirstName = 1, kCity = 5, kState = 6, kZip = 7, kPhone = 8, kComment = 10;
 
 TEST(QueryMatchingTest, ContainmentWithTheCaseOfLettersFolded) {
   const std::string nuls(20, '\0');
@@ -84,6 +84,35 @@ TEST(QueryMatchingTest, ContainmentWithTheCaseOfLettersFolded) {
     for (const FieldValue& v : c.entry)
       described += "in " + std::to_string(v.k) + ":'" + v.text + "' ";
     EXPECT_EQ(EntryMatches(entry, search), c.matches) << described;
+  }
+}
+
+// A Phone text of digits and separators alone finds those digits whatever separators stand
+// between them; every other text, and every other field, keeps containment.
+TEST(QueryMatchingTest, PhoneDigitsMatchPastSeparators) {
+  struct Case {
+    std::vector<FieldValue> entry;
+    std::vector<FieldValue> search;
+    bool matches;
+  };
+  const Case cases[] = {
+      {{{kPhone, "(555) 010-0100"}}, {{kPhone, "5550100"}}, true},
+      {{{kPhone, "555-0100"}}, {{kPhone, "555 0100"}}, true},
+      {{{kPhone, "5550100"}}, {{kPhone, "555-0100"}}, true},
+      {{{kPhone, "+49 170 1234567"}}, {{kPhone, "170 123"}}, true},
+      {{{kPhone, "555 0101"}}, {{kPhone, "5550100"}}, false},
+      {{{kPhone, "555 0100 x12"}}, {{kPhone, "010012"}}, false},
+      // Other texts: containment as before.
+      {{{kPhone, "555 0100 x12"}}, {{kPhone, "0 x1"}}, true},
+      {{{kPhone, "+49 170"}}, {{kPhone, "+49170"}}, false},
+      // Only the Phone field reads digits this way.
+      {{{kZip, "100-01"}}, {{kZip, "10001"}}, false},
+      // With another condition, both must hold.
+      {{{kPhone, "(555) 010-0100"}, {kCity, "Boston"}}, {{kPhone, "5550100"}, {kCity, "york"}}, false},
+  };
+  for (const Case& c : cases) {
+    std::string described = "'" + c.search[0].text + "' in '" + c.entry[0].text + "'";
+    EXPECT_EQ(EntryMatches(Entry(c.entry), Search(c.search)), c.matches) << described;
   }
 }
 

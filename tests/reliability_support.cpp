@@ -111,14 +111,24 @@ bool ShowsMainScreen(const std::string& shotPath) {
 
 int SpawnProgram(const std::string& script, long fileSizeLimit) {
   WriteText("spawned-script.txt", script);
+  SpawnOptions options;
+  options.fileSizeLimit = fileSizeLimit;
+  return SpawnBinary(
+      {"--headless", "--script", "spawned-script.txt", "--clock", "2024-03-05 21:41:07"}, options);
+}
+
+int SpawnBinary(const std::vector<std::string>& args, const SpawnOptions& options) {
   pid_t pid = ::fork();
   if (pid != 0) return pid;
   int errors = ::open("spawned-errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  int null = ::open("/dev/null", O_WRONLY);
-  if (errors < 0 || null < 0) ::_exit(125);
-  ::dup2(null, 1);
+  int out = options.outputFd >= 0
+                ? options.outputFd
+                : ::open(options.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (errors < 0 || out < 0) ::_exit(125);
+  ::dup2(out, 1);
   ::dup2(errors, 2);
-  if (fileSizeLimit > 0) {
+  for (int signal : options.ignoredSignals) ::signal(signal, SIG_IGN);
+  if (options.fileSizeLimit > 0) {
     // The limit would cut the error file short too: the program's standard error goes
     // through a pipe to this process, which writes it down unlimited and passes on the
     // program's end as its own.
@@ -142,14 +152,16 @@ int SpawnProgram(const std::string& script, long fileSizeLimit) {
     ::dup2(pipeEnds[1], 2);
     ::close(pipeEnds[1]);
     struct rlimit limit {
-      static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)
+      static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)
     };
     // Ignored, the signal leaves the write to fail with EFBIG, as a full disk fails it.
     ::signal(SIGXFSZ, SIG_IGN);
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
   }
-  ::execl(BLUEFERN_BINARY, BLUEFERN_BINARY, "--headless", "--script", "spawned-script.txt",
-          "--clock", "2024-03-05 21:41:07", static_cast<char*>(nullptr));
+  std::vector<char*> argv = {const_cast<char*>(BLUEFERN_BINARY)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  ::execv(BLUEFERN_BINARY, argv.data());
   ::_exit(127);
 }
 
@@ -160,6 +172,32 @@ int WaitForProgram(int pid) {
   }
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return WEXITSTATUS(status);
+}
+
+int WaitForProgramWithin(int pid, int limitMs) {
+  for (int waited = 0; waited < limitMs; waited += 10) {
+    int status = 0;
+    pid_t got = ::waitpid(pid, &status, WNOHANG);
+    if (got == pid) return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    if (got < 0 && errno != EINTR) return -1;
+    ::usleep(10'000);
+  }
+  ::kill(pid, SIGKILL);
+  WaitForProgram(pid);
+  return -1;
+}
+
+bool AwaitFile(const std::string& path, int limitMs) {
+  for (int waited = 0; waited < limitMs; waited += 5) {
+    if (fs::exists(path)) return true;
+    ::usleep(5'000);
+  }
+  return fs::exists(path);
+}
+
+std::string SpawnedErrors() {
+  std::vector<std::uint8_t> bytes = ReadBytes("spawned-errors.txt");
+  return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace bluefern::testing

@@ -53,4 +53,23 @@ int SpawnProgram(const std::string& script, long fileSizeLimit = 0);
 // Waits for the child: its exit status, or 128 + the signal that ended it.
 int WaitForProgram(int pid);
 
+struct SpawnOptions {
+  long fileSizeLimit = 0;  // as for SpawnProgram
+  // Standard output: outputFd when it is one, else the file outputPath (made afresh).
+  std::string outputPath = "/dev/null";
+  int outputFd = -1;
+  std::vector<int> ignoredSignals;  // ignored when the program starts, as nohup does
+};
+// Starts the real program with exactly these arguments in the current directory, its standard
+// error going to spawned-errors.txt.
+int SpawnBinary(const std::vector<std::string>& args, const SpawnOptions& options = {});
+// As WaitForProgram, but a program still running after limitMs is killed and -1 returned: a
+// test of something that must not hang fails instead of hanging the suite.
+int WaitForProgramWithin(int pid, int limitMs);
+// Waits until path exists (the phone book's lock shows that a spawned program is running
+// with its signal handlers in place); false when it has not come within limitMs.
+bool AwaitFile(const std::string& path, int limitMs);
+// What the last spawned program wrote to its standard error.
+std::string SpawnedErrors();
+
 }  // namespace bluefern::testing

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/cp437.h"
+
 #include <string>
 
 namespace bluefern {

@@ -14,6 +14,43 @@
 #include "platform/palette.h"
 
 namespace bluefern::testing {
+namespace {
+
+void Apply(const ScopedEnvironment::Setting& setting) {
+  if (setting.second) {
+    setenv(setting.first.c_str(), setting.second->c_str(), 1);
+  } else {
+    unsetenv(setting.first.c_str());
+  }
+}
+
+// Dialing depends on the country the locale names: no test may take it from the machine.
+const bool kNoLocaleCountry = [] {
+  for (const char* name : {"LC_ALL", "LC_TELEPHONE", "LANG"}) unsetenv(name);
+  return true;
+}();
+
+}  // namespace
+
+ScopedEnvironment::ScopedEnvironment(const std::vector<Setting>& settings) {
+  for (const Setting& setting : settings) {
+    const char* value = std::getenv(setting.first.c_str());
+    previous_.push_back({setting.first, value ? std::optional<std::string>(value) : std::nullopt});
+    Apply(setting);
+  }
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  for (const Setting& setting : previous_) Apply(setting);
+}
+
+bool GenerateLocale(const std::string& dir, const std::string& source, const std::string& charmap,
+                    const std::string& name) {
+  std::filesystem::create_directories(dir);
+  std::string command = "localedef -i '" + source + "' -f '" + charmap + "' '" + dir + "/" + name +
+                        "' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0 && std::filesystem::exists(dir + "/" + name);
+}
 
 ScratchDirectory::ScratchDirectory() {
   previous_ = std::filesystem::current_path().string();
@@ -76,6 +113,19 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path) {
 
 void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+PrinterChoice PrinterAt(std::string target, std::optional<int> status, int timeoutMs) {
+  PrinterChoice choice;
+  choice.target = std::move(target);
+  choice.forcedStatus = status;
+  choice.timeoutMs = timeoutMs;
+  return choice;
 }
 
 int RunHeadless(const std::string& script, const std::string& clock,

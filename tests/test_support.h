@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "main/program.h"
 #include "platform/framebuffer.h"
+#include "platform/line_printer.h"
 #include "platform/palette.h"
 #include "store/phone_record.h"
 
@@ -25,6 +28,26 @@ class ScratchDirectory {
   std::string previous_;
 };
 
+// Sets environment variables for the object's lifetime (nullopt unsets one) and puts back
+// what was there before. The tests start with LC_ALL, LC_TELEPHONE and LANG unset, so that
+// the locale of the machine running them names no country.
+class ScopedEnvironment {
+ public:
+  using Setting = std::pair<std::string, std::optional<std::string>>;
+  explicit ScopedEnvironment(const std::vector<Setting>& settings);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::vector<Setting> previous_;
+};
+
+// Compiles the system's locale source (e.g. "de_DE") with a charmap ("ISO-8859-1", quick to
+// build) into dir/name with localedef, for runs with LOCPATH=dir. False when it cannot.
+bool GenerateLocale(const std::string& dir, const std::string& source, const std::string& charmap,
+                    const std::string& name);
+
 // An entry whose fields all name n, so that moved or doubled entries show.
 PhoneRecord NumberedEntry(int n);
 // Writes VEDIROZ.DAT (or path) with entries 1..count made by NumberedEntry.
@@ -36,6 +59,11 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path);
 // The bytes of a phone book holding these records in this order.
 std::vector<std::uint8_t> BookBytes(const std::vector<PhoneRecord>& records);
 void WriteText(const std::string& path, const std::string& text);
+std::string ReadText(const std::string& path);
+
+// A printer choice for a test: the target, the status it is made to report, its timeout.
+PrinterChoice PrinterAt(std::string target, std::optional<int> status = std::nullopt,
+                        int timeoutMs = kDefaultPrinterTimeoutMs);
 
 // Runs the program headless in the current directory with the script text and returns its
 // exit status. The clock starts at clock. probe, when given, arms a file fault for the run and

@@ -49,11 +49,12 @@ PAGE_LINES = 66
 
 
 def run(binary, script, workdir):
-    # A pseudo-terminal stands in for the modem, so that the dialing box can be shown.
+    # A pseudo-terminal stands in for the modem, so that the dialing box can be shown; it
+    # dials from the United States, whatever the locale of the machine drawing the pictures.
     master, slave = os.openpty()
     try:
         subprocess.run([binary, "--headless", "--clock", CLOCK, "--script", script,
-                        "--com1", os.ttyname(slave)], cwd=workdir, check=True)
+                        "--com1", os.ttyname(slave), "--region", "US"], cwd=workdir, check=True)
     finally:
         os.close(slave)
         os.close(master)

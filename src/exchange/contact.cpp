@@ -1,6 +1,8 @@
 #include "exchange/contact.h"
 
 #include "exchange/charset.h"
+#include "numbers/number_text.h"
+#include "numbers/stored_form.h"
 
 namespace bluefern {
 
@@ -11,17 +13,23 @@ bool Contact::IsEmpty() const {
   return bluefern::IsEmpty(all);
 }
 
-std::string FitPhoneNumber(const std::string& number) {
+FittedNumber FitPhoneNumber(const std::string& number, const std::optional<Region>& region) {
+  using How = FittedNumber::How;
   const std::size_t width = static_cast<std::size_t>(kFields[field::kPhone - 1].width);
-  if (Cp437FromUtf8(number).size() <= width) return number;
-  std::string shorter;
-  for (char c : number) {
-    if (c != ' ' && c != '-' && c != '.') shorter += c;
+  if (Cp437FromUtf8(number).size() <= width) return {number, How::kAsWritten};
+  std::optional<std::string> form = ShortestStoredForm(number, region);
+  if (!form) {
+    form = number;
+    std::erase_if(*form, IsVisualSeparator);
   }
-  return shorter;
+  if (Cp437FromUtf8(*form).size() <= width) return {*form, How::kShortened};
+  // Cut, an extension goes first and whole: the number before it still dials.
+  std::size_t extension = form->find('x');
+  if (extension != std::string::npos && extension <= width) form->resize(extension);
+  return {*form, How::kCut};
 }
 
-std::vector<ContactEntry> EntriesOf(const Contact& contact) {
+std::vector<ContactEntry> EntriesOf(const Contact& contact, const std::optional<Region>& region) {
   const std::size_t width = static_cast<std::size_t>(kFields[field::kComment - 1].width);
   std::vector<CommentPart> parts = contact.parts;
   std::stable_sort(parts.begin(), parts.end(), [](const CommentPart& a, const CommentPart& b) {
@@ -32,8 +40,10 @@ std::vector<ContactEntry> EntriesOf(const Contact& contact) {
   std::vector<ContactEntry> entries;
   for (const PhoneNumber& number : numbers) {
     ContactEntry entry{contact.fields, {}};
-    entry.values[field::kPhone - 1] = FitPhoneNumber(number.number);
-    entry.numberShortened = entry.values[field::kPhone - 1] != number.number;
+    FittedNumber fitted = FitPhoneNumber(number.number, region);
+    entry.values[field::kPhone - 1] = fitted.text;
+    entry.numberShortened = fitted.how == FittedNumber::How::kShortened;
+    entry.numberCut = fitted.how == FittedNumber::How::kCut;
     std::string comment;
     std::size_t used = 0;  // in code page 437 characters, as the field counts them
     auto add = [&](const std::string& name, const std::string& text) {
@@ -49,6 +59,7 @@ std::vector<ContactEntry> EntriesOf(const Contact& contact) {
       comment += text;
       used = end;
     };
+    if (entry.numberCut) add("the whole number", number.number);
     add("the type of number", number.type);
     for (const CommentPart& part : parts) add(part.name, part.text);
     entry.values[field::kComment - 1] = comment;

@@ -7,10 +7,12 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kExchange);
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "exchange/entry_values.h"
+#include "numbers/region.h"
 
 namespace bluefern {
 
@@ -42,17 +44,29 @@ struct ContactEntry {
   // The parts (and the type of number) that Comment could not hold whole: "NOTE cut short",
   // "URL left out"; empty when everything fitted.
   std::vector<std::string> leftOut;
-  bool numberShortened = false;  // FitPhoneNumber had to write it without its separators
+  // FitPhoneNumber wrote the number in a shorter form that keeps every digit; or it could not,
+  // and Phone is cut and Comment starts with the whole number.
+  bool numberShortened = false;
+  bool numberCut = false;
 };
 
-// The entries of a contact, in the order of its numbers. Comment holds the parts joined by
-// "; ", the type of number first; what passes its 68 characters is cut and named in
-// leftOut.
-std::vector<ContactEntry> EntriesOf(const Contact& contact);
+// The entries of a contact, in the order of its numbers, read for region (where the user
+// dials from, when known). Comment holds the parts joined by "; ", the type of number first
+// (after the whole number, when Phone had to cut it); what passes its 68 characters is cut
+// and named in leftOut.
+std::vector<ContactEntry> EntriesOf(const Contact& contact, const std::optional<Region>& region);
 
-// The number as the 14-character Phone field will hold it. Today: as written when it fits;
-// a longer one without the blanks, dashes and dots a dialler does not need (then cut where
-// it is still too long, and the cut named as any other).
-std::string FitPhoneNumber(const std::string& number);
+struct FittedNumber {
+  std::string text;
+  enum class How { kAsWritten, kShortened, kCut } how = How::kAsWritten;
+};
+
+// The number as the 14-character Phone field will hold it: as written when it fits; else the
+// shortest form that keeps every digit (kShortened): the national digits for a number of
+// region's own country, else E.164 (ShortestStoredForm), or for a number the phone-number
+// library cannot read, the number without its visual separators; and when even that is too
+// long, that form without its extension, or cut to the field where it is still too long
+// (kCut).
+FittedNumber FitPhoneNumber(const std::string& number, const std::optional<Region>& region);
 
 }  // namespace bluefern

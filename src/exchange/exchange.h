@@ -7,11 +7,13 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kExchange);
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "exchange/vcard_format.h"
+#include "numbers/region.h"
 #include "platform/files.h"
 #include "store/phone_book.h"
 
@@ -78,7 +80,9 @@ ExchangeFormat DetectFormat(const std::string& path, std::string_view bytes);
 // is read and checked before the phone book is changed; text in UTF-16 with a byte-order
 // mark is read as such. Throws NotAnExchangeFile naming the first file of neither kind,
 // PlatformFailure when a file cannot be read or the rewrite fails; the phone book is then
-// as it was. Closes the phone book.
-ImportResult ImportFiles(Files& files, PhoneBook& book, const std::vector<std::string>& paths);
+// as it was. Closes the phone book. A number too long for Phone is written in a shorter form
+// that keeps every digit, read for region (FitPhoneNumber), and noted.
+ImportResult ImportFiles(Files& files, PhoneBook& book, const std::vector<std::string>& paths,
+                         const std::optional<Region>& region);
 
 }  // namespace bluefern

@@ -102,8 +102,10 @@ class EntrySet {
 // the file being read are held.
 class Importer {
  public:
-  explicit Importer(std::vector<PhoneRecord> existing)
-      : base_(static_cast<RecordNumber>(existing.size())), known_(std::move(existing), records_) {}
+  Importer(std::vector<PhoneRecord> existing, const std::optional<Region>& region)
+      : base_(static_cast<RecordNumber>(existing.size())),
+        known_(std::move(existing), records_),
+        region_(region) {}
 
   // A file or a vdir named on the command line.
   void Read(Files& files, const std::string& path) {
@@ -194,7 +196,7 @@ class Importer {
       ++result_.skippedEmpty;
       return;
     }
-    for (const ContactEntry& made : EntriesOf(contact)) {
+    for (const ContactEntry& made : EntriesOf(contact, region_)) {
       ConvertedEntry entry = RecordFromValues(made.values);
       if (IsEmptyRecord(entry.record)) {
         ++result_.skippedEmpty;
@@ -215,11 +217,19 @@ class Importer {
             change += (i == 0 ? ": " : ", ") + made.leftOut[i];
           }
         }
+        if (change.starts_with("Phone cut") && made.numberCut) continue;  // told below
         Note(entryName + " (" + where + "): " + change);
       }
+      if (made.numberCut) {
+        std::string kept = FieldText(entry.record, field::kPhone);
+        kept.erase(kept.find_last_not_of(' ') + 1);
+        Note(entryName + " (" + where + "): Phone holds " + kept +
+             ", as much as fits: no form of the number keeps every digit in 14 characters; the "
+             "whole number starts Comment");
+      }
       if (made.numberShortened) {
-        Note(entryName + " (" + where + "): Phone written without its blanks, dashes and dots "
-                                        "to fit");
+        Note(entryName + " (" + where + "): Phone written as " +
+             made.values[field::kPhone - 1] + " to fit, every digit kept");
       }
     }
   }
@@ -243,6 +253,7 @@ class Importer {
   RecordNumber base_;
   std::vector<PhoneRecord> records_;
   EntrySet known_;
+  const std::optional<Region>& region_;  // where the user dials from, for the numbers
   ImportResult result_;
   std::vector<NotKept> notKept_;
 };
@@ -287,7 +298,8 @@ ExchangeFormat DetectFormat(const std::string& path, std::string_view bytes) {
                           "first row names the fields (FirstName,LastName,...); nothing added");
 }
 
-ImportResult ImportFiles(Files& files, PhoneBook& book, const std::vector<std::string>& paths) {
+ImportResult ImportFiles(Files& files, PhoneBook& book, const std::vector<std::string>& paths,
+                         const std::optional<Region>& region) {
   // The phone book is read first, for the entries already there and for the notes to name
   // new entries by the numbers they get; a missing one is made only once every file has
   // been read.
@@ -301,7 +313,7 @@ ImportResult ImportFiles(Files& files, PhoneBook& book, const std::vector<std::s
     }
     book.Close();
   }
-  Importer importer(std::move(existing));
+  Importer importer(std::move(existing), region);
   for (const std::string& path : paths) importer.Read(files, path);
 
   std::vector<PhoneRecord>& records = importer.Records();

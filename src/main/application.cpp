@@ -14,14 +14,15 @@ constexpr int kRestartsInARow = 3;
 
 }  // namespace
 
-Application::Application(Platform& platform)
+Application::Application(Platform& platform, std::optional<Region> region)
     : platform_(platform),
+      region_(std::move(region)),
       screen_(platform),
       book_(platform.FileSystem()),
       list_(platform.Screen(), book_),
       editor_(platform, screen_),
       ui_{platform, platform.Screen(), editor_, screen_},
-      ws_{ui_, screen_, book_, list_, FailureFlag_},
+      ws_{ui_, screen_, book_, list_, FailureFlag_, region_},
       loop_(ws_),
       ticker_(screen_) {}
 

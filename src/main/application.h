@@ -5,11 +5,14 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kMain);
 
+#include <optional>
+
 #include "main/command_loop.h"
 #include "main/main_screen.h"
 #include "main/paging.h"
 #include "main/record_list.h"
 #include "main/workspace.h"
+#include "numbers/region.h"
 #include "platform/platform.h"
 #include "store/phone_book.h"
 #include "toolkit/clock_ticker.h"
@@ -20,7 +23,8 @@ namespace bluefern {
 
 class Application {
  public:
-  explicit Application(Platform& platform);
+  // region: where the user dials from, when known.
+  Application(Platform& platform, std::optional<Region> region);
 
   // Runs the program until the user leaves; returns the exit status: 0 after Esc or a quit,
   // 1 when a failure recurs at every restart, or every time the phone book is shortened at
@@ -40,6 +44,7 @@ class Application {
   void EndAsEsc();
 
   Platform& platform_;
+  const std::optional<Region> region_;
   int FailureFlag_ = 0;  // set by the failure trap, cleared by dialing
   MainScreen screen_;
   PhoneBook book_;

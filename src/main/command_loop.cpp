@@ -62,7 +62,7 @@ ExitFlag CommandLoop::Dispatch(const std::string& key, BrowseState& state) {
   Pressed(*command);
   switch (*command) {
     case Command::kQuery:
-      WithFilesClosed(state, [&] { RunQuery(ws_.ui, ws_.FailureFlag); });
+      WithFilesClosed(state, [&] { RunQuery(ws_.ui, ws_.FailureFlag, ws_.region); });
       break;
     case Command::kSort:
       SortByField(ws_, state);
@@ -77,7 +77,7 @@ ExitFlag CommandLoop::Dispatch(const std::string& key, BrowseState& state) {
     case Command::kDial: {
       const PhoneRecord& entry = ws_.book.Slot(state.SelRow);
       std::string number(entry.Phone.data(), entry.Phone.size());
-      WithFilesClosed(state, [&] { DialNumber(ws_.ui, ws_.FailureFlag, number); });
+      WithFilesClosed(state, [&] { DialNumber(ws_.ui, ws_.FailureFlag, number, ws_.region); });
       break;
     }
     case Command::kChange:

@@ -9,7 +9,7 @@
 
 namespace bluefern {
 
-int DialOnly(Platform& platform, std::string number) {
+int DialOnly(Platform& platform, std::string number, const std::optional<Region>& region) {
   MainScreen screen(platform);
   FieldEditor editor(platform, screen);
   Ui ui{platform, platform.Screen(), editor, screen};
@@ -24,7 +24,7 @@ int DialOnly(Platform& platform, std::string number) {
     screen.DrawDateLine();
     ticker.Refresh(platform);
     screen.DrawCommandButton(Command::kDial, true);
-    DialNumber(ui, FailureFlag, number);
+    DialNumber(ui, FailureFlag, number, region);
   } catch (const QuitRequested&) {
     // Closing the window or the end of a script while the line is held: the port was
     // closed on the way out.

@@ -6,15 +6,17 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kMain);
 
+#include <optional>
 #include <string>
 
+#include "numbers/region.h"
 #include "platform/platform.h"
 
 namespace bluefern {
 
-// Dials number (already checked) with DialNumber and the modem parameters of the working
-// directory. Returns the exit status: 0 once the port is closed or the user quit, 1 when the
-// port could not be used (named on standard error).
-int DialOnly(Platform& platform, std::string number);
+// Dials number (already checked) from region with DialNumber and the modem parameters of the
+// working directory. Returns the exit status: 0 once the port is closed or the user quit, 1
+// when the port could not be used (named on standard error).
+int DialOnly(Platform& platform, std::string number, const std::optional<Region>& region);
 
 }  // namespace bluefern

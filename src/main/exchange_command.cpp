@@ -1,7 +1,10 @@
 #include "main/exchange_command.h"
 
 #include "exchange/exchange.h"
+#include "main/program_files.h"
 #include "platform/failure.h"
+#include "platform/standard_output.h"
+#include "platform/stop_signals.h"
 #include "store/phone_book.h"
 
 namespace bluefern {
@@ -30,8 +33,18 @@ std::optional<Target> TargetOfName(Files& files, const std::string& path) {
   return std::nullopt;
 }
 
-int Export(Files& files, PhoneBook& book, const ExchangeRequest& request, std::ostream& out,
-           std::ostream& err) {
+// A stop signal does not cut an import or an export off halfway: it ends the program once
+// the work is done. Says so, so that the user knows the work was not lost.
+void NoteLateStop(std::ostream& err, const char* work) {
+  if (StopRequested()) {
+    err << "bluefern: " << StopSignalName() << " came while the " << work
+        << " ran; it was finished first\n";
+  }
+}
+
+constexpr const char* kExportAdvice = "the export would replace it: export to another file";
+
+int Export(Files& files, PhoneBook& book, const ExchangeRequest& request, std::ostream& err) {
   const std::string& path = *request.exportPath;
   std::optional<Target> target = TargetOfName(files, path);
   if (!target) {
@@ -45,31 +58,57 @@ int Export(Files& files, PhoneBook& book, const ExchangeRequest& request, std::o
     err << "bluefern: exported " << Entries(result.entries) << " to " << path << ": "
         << FileCount(result.written) << " written, " << result.unchanged << " unchanged, "
         << result.removed << " removed; skipped " << result.skipped << " empty\n";
+    NoteLateStop(err, "export");
     return 0;
+  }
+  // Checked before the export is made, and the file again right before it is replaced.
+  const OwnFiles own = ProgramFiles(files);
+  try {
+    if (path == "-") {
+      own.RefuseStandardOutput(kExportAdvice);
+    } else {
+      own.RefusePath(path, path, kExportAdvice);
+    }
+  } catch (const PlatformFailure& failure) {
+    err << "bluefern: --export refused: " << failure.what() << "\n";
+    return 2;
   }
   ExchangeFormat format = *target == Target::kCsv ? ExchangeFormat::kCsv : ExchangeFormat::kVCard;
   ExportResult result = ExportPhoneBook(files, book, format, request.version);
   if (path == "-") {
-    out << result.text << std::flush;
+    std::size_t written = WriteStandardOutput(result.text);
+    if (written < result.text.size()) {
+      err << "bluefern: export to standard output stopped by " << StopSignalName() << " after "
+          << written << " of " << result.text.size() << " bytes\n";
+      return 0;
+    }
   } else {
-    files.WriteWhole(path, result.text, kExportScratch);
+    try {
+      own.RefusePath(path, path, kExportAdvice);
+      files.WriteWhole(path, result.text, kExportScratch);
+    } catch (const PlatformFailure& failure) {
+      err << "bluefern: cannot export to " << path << ": " << failure.what() << "\n";
+      return 1;
+    }
   }
   err << "bluefern: exported " << Entries(result.written)
       << (path == "-" ? "" : " to " + path) << "; skipped " << result.skipped << " empty\n";
+  NoteLateStop(err, "export");
   return 0;
 }
 
 }  // namespace
 
-int RunExchange(const ExchangeRequest& request, std::ostream& out, std::ostream& err) {
+int RunExchange(const ExchangeRequest& request, std::ostream& err) {
   Files files;
   try {
     std::unique_ptr<FileLock> lock = LockPhoneBook(files);
     PhoneBook book(files);
-    if (request.exportPath) return Export(files, book, request, out, err);
-    ImportResult result = ImportFiles(files, book, request.importPaths);
+    if (request.exportPath) return Export(files, book, request, err);
+    ImportResult result = ImportFiles(files, book, request.importPaths, request.region);
     for (const std::string& note : result.notes) err << "bluefern: " << note << "\n";
     err << "bluefern: " << result.Summary() << "\n";
+    NoteLateStop(err, "import");
     return 0;
   } catch (const NotAnExchangeFile& error) {
     err << "bluefern: " << error.what() << "\n";

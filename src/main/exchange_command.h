@@ -12,6 +12,7 @@ BLUEFERN_LAYER_OF(kMain);
 #include <vector>
 
 #include "exchange/vcard_format.h"
+#include "numbers/region.h"
 
 namespace bluefern {
 
@@ -20,10 +21,16 @@ struct ExchangeRequest {
   std::optional<std::string> exportPath;
   VCardVersion version = VCardVersion::k4;
   std::vector<std::string> importPaths;
+  std::optional<Region> region;  // where the user dials from, for the numbers imported
 };
 
-// Exit status: 0 done; 1 the phone book is locked or a file cannot be read or written;
-// 2 a file to import is neither vCard nor CSV, or the export name has no known extension.
-int RunExchange(const ExchangeRequest& request, std::ostream& out, std::ostream& err);
+// Exit status: 0 done (also when a stop signal ended an export to standard output that was
+// waiting for its reader); 1 the phone book is locked or reached through another user's
+// link, or a file or standard output cannot be read or written; 2 a file to import is
+// neither vCard nor CSV, or the export name has no known extension or names one of the
+// program's own files.
+// The CSV of "--export -" goes to the standard output itself (platform/standard_output.h),
+// every write checked; err takes the notes and the summary.
+int RunExchange(const ExchangeRequest& request, std::ostream& err);
 
 }  // namespace bluefern

@@ -11,14 +11,16 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: bluefern [--dir DIR | --data-dir] [--scale N] [--fullscreen] [--com1 DEVICE]\n"
-    "                [--com2 DEVICE] [--lpt1 TARGET] [--lpt1-status 0xNN] [--script FILE]\n"
-    "                [--no-mouse]\n"
+    "                [--com2 DEVICE] [--lpt1 TARGET] [--lpt1-status 0xNN] [--lpt1-timeout S]\n"
+    "                [--script FILE] [--no-mouse] [--region CC]\n"
+    "       bluefern --terminal | --terminal=pixels [--dir DIR | --data-dir] [--com1 DEVICE]\n"
+    "                [--com2 DEVICE] [--lpt1 TARGET] [--script FILE] [--no-mouse]\n"
     "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n"
-    "       bluefern [--dir DIR | --data-dir] [--com1 DEVICE] [--com2 DEVICE]\n"
+    "       bluefern [--dir DIR | --data-dir] [--com1 DEVICE] [--com2 DEVICE] [--region CC]\n"
     "                --dial NUMBER | tel:URI\n"
     "       bluefern [--dir DIR | --data-dir] --export FILE.vcf|FILE.csv|-|DIR/\n"
     "                [--vcard-version V]\n"
-    "       bluefern [--dir DIR | --data-dir] --import FILE.vcf|FILE.csv|DIR/...\n"
+    "       bluefern [--dir DIR | --data-dir] [--region CC] --import FILE.vcf|FILE.csv|DIR/...\n"
     "       bluefern --help | -h | --version\n";
 
 // The years whose weekdays the date line can name.
@@ -75,13 +77,21 @@ std::string TakeCom(std::optional<std::string>& device, const char* name, const 
 
 std::string TakePrinter(Options& o, const Value& v) {
   if (!v || v->empty() || *v == "|") return "--lpt1 needs a device, a file or '|COMMAND'";
-  o.printer = *v;
+  o.printer.target = *v;
+  o.printer.named = true;
   return "";
 }
 
 std::string TakePrinterStatus(Options& o, const Value& v) {
-  o.printerStatus = v ? ParseStatusByte(*v) : std::nullopt;
-  if (!o.printerStatus) return "--lpt1-status needs a status byte such as 0x90";
+  o.printer.forcedStatus = v ? ParseStatusByte(*v) : std::nullopt;
+  if (!o.printer.forcedStatus) return "--lpt1-status needs a status byte such as 0x90";
+  return "";
+}
+
+std::string TakePrinterTimeout(Options& o, const Value& v) {
+  std::optional<int> ms = v ? ParseTimeoutSeconds(*v) : std::nullopt;
+  if (!ms) return "--lpt1-timeout needs seconds from 0.001 to 3600, such as 20";
+  o.printer.timeoutMs = *ms;
   return "";
 }
 
@@ -112,6 +122,17 @@ std::string TakeDial(Options& o, const Value& v) {
   return "";
 }
 
+std::string TakeRegion(Options& o, const Value& v) {
+  std::optional<Region> region = v ? Region::FromCode(*v) : std::nullopt;
+  if (!region || !KnownRegion(*region)) {
+    return "--region needs the two-letter code of a country whose dialing plan is known, such "
+           "as DE, GB, JP or US" +
+           (v ? "; \"" + *v + "\" is none" : std::string());
+  }
+  o.region = region;
+  return "";
+}
+
 // The options without a value each set a flag; as lambdas without captures they keep the
 // table constant data.
 constexpr OptionSpec kOptions[] = {
@@ -128,6 +149,18 @@ constexpr OptionSpec kOptions[] = {
     {"--fullscreen", "", "", ValueKind::kNone, false, "start in full screen (Alt+Enter toggles)",
      [](Options& o, const Value&) {
        o.window.fullscreen = true;
+       return std::string();
+     }},
+    {"--terminal", "", "", ValueKind::kNone, false,
+     "run in this terminal (the default with no display, in a terminal)",
+     [](Options& o, const Value&) {
+       o.terminal = true;
+       return std::string();
+     }},
+    {"--terminal=pixels", "", "", ValueKind::kNone, false,
+     "in the terminal, the exact pixels where it shows images (kitty, sixel)",
+     [](Options& o, const Value&) {
+       o.terminal = o.terminalPixels = true;
        return std::string();
      }},
     {"--headless", "", "", ValueKind::kNone, false,
@@ -155,6 +188,8 @@ constexpr OptionSpec kOptions[] = {
      "line printer 1: a device, a file (appended; default LPT1.TXT) or '|CMD'", TakePrinter},
     {"--lpt1-status", "", "0xNN", ValueKind::kText, false,
      "the printer reports this status byte (e.g. 0x30, out of paper)", TakePrinterStatus},
+    {"--lpt1-timeout", "", "S", ValueKind::kText, false,
+     "the printer may take nothing for S seconds (default 20) before failing", TakePrinterTimeout},
     {"--export", "", "FILE", ValueKind::kFile, false,
      "write every entry to a .vcf or .csv FILE, - (CSV on stdout) or a vdir DIR/", TakeExport},
     {"--vcard-version", "", "V", ValueKind::kText, false,
@@ -163,6 +198,8 @@ constexpr OptionSpec kOptions[] = {
      "append the entries of .vcf and .csv files and vdirs (DIR/) to the phone book", TakeImport},
     {"--dial", "", "NUMBER", ValueKind::kText, false,
      "dial NUMBER or a tel: URI (also given alone) and end; no phone book", TakeDial},
+    {"--region", "", "CC", ValueKind::kText, false,
+     "dial from country CC (DE, US); else LC_ALL/LC_TELEPHONE/LANG's territory", TakeRegion},
     {"--help", "-h", "", ValueKind::kNone, false, "print this list and exit",
      [](Options& o, const Value&) {
        o.helpAsked = true;
@@ -212,12 +249,16 @@ std::string TakeValues(const OptionSpec& spec, const std::vector<std::string>& a
 std::string CombinationProblem(const Options& o) {
   bool exporting = o.exchange.exportPath.has_value();
   bool importing = !o.exchange.importPaths.empty();
-  if ((exporting || importing) &&
-      (o.headless || o.script || o.window.fullscreen || (exporting && importing))) {
+  if ((exporting || importing) && (o.headless || o.terminal || o.script || o.window.fullscreen ||
+                                   (exporting && importing))) {
     return "--export and --import run on their own, one at a time";
   }
   if (o.vcardVersionGiven && !exporting) return "--vcard-version goes with --export";
   if (o.clockStart && !o.headless) return "--clock works only with --headless";
+  if (o.headless && o.terminal) return "--headless and --terminal name two screens; give one";
+  if (o.terminal && (o.window.fullscreen || o.window.scale != 0)) {
+    return "--fullscreen and --scale are for the window, not --terminal";
+  }
   if (o.dir && o.dataDir) return "--dir and --data-dir name two places; give one";
   if (o.headless && !o.script) {
     return std::string("--headless needs --script FILE; ") + kHeadlessHint;
@@ -245,7 +286,6 @@ std::string HelpText() {
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   Options options;
-  options.printer = kDefaultPrinterTarget;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const OptionSpec* spec = Find(args[i]);
     std::string problem;

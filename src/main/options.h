@@ -14,18 +14,23 @@ BLUEFERN_LAYER_OF(kMain);
 #include <vector>
 
 #include "main/exchange_command.h"
+#include "numbers/region.h"
 #include "platform/device.h"
+#include "platform/line_printer.h"
 
 namespace bluefern {
 
 // What a user is told who runs the program without a display, or asks for --headless alone.
 inline constexpr const char* kHeadlessHint =
-    "--headless runs without a window, for scripted runs and screenshots, e.g.\n"
+    "--terminal runs in a terminal instead (also over ssh); --headless runs without a window,\n"
+    "for scripted runs and screenshots, e.g.\n"
     "  bluefern --headless --script demo.txt   (demo.txt: 'key Up', 'shot screen.png', ...)";
 
 // What the arguments ask the program to do.
 struct Options {
   bool headless = false;
+  bool terminal = false;        // --terminal: in the terminal the program was started from
+  bool terminalPixels = false;  // --terminal=pixels: there, the pixels where it shows images
   bool dataDir = false;
   std::optional<std::string> dir;
   bool noMouse = false;
@@ -34,10 +39,10 @@ struct Options {
   WindowOptions window;
   std::optional<std::string> com[2];  // the devices of serial ports 1 and 2
   std::optional<std::string> dial;    // the checked number of --dial or a tel: link
+  std::optional<Region> region;       // --region, known to the phone-number library
   ExchangeRequest exchange;
   bool vcardVersionGiven = false;
-  std::string printer;
-  std::optional<int> printerStatus;
+  PrinterChoice printer;
   bool helpAsked = false;
   bool versionAsked = false;
 };

@@ -8,10 +8,14 @@
 #include "main/dial_only.h"
 #include "main/exchange_command.h"
 #include "main/options.h"
-#include "modem/modem_params.h"
+#include "main/program_files.h"
+#include "numbers/region.h"
 #include "platform/failure.h"
 #include "platform/line_printer.h"
 #include "platform/script.h"
+#include "platform/session.h"
+#include "platform/stop_signals.h"
+#include "platform/telephone_locale.h"
 #include "platform/window_module.h"
 #include "platform/work_directory.h"
 #include "store/phone_book.h"
@@ -36,40 +40,53 @@ bool ReadScript(const Options& options, std::unique_ptr<Script>& script) {
   }
 }
 
-// Printed lines appended to the phone book or the modem's file would ruin it. False (after
-// saying why) when the printer target is one of the program's own files.
-bool PrinterSparesOwnFiles(const std::string& printer) {
-  for (const std::string& own :
-       {std::string(kPhoneBookName), std::string(kScratchName), std::string(kModemParamsName),
-        std::string(kPhoneBookName) + kLockSuffix}) {
-    if (LinePrinter(printer).WritesTo(own)) {
-      std::cerr << "bluefern: --lpt1 must not name the program's own file " << own << "\n";
-      return false;
-    }
+// Printed lines appended to one of the program's own files would spoil it. False (after
+// saying why) when a target named with --lpt1 leads to one, as seen from the folder entered.
+// The default LPT1.TXT is checked when a query opens it: it does not stop the program.
+bool PrinterSparesOwnFiles(const PrinterChoice& printer, const OwnFiles& own) {
+  try {
+    if (printer.named) LinePrinter(printer, &own).CheckTarget();
+    return true;
+  } catch (const PlatformFailure& failure) {
+    std::cerr << "bluefern: --lpt1 refused: " << failure.what() << "\n";
+    return false;
   }
-  return true;
 }
 
 // Into the folder of --dir or --data-dir (made when missing). The names of files to import
-// or export were given from where the program was started, so they are made absolute first.
+// or export and of the printer were given from where the program was started, so they are
+// made absolute first.
 void EnterWorkDirectory(Options& options) {
   if (options.dataDir) options.dir = UserDataDirectory();
   if (!options.dir) return;
   std::optional<std::string>& exportPath = options.exchange.exportPath;
   if (exportPath && *exportPath != "-") exportPath = AbsolutePath(*exportPath);
   for (std::string& path : options.exchange.importPaths) path = AbsolutePath(path);
+  PrinterChoice& printer = options.printer;
+  if (printer.named && !printer.target.starts_with("|")) {
+    printer.target = AbsolutePath(printer.target);
+  }
   EnterDirectory(*options.dir);
 }
 
-// The window and the system clock, or with --headless the screen in memory and a virtual
-// clock; the platform takes files over. Null (after saying why, files left with the caller)
-// when there is no display for the window.
+// The window and the system clock; the terminal (asked for, or where no display is named and
+// the program runs in a terminal) and the system clock; or with --headless the screen in
+// memory and a virtual clock. The platform takes files over. Null (after saying why, files
+// left with the caller) when the window or the terminal cannot be had.
 std::unique_ptr<Platform> MakePlatform(const Options& options, std::unique_ptr<Files>& files) {
   std::unique_ptr<Device> device;
   std::unique_ptr<Clock> clock;
   if (options.headless) {
     device = MakeHeadlessDevice(!options.noMouse);
     clock = MakeVirtualClock(options.clockStart ? *options.clockStart : MakeSystemClock()->NowMs());
+  } else if (options.terminal || (!HaveDisplay() && HaveTerminal())) {
+    try {
+      device = MakeTerminalDevice({options.terminalPixels, !options.noMouse});
+    } catch (const PlatformFailure& failure) {
+      std::cerr << "bluefern: " << failure.what() << "\n";
+      return nullptr;
+    }
+    clock = MakeSystemClock();
   } else {
     std::optional<WindowModule> window;
     try {
@@ -89,13 +106,22 @@ std::unique_ptr<Platform> MakePlatform(const Options& options, std::unique_ptr<F
   return std::make_unique<Platform>(std::move(device), std::move(clock), std::move(files));
 }
 
-// The script, the printer and the serial devices that the options name.
-void SetUpDevices(Platform& platform, const Options& options, std::unique_ptr<Script> script) {
+// The script, the printer (kept off the program's own files) and the serial devices that the
+// options name.
+void SetUpDevices(Platform& platform, const Options& options, std::unique_ptr<Script> script,
+                  const OwnFiles& own) {
   if (script) platform.AttachScript(std::move(script));
-  platform.Printer().Choose(options.printer, options.printerStatus);
+  platform.SetOwnFiles(own);
+  platform.Printer().Choose(options.printer);
   for (int port = 1; port <= kSerialPortCount; ++port) {
     if (options.com[port - 1]) platform.Serial().SetDevice(port, *options.com[port - 1]);
   }
+}
+
+// Where the user dials from: --region, else the territory of the telephone locale.
+std::optional<Region> UserRegion(const Options& options) {
+  if (options.region) return options.region;
+  return RegionOfLocaleName(TelephoneLocaleName());
 }
 
 }  // namespace
@@ -116,13 +142,16 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
     return 0;
   }
   std::unique_ptr<Script> script;
-  if (!ReadScript(options, script) || !PrinterSparesOwnFiles(options.printer)) return 2;
+  if (!ReadScript(options, script)) return 2;
+  // From here on a stop signal ends the program as the README says, in every mode.
+  CatchStopSignals();
 
   // Before anything is drawn or written: the place of the files, then one program at a time
   // on a phone book.
   auto files = std::make_unique<Files>();
   Files* gate = files.get();  // outlives every return below: the platform takes it over
   if (probe) gate->InjectFault(probe->fault);
+  const OwnFiles own = ProgramFiles(*files);
   auto finish = [&](int status) {
     if (probe) probe->operations = gate->Operations();
     return status;
@@ -130,7 +159,11 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   std::unique_ptr<FileLock> lock;
   try {
     EnterWorkDirectory(options);
-    if (Exchanging(options)) return RunExchange(options.exchange, std::cout, std::cerr);
+    if (Exchanging(options)) {
+      options.exchange.region = UserRegion(options);
+      return RunExchange(options.exchange, std::cerr);
+    }
+    if (!PrinterSparesOwnFiles(options.printer, own)) return finish(2);
     if (!options.dial) lock = LockPhoneBook(*files);
   } catch (const PlatformFailure& failure) {
     std::cerr << "bluefern: " << failure.what() << "\n";
@@ -139,11 +172,11 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
 
   std::unique_ptr<Platform> platform = MakePlatform(options, files);
   if (!platform) return finish(1);
-  SetUpDevices(*platform, options, std::move(script));
-  Platform::CatchStopSignals();
-  Application application(*platform);
+  SetUpDevices(*platform, options, std::move(script), own);
+  std::optional<Region> region = UserRegion(options);
+  Application application(*platform, region);
   try {
-    if (options.dial) return finish(DialOnly(*platform, *options.dial));
+    if (options.dial) return finish(DialOnly(*platform, *options.dial, region));
     int status = application.Run();
     if (probe) probe->failureFlag = application.FailureFlag();
     return finish(status);

@@ -6,9 +6,12 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kMain);
 
+#include <optional>
+
 #include "main/main_screen.h"
 #include "main/paging.h"
 #include "main/record_list.h"
+#include "numbers/region.h"
 #include "store/phone_book.h"
 #include "toolkit/ui.h"
 
@@ -21,6 +24,7 @@ struct Workspace {
   RecordList& list;
   // 1 after the failure trap fired, 0 again once a dialing has opened its port.
   int& FailureFlag;
+  const std::optional<Region>& region;  // where the user dials from, when known
 
   // Repaints the main screen after a dialog or form covered it.
   void RepaintMainScreen(const BrowseState& state) {

@@ -1,6 +1,7 @@
 #include "modem/dial_number.h"
 
 #include "modem/modem_params.h"
+#include "numbers/dial_digits.h"
 #include "platform/failure.h"
 #include "platform/palette.h"
 #include "platform/pointer_guard.h"
@@ -19,7 +20,8 @@ constexpr std::string_view kCloseLabel = "Press <ANY-KEY> to Close Comm Port.";
 constexpr Button kCloseButton = {{90, 270, 520, 300}, kWhite,     kLightGrey, kBlack,
                                  kCloseLabel,         {145, 281}, 9};
 
-void DrawDialingBox(Framebuffer& fb, const std::string& number) {
+// The number as stored; under it, when they differ, the digits the modem is given for it.
+void DrawDialingBox(Framebuffer& fb, const std::string& number, const std::string& digits) {
   DrawPanel(fb, {70, 190, 540, 320}, kLightRed, kDarkGrey, kBrown, kBlack, kBlack);
   DrawPanel(fb, {80, 260, 530, 310}, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
   DrawButton(fb, kCloseButton, false);
@@ -27,6 +29,11 @@ void DrawDialingBox(Framebuffer& fb, const std::string& number) {
   TextStepTall(fb, "Dialing:", at, {10, 0}, kDarkGrey);
   at = {260, 210};
   TextStepTall(fb, number, at, {10, 0}, kBlack);
+  if (digits == number) return;
+  at = {170, 234};
+  TextStepTall(fb, "Sent:", at, {10, 0}, kDarkGrey);
+  at = {260, 234};
+  TextStepTall(fb, digits, at, {10, 0}, kBlack);
 }
 
 // Until a key (dropped) or any pointer button is down.
@@ -50,6 +57,14 @@ std::string Sendable(const std::string& text) {
   return sent;
 }
 
+// A number's bytes for the dial command: a ";" would end the dialing there and have the modem
+// take the rest of the number as commands, so only the suffix may give one.
+std::string SendableNumber(const std::string& number) {
+  std::string sent = Sendable(number);
+  std::erase(sent, ';');
+  return sent;
+}
+
 // The line VMODEM.DAT asks for; a port or speed the ports cannot take fails here, naming the
 // file and where to set it right, before anything is opened.
 LineSettings DialLine(const ModemParams& params) {
@@ -63,16 +78,17 @@ LineSettings DialLine(const ModemParams& params) {
 
 }  // namespace
 
-void DialNumber(Ui& ui, int& FailureFlag, std::string& number) {
+void DialNumber(Ui& ui, int& FailureFlag, std::string& number, const std::optional<Region>& from) {
   Platform& platform = ui.platform;
   number = TrimBlanks(number);
-  DrawDialingBox(ui.fb, number);
+  std::string digits = SendableNumber(DialDigits(number, from));
+  DrawDialingBox(ui.fb, number, digits);
   ModemParams params;
   LoadModemParams(platform.FileSystem(), params);
   PointerShown shown(platform);
   FailureFlag = 0;
   std::unique_ptr<SerialLine> line = platform.Serial().Open(DialLine(params));
-  line->Write(Sendable(params.DialPrefix + number + params.DialSuffix) + kCarriageReturn);
+  line->Write(Sendable(params.DialPrefix) + digits + Sendable(params.DialSuffix) + kCarriageReturn);
   try {
     WaitForKeyOrButton(platform);
     WaitForRelease(platform);

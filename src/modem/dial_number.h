@@ -5,21 +5,25 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kModem);
 
+#include <optional>
 #include <string>
 
+#include "numbers/region.h"
 #include "toolkit/ui.h"
 
 namespace bluefern {
 
 // Trims the blanks off number (in the caller's variable), shows it in the dialing box, sends
-// DialPrefix + number + DialSuffix + CR on the port that VMODEM.DAT names (the defaults
-// without it), waits for a key (taken and dropped) or any pointer button and its release,
-// then sends ResetCommand + CR and closes the port. Control bytes (below 32, and 127) of the
-// number and of the settings are left out of what is sent, so that a damaged phone book or
-// VMODEM.DAT cannot slip its own modem command in behind a CR. FailureFlag is cleared before the
-// port is opened; a port that cannot be opened or written throws PlatformFailure for the failure
-// trap. Pre: pointer hidden, files closed. Returns with the pointer hidden. When the program is
-// asked to quit during the wait, the reset is sent before QuitRequested passes on.
-void DialNumber(Ui& ui, int& FailureFlag, std::string& number);
+// DialPrefix + the number's digits as dialed from `from` (DialDigits) + DialSuffix + CR on the
+// port that VMODEM.DAT names (the defaults without it), waits for a key (taken and dropped) or
+// any pointer button and its release, then sends ResetCommand + CR and closes the port. When
+// the digits differ from the number as stored, the box shows them under it. Control bytes
+// (below 32, and 127) of the number and of the settings, and a ";" of the number, are left out
+// of what is sent, so that a damaged phone book or VMODEM.DAT cannot end the dial command and
+// slip in a modem command of its own. FailureFlag is cleared before the port is opened; a port
+// that cannot be opened or written throws PlatformFailure for the failure trap. Pre: pointer
+// hidden, files closed. Returns with the pointer hidden. When the program is asked to quit
+// during the wait, the reset is sent before QuitRequested passes on.
+void DialNumber(Ui& ui, int& FailureFlag, std::string& number, const std::optional<Region>& from);
 
 }  // namespace bluefern

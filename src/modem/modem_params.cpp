@@ -1,6 +1,7 @@
 #include "modem/modem_params.h"
 
 #include "platform/failure.h"
+#include "platform/link_trust.h"
 
 namespace bluefern {
 namespace {
@@ -46,6 +47,9 @@ int FileExists(Files& files, const std::string& name) {
 }
 
 void LoadModemParams(Files& files, ModemParams& params) {
+  // As for the phone book: a link another user planted would have the settings read from,
+  // and saved over, a file of their choosing.
+  RefuseForeignLinks(kModemParamsName);
   // Not FileExists: a test that failed would read as "no file", and the dialog would then
   // save the defaults over the user's settings.
   if (!files.IsFileOrFail(kModemParamsName)) {
@@ -86,6 +90,7 @@ LineCheck CheckLine(const ModemParams& params) {
 }
 
 void SaveModemParams(Files& files, const ModemParams& params) {
+  RefuseForeignLinks(kModemParamsName);
   files.WriteLines(
       kModemParamsName,
       {TrimBlanks(params.CommPort), TrimBlanks(params.BaudRate), TrimBlanks(params.DialPrefix),

@@ -38,11 +38,12 @@ int FileExists(Files& files, const std::string& name);
 // edited by hand may have them; port and speed lose the blanks around them, the
 // commands are taken whole. Throws PlatformFailure when the file cannot be looked for (rather
 // than taking the defaults), has fewer than five lines, holds a prefix, suffix or reset
-// command longer than 30 characters, or cannot be read.
+// command longer than 30 characters, cannot be read, or is a symbolic link that belongs to
+// another user (platform/link_trust.h).
 void LoadModemParams(Files& files, ModemParams& params);
 
 // Replaces VMODEM.DAT, crash-safe, with the five values, blanks trimmed at both ends, each
-// line ended by CR LF.
+// line ended by CR LF. Another user's symbolic link there is refused, as Load does.
 void SaveModemParams(Files& files, const ModemParams& params);
 
 // The text with the blanks at both ends removed.

@@ -1,4 +1,5 @@
-// The part of the machine that differs between the SDL window and the headless backend:
+// The part of the machine that differs between the SDL window, the terminal and the headless
+// backend:
 // showing frames, raw keyboard and pointer input, and giving the processor back while the
 // program waits. Everything else (framebuffer, clock, files, scripted input) is shared.
 #pragma once
@@ -62,5 +63,15 @@ struct WindowOptions {
 };
 
 // The SDL window is opened through its own module, loaded only then: see window_module.h.
+
+struct TerminalOptions {
+  bool pixels = false;  // the exact pixels, where the terminal shows images
+  bool mouse = true;    // false: as if no pointing device were present
+};
+
+// Takes over the terminal on standard input and output (terminal_device.cpp) until the device
+// is destroyed, which gives it back as it was. Throws PlatformFailure (with a one-line message)
+// when they are not a terminal or terminfo does not know it.
+std::unique_ptr<Device> MakeTerminalDevice(const TerminalOptions& options);
 
 }  // namespace bluefern

@@ -1,8 +1,11 @@
 #include "platform/framebuffer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/font_data.h"
 
 namespace bluefern {
 namespace {
@@ -33,6 +36,7 @@ Framebuffer::Framebuffer() = default;
 void Framebuffer::SetPixel(Point p, Colour colour) {
   if (p.x < 0 || p.y < 0 || p.x >= kScreenWidth || p.y >= kScreenHeight) return;
   pixels_[p.y * kScreenWidth + p.x] = colour.Index();
+  text_.Forget({p.x, p.y, p.x, p.y});
   changed_.Add(p.y);
 }
 
@@ -42,6 +46,7 @@ void Framebuffer::FillClipped(const Rect& box, Colour colour) {
   for (int y = clipped.top; y <= clipped.bottom; ++y) {
     std::memset(&pixels_[y * kScreenWidth + clipped.left], colour.Index(), clipped.Width());
   }
+  text_.Forget(clipped);
   changed_.Add(clipped.top, clipped.bottom);
 }
 
@@ -91,6 +96,7 @@ PixelBlock Framebuffer::SaveRect(const Rect& rect) const {
     std::memcpy(&block.pixels[row * block.width],
                 &pixels_[(clipped.top + row) * kScreenWidth + clipped.left], block.width);
   }
+  block.glyphs = text_.Lift(clipped);
   return block;
 }
 
@@ -104,7 +110,42 @@ void Framebuffer::RestoreRect(Point topLeft, const PixelBlock& block) {
       pixels_[y * kScreenWidth + x] = block.pixels[row * block.width + col];
     }
   }
-  if (block.width > 0) changed_.Add(topLeft.y, topLeft.y + block.height - 1);
+  if (block.width == 0 || block.height == 0) return;
+  text_.Forget({topLeft.x, topLeft.y, topLeft.x + block.width - 1, topLeft.y + block.height - 1});
+  text_.Drop(topLeft, block.glyphs);
+  changed_.Add(topLeft.y, topLeft.y + block.height - 1);
+}
+
+void Framebuffer::PaintText(Point at, std::string_view codes, Point step, GlyphFont font,
+                            std::optional<Colour> fg, std::optional<Colour> bg) {
+  if (codes.empty() || (!fg && !bg)) return;
+  const int height = font == GlyphFont::k8x8 ? 8 : 16;
+  const int width = step.x * static_cast<int>(codes.size() - 1) + kGlyphWidth;
+  if (font == GlyphFont::k8x16 && fg && bg && step == Point{kGlyphWidth, 0} && at.x >= 0 &&
+      at.y >= 0 && at.x + width <= kScreenWidth && at.y + height <= kScreenHeight) {
+    PaintCellRun(at, codes, *fg, *bg);
+  } else {
+    Point glyph = at;
+    for (unsigned char c : codes) {
+      // An opaque glyph of a text ends the glyphs under it; a transparent one only adds.
+      if (bg) text_.Forget({glyph.x, glyph.y, glyph.x + kGlyphWidth - 1, glyph.y + height - 1});
+      GlyphMark mark{c, fg, bg, font, glyph};
+      std::array<std::uint8_t, 16> rows{};
+      const int rowCount = font == GlyphFont::k8x16 ? 16 : 8;
+      for (int r = 0; r < rowCount; ++r) rows[r] = mark.Row(font == GlyphFont::k8x8Tall ? 2 * r : r);
+      PaintGlyph(glyph, std::span(rows.data(), rowCount), font == GlyphFont::k8x8Tall ? 2 : 1, fg,
+                 bg);
+      glyph = glyph + step;
+    }
+  }
+  // A text along one line fills consecutive cells from the cell nearest its first glyph.
+  const int firstColumn = TextRecord::NearestColumn(at.x);
+  Point glyph = at;
+  for (std::size_t i = 0; i < codes.size(); ++i, glyph = glyph + step) {
+    const int col = step.y == 0 ? firstColumn + static_cast<int>(i) : TextRecord::NearestColumn(glyph.x);
+    text_.Place(TextRecord::NearestRow(glyph.y, font), col,
+                GlyphMark{static_cast<std::uint8_t>(codes[i]), fg, bg, font, glyph});
+  }
 }
 
 void Framebuffer::PaintGlyph(Point at, std::span<const std::uint8_t> rows, int rowRepeat,
@@ -144,26 +185,17 @@ void Framebuffer::PaintGlyph(Point at, std::span<const std::uint8_t> rows, int r
   changed_.Add(at.y, at.y + height - 1);
 }
 
-void Framebuffer::PaintGlyphRun(Point at, std::string_view codes,
-                                const std::uint8_t (&font)[256][16], std::optional<Colour> fg,
-                                std::optional<Colour> bg) {
+void Framebuffer::PaintCellRun(Point at, std::string_view codes, Colour fg, Colour bg) {
   constexpr int kRows = 16;
-  const int width = kGlyphWidth * static_cast<int>(codes.size());
-  if (codes.empty() || !fg || !bg || at.x < 0 || at.y < 0 || at.x + width > kScreenWidth ||
-      at.y + kRows > kScreenHeight) {
-    for (unsigned char c : codes) {
-      PaintGlyph(at, font[c], 1, fg, bg);
-      at.x += kGlyphWidth;
-    }
-    return;
-  }
-  // Opaque text wholly on the screen, the common case (a print run redraws a form for every
-  // match): row by row across the run, one store per glyph row, nothing of the old pixels read.
-  const std::uint64_t set = Repeat(*fg), clear = Repeat(*bg);
+  text_.Forget({at.x, at.y, at.x + kGlyphWidth * static_cast<int>(codes.size()) - 1,
+                at.y + kRows - 1});
+  // The common case (a print run redraws a form for every match): one store per glyph row,
+  // nothing of the old pixels read.
+  const std::uint64_t set = Repeat(fg), clear = Repeat(bg);
   for (int r = 0; r < kRows; ++r) {
     std::uint8_t* pixel = &pixels_[(at.y + r) * kScreenWidth + at.x];
     for (unsigned char c : codes) {
-      const std::uint64_t mask = kExpand[font[c][r]];
+      const std::uint64_t mask = kExpand[kFont8x16[c][r]];
       const std::uint64_t row = (set & mask) | (clear & ~mask);
       std::memcpy(pixel, &row, kGlyphWidth);
       pixel += kGlyphWidth;
@@ -176,11 +208,15 @@ void Framebuffer::PaintGlyphRun(Point at, std::string_view codes,
 void Framebuffer::PaintGlyphClipped(Point at, std::span<const std::uint8_t> rows, int rowRepeat,
                                     std::optional<Colour> fg, std::optional<Colour> bg) {
   for (int r = 0; r < static_cast<int>(rows.size()) * rowRepeat; ++r) {
+    const int y = at.y + r;
+    if (y < 0 || y >= kScreenHeight) continue;
     const std::uint8_t bits = rows[r / rowRepeat];
     for (int pixel = 0; pixel < kGlyphWidth; ++pixel) {
+      const int x = at.x + pixel;
       std::optional<Colour> colour = (bits & (0x80 >> pixel)) ? fg : bg;
-      if (colour) SetPixel({at.x + pixel, at.y + r}, *colour);
+      if (colour && x >= 0 && x < kScreenWidth) pixels_[y * kScreenWidth + x] = colour->Index();
     }
+    changed_.Add(y);
   }
 }
 

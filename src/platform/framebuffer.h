@@ -4,6 +4,10 @@
 // boxes clip to the screen, and so does the glyph blit that the text routines draw with
 // (callers keep text on the screen; what strays off it is dropped, never written elsewhere).
 //
+// Beside the pixels it keeps the record of which glyph of which text stands in which text cell
+// (text_record.h), for the terminal, which shows texts as characters: every text is drawn with
+// PaintText, and every other writer forgets the glyphs it paints over.
+//
 // Every writer marks the rows it wrote, by itself. The backend that shows the screen takes
 // the marked rows with TakeChangedRows() when it copies a frame out, which clears them, so
 // that it need copy only what changed since its last frame, and nothing at all when nothing
@@ -23,6 +27,7 @@ BLUEFERN_LAYER_OF(kPlatform);
 #include "platform/geometry.h"
 #include "platform/palette.h"
 #include "platform/row_set.h"
+#include "platform/text_record.h"
 
 namespace bluefern {
 
@@ -31,6 +36,7 @@ struct PixelBlock {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> pixels;  // palette indices, row-major, width * height
+  std::vector<SavedGlyph> glyphs;    // the texts lying wholly inside it
 };
 
 class Framebuffer {
@@ -55,17 +61,16 @@ class Framebuffer {
   // Puts a saved block back with its top left corner at topLeft, clipped.
   void RestoreRect(Point topLeft, const PixelBlock& block);
 
-  // The glyph blit: an 8-pixel-wide glyph with its top left pixel at `at`. Glyph row r
-  // (bit 7 the leftmost pixel) is painted on the rowRepeat pixel rows from
-  // at.y + rowRepeat * r on: set bits in fg, clear bits in bg, and kNoColour for either
-  // leaves those pixels as they are. Pixels off the screen are dropped.
-  void PaintGlyph(Point at, std::span<const std::uint8_t> rows, int rowRepeat,
-                  std::optional<Colour> fg, std::optional<Colour> bg);
-  // The same for a run of 8 x 16 glyphs side by side, 8 pixels apart, from `at` rightwards:
-  // the glyph of code c is font[c]. One call for a whole text, so that a long run of text
-  // costs little more than its pixel stores.
-  void PaintGlyphRun(Point at, std::string_view codes, const std::uint8_t (&font)[256][16],
-                     std::optional<Colour> fg, std::optional<Colour> bg);
+  // A text, one glyph per code in the given font, the first with its top left pixel at `at`
+  // and each next one `step` further: set bits in fg, clear bits in bg, and kNoColour for
+  // either leaves those pixels as they are. Pixels off the screen are dropped. Codes 128 to
+  // 255, which the 8 x 8 font lacks, are their 8 x 16 glyph squeezed to 8 rows. The glyphs
+  // enter the text record; an opaque one ends the glyphs it paints over.
+  void PaintText(Point at, std::string_view codes, Point step, GlyphFont font,
+                 std::optional<Colour> fg, std::optional<Colour> bg);
+
+  // Which glyph stands in which text cell.
+  const TextRecord& Text() const { return text_; }
 
   // Every pixel's palette index, row-major, 640 to a row.
   const std::uint8_t* Data() const { return pixels_.data(); }
@@ -77,11 +82,19 @@ class Framebuffer {
 
  private:
   void FillClipped(const Rect& box, Colour colour);
+  // The glyph blit: an 8-pixel-wide glyph with its top left pixel at `at`. Glyph row r (bit 7
+  // the leftmost pixel) is painted on the rowRepeat pixel rows from at.y + rowRepeat * r on.
+  void PaintGlyph(Point at, std::span<const std::uint8_t> rows, int rowRepeat,
+                  std::optional<Colour> fg, std::optional<Colour> bg);
   void PaintGlyphClipped(Point at, std::span<const std::uint8_t> rows, int rowRepeat,
                          std::optional<Colour> fg, std::optional<Colour> bg);
+  // 8 x 16 glyphs side by side, both colours given, wholly on the screen: row by row across
+  // the run, so that a long text costs little more than its pixel stores.
+  void PaintCellRun(Point at, std::string_view codes, Colour fg, Colour bg);
 
   std::array<std::uint8_t, kScreenWidth * kScreenHeight> pixels_{};
   RowSet changed_;
+  TextRecord text_;
 };
 
 }  // namespace bluefern

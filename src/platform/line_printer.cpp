@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -18,6 +17,8 @@
 
 #include "platform/bounded_write.h"
 #include "platform/failure.h"
+#include "platform/own_files.h"
+#include "platform/stop_signals.h"
 
 extern char** environ;
 
@@ -29,18 +30,22 @@ constexpr std::size_t kFlushBytes = 64 * 1024;
 // The status of a target that cannot take output at all: not selected, I/O error.
 constexpr int kStatusFailed = 0x08;
 constexpr int kStatusTimeOut = 0x01;
-// How often the end of a command is looked for while it finishes its input.
-constexpr int kReapPollMs = 5;
+// How often a wait looks again for a reader of a FIFO, a pipe's emptying or a command's end.
+constexpr int kLookAgainMs = 5;
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+std::string RealPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+// The kind the name tells, before the target is opened.
 LinePrinter::Kind KindOf(const std::string& target) {
   if (StartsWith(target, "|")) return LinePrinter::Kind::kCommand;
-  std::string path = target;
-  char resolved[PATH_MAX];
-  if (::realpath(target.c_str(), resolved)) path = resolved;
+  const std::string path = RealPath(target);
   if (StartsWith(path, "/dev/usb/lp")) return LinePrinter::Kind::kUsbDevice;
   struct stat info {};
   bool characterDevice = ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
@@ -55,6 +60,49 @@ void IgnoreBrokenPipes() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGPIPE, &action, nullptr);
 }
+
+bool IsSymbolicLink(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool IsFifo(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+std::string Seconds(int ms) {
+  char text[32];
+  if (ms % 1000 == 0) {
+    std::snprintf(text, sizeof text, "%d s", ms / 1000);
+  } else {
+    std::snprintf(text, sizeof text, "%.3g s", ms / 1000.0);
+  }
+  return text;
+}
+
+void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(kLookAgainMs)); }
+
+// Once a stop signal has come, a command still at work gets this long to finish (a spooler
+// handing its job on) before it is stopped.
+constexpr int kStopGraceMs = 1000;
+
+class StopGrace {
+ public:
+  // True once a stop signal has come and the grace since has run out.
+  bool Over() {
+    if (!StopRequested()) return false;
+    if (!started_) {
+      started_ = true;
+      end_ = DeadlineIn(kStopGraceMs);
+    }
+    return MsLeft(end_) == 0;
+  }
+
+ private:
+  bool started_ = false;
+  SteadyClock::time_point end_;
+};
 
 }  // namespace
 
@@ -88,49 +136,144 @@ std::optional<int> ParseStatusByte(std::string_view text) {
   return value;
 }
 
-LinePrinter::LinePrinter(std::string target, std::optional<int> forcedStatus, int writeDeadlineMs)
-    : target_(std::move(target)),
-      kind_(KindOf(target_)),
-      forcedStatus_(forcedStatus),
-      writeDeadlineMs_(writeDeadlineMs) {}
+std::optional<int> ParseTimeoutSeconds(std::string_view text) {
+  std::size_t point = text.find('.');
+  std::string_view whole = text.substr(0, point);
+  std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+  if (whole.empty() || whole.size() > 4 || fraction.size() > 3) return std::nullopt;
+  if (point != std::string_view::npos && fraction.empty()) return std::nullopt;
+  int ms = 0;
+  for (char c : whole) {
+    if (c < '0' || c > '9') return std::nullopt;
+    ms = ms * 10 + (c - '0');
+  }
+  ms *= 1000;
+  int scale = 100;
+  for (char c : fraction) {
+    if (c < '0' || c > '9') return std::nullopt;
+    ms += (c - '0') * scale;
+    scale /= 10;
+  }
+  if (ms < 1 || ms > 3'600'000) return std::nullopt;
+  return ms;
+}
+
+LinePrinter::LinePrinter(PrinterChoice choice, const OwnFiles* ownFiles)
+    : choice_(std::move(choice)), ownFiles_(ownFiles), kind_(KindOf(choice_.target)) {}
 
 LinePrinter::~LinePrinter() { CloseQuietly(); }
 
-void LinePrinter::Choose(std::string target, std::optional<int> forcedStatus) {
+void LinePrinter::Choose(PrinterChoice choice) {
   CloseQuietly();
-  target_ = std::move(target);
-  kind_ = KindOf(target_);
-  forcedStatus_ = forcedStatus;
+  choice_ = std::move(choice);
+  kind_ = KindOf(choice_.target);
+}
+
+void LinePrinter::CheckTarget() const {
+  if (kind_ == Kind::kCommand || !ownFiles_) return;
+  ownFiles_->RefusePath(choice_.target, "line printer " + choice_.target,
+                        "printed lines would spoil it: print to another file");
+}
+
+bool LinePrinter::Failed(const std::string& message) {
+  if (failure_.empty()) failure_ = message;
+  return false;
 }
 
 bool LinePrinter::Start() {
+  if (!failure_.empty()) return false;
   if (fd_ >= 0) return true;
-  switch (kind_) {
-    case Kind::kFile:
-      fd_ = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-      return fd_ >= 0;
-    case Kind::kParallelDevice:
-    case Kind::kUsbDevice:
-      fd_ = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-      return fd_ >= 0;
-    case Kind::kCommand:
-      break;
+  return kind_ == Kind::kCommand ? StartCommand() : OpenPath();
+}
+
+bool LinePrinter::OpenPath() {
+  const std::string& path = choice_.target;
+  const std::string what = "line printer " + path;
+  try {
+    CheckTarget();
+  } catch (const PlatformFailure& failure) {
+    return Failed(failure.what());
   }
+  // Never blocking: a FIFO without a reader fails the open (ENXIO) instead of waiting for
+  // ever, and is waited for below; a device's writes are bounded by the timeout.
+  int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  if (!choice_.named) flags |= O_NOFOLLOW;
+  // Files are made and appended to; device names (a printer not plugged in) are not made.
+  if (kind_ == Kind::kFile) flags |= O_APPEND | O_CREAT;
+  SteadyClock::time_point deadline = DeadlineIn(choice_.timeoutMs);
+  for (;;) {
+    fd_ = ::open(path.c_str(), flags, 0666);
+    if (fd_ >= 0) break;
+    if (errno == EINTR) continue;
+    // ELOOP as a rule; in a sticky folder the kernel may say EACCES instead.
+    if (!choice_.named && IsSymbolicLink(path)) {
+      return Failed(what +
+                    " is a symbolic link, and the default printer file is never "
+                    "followed through one: remove it, or name the target with --lpt1");
+    }
+    if (errno != ENXIO || !IsFifo(path)) {
+      return Failed(what + ": cannot open: " + std::strerror(errno));
+    }
+    if (StopRequested()) {
+      Failed(what + ": stopped waiting for a reader");
+      throw QuitRequested{};
+    }
+    if (MsLeft(deadline) == 0) {
+      timedOut_ = true;
+      return Failed(what + " is a FIFO that no program read within " + Seconds(choice_.timeoutMs) +
+                    ": start its reader first");
+    }
+    Pause();
+  }
+  struct stat info {};
+  ::fstat(fd_, &info);
+  try {
+    if (ownFiles_) {
+      ownFiles_->RefuseOpened(fd_, what, "printed lines would spoil it: print to another file");
+    }
+  } catch (const PlatformFailure& failure) {
+    ::close(fd_);
+    fd_ = -1;
+    return Failed(failure.what());
+  }
+  if (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode)) {
+    // A file under /dev (a RAM disk's, say) is still only appended to.
+    if (kind_ != Kind::kFile) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_APPEND);
+    kind_ = Kind::kFile;
+  } else if (S_ISCHR(info.st_mode)) {
+    if (kind_ == Kind::kFile) kind_ = KindOf(RealPath(path));
+  } else {
+    ::close(fd_);
+    fd_ = -1;
+    return Failed(what + " is neither a file nor a character device: print to another target");
+  }
+  return true;
+}
+
+bool LinePrinter::StartCommand() {
   IgnoreBrokenPipes();
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    return Failed("line printer " + choice_.target +
+                  ": cannot make a pipe: " + std::strerror(errno));
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  // Its output is not the program's: a command that chatters (or never stops) must not fill
+  // whatever the program's standard output was sent to. Its errors still reach the user.
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  // The command gets the default action for a broken pipe back, as any shell command expects.
+  // The command gets the default action for a broken pipe back, as any shell command expects,
+  // and a process group of its own, so that everything it starts can be ended with it.
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  std::string command = target_.substr(1);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+  std::string command = choice_.target.substr(1);
   char shell[] = "/bin/sh", dashC[] = "-c";
   char* argv[] = {shell, dashC, command.data(), nullptr};
   pid_t pid = -1;
@@ -140,37 +283,32 @@ bool LinePrinter::Start() {
   ::close(ends[0]);
   if (error != 0) {
     ::close(ends[1]);
-    errno = error;
-    return false;
+    return Failed("line printer " + choice_.target +
+                  ": cannot start /bin/sh: " + std::strerror(error));
   }
   ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK);
   fd_ = ends[1];
   child_ = pid;
-  childEnded_ = false;
   return true;
 }
 
 bool LinePrinter::WriteAll(std::string_view data) {
-  switch (WriteWithin(fd_, data, writeDeadlineMs_)) {
+  const std::string what = "line printer " + choice_.target;
+  switch (WriteWithin(fd_, data, choice_.timeoutMs)) {
     case WriteOutcome::kDone:
       return true;
     case WriteOutcome::kTimedOut:
-      errno = ETIMEDOUT;
-      return false;
+      timedOut_ = true;
+      return Failed(what + " took nothing for " + Seconds(choice_.timeoutMs));
     case WriteOutcome::kHungUp:
-      errno = EPIPE;
-      return false;
+      return Failed(what + " went away: " + std::strerror(EPIPE));
     case WriteOutcome::kFailed:
-      return false;
+      return Failed("cannot write to " + what + ": " + std::strerror(errno));
+    case WriteOutcome::kStopped:
+      Failed(what + ": stopped waiting for it to take output");
+      throw QuitRequested{};
   }
   return false;
-}
-
-bool LinePrinter::Flush() {
-  if (pending_.empty()) return true;
-  bool ok = WriteAll(pending_);
-  pending_.clear();
-  return ok;
 }
 
 int LinePrinter::DeviceStatus(bool timedOut, bool failed) {
@@ -186,134 +324,165 @@ int LinePrinter::DeviceStatus(bool timedOut, bool failed) {
 }
 
 bool LinePrinter::CommandEnded() {
-  if (child_ < 0 || childEnded_) return true;
-  int status = 0;
-  pid_t got = ::waitpid(child_, &status, WNOHANG);
-  if (got == child_ || (got < 0 && errno == ECHILD)) {
-    childEnded_ = true;
-    childStatus_ = got == child_ ? status : 0;
+  if (child_ < 0) return true;
+  siginfo_t info{};
+  // WNOWAIT: the ended shell stays a zombie, so its process group number cannot be given to
+  // another process before the group has been dealt with.
+  if (::waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    return errno == ECHILD;
   }
-  return childEnded_;
+  return info.si_pid == child_;
 }
 
-bool LinePrinter::WritesTo(const std::string& path) const {
-  if (kind_ != Kind::kFile) return false;
-  struct stat mine {
-  }, theirs{};
-  if (::stat(target_.c_str(), &mine) != 0 || ::stat(path.c_str(), &theirs) != 0) {
-    // Not both there yet: the same name in the current directory is the same file to be.
-    auto plain = [](std::string_view name) {
-      while (StartsWith(name, "./")) name.remove_prefix(2);
-      return name;
-    };
-    return plain(target_) == plain(path);
+bool LinePrinter::AwaitCommandEnd() {
+  const SteadyClock::time_point deadline = DeadlineIn(choice_.timeoutMs);
+  StopGrace grace;
+  while (!CommandEnded()) {
+    if (grace.Over()) {
+      Abandon();
+      throw QuitRequested{};
+    }
+    if (MsLeft(deadline) == 0) return false;
+    Pause();
   }
-  return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+  return true;
+}
+
+int LinePrinter::ReapCommand() {
+  int status = 0;
+  while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+  }
+  child_ = -1;
+  return status;
 }
 
 int LinePrinter::SendCharacter(char c) {
-  if (forcedStatus_) return *forcedStatus_;
-  if (!Start()) return kStatusFailed;
+  if (choice_.forcedStatus) return *choice_.forcedStatus;
+  if (!Start()) return kStatusFailed | (timedOut_ ? kStatusTimeOut : 0);
   if (kind_ == Kind::kFile) return kStatusAccepting;
   if (kind_ == Kind::kCommand) return CommandEnded() ? kStatusFailed : kStatusAccepting;
   bool ok = WriteAll(std::string_view(&c, 1));
-  bool timedOut = !ok && errno == ETIMEDOUT;
-  return DeviceStatus(timedOut, !ok && !timedOut);
-}
-
-void LinePrinter::Fail(const std::string& what, int error) {
-  errno = error;
-  ThrowSystemFailure(what, "line printer " + target_);
+  return DeviceStatus(!ok && timedOut_, !ok && !timedOut_);
 }
 
 void LinePrinter::WriteLine(std::string_view text) {
-  if (forcedStatus_ && !ReadyStatus(*forcedStatus_)) {
+  if (choice_.forcedStatus && !ReadyStatus(*choice_.forcedStatus)) {
     char status[8];
-    std::snprintf(status, sizeof status, "0x%02X", *forcedStatus_);
-    throw PlatformFailure("line printer " + target_ + " is not ready (status " + status + ")");
+    std::snprintf(status, sizeof status, "0x%02X", *choice_.forcedStatus);
+    throw PlatformFailure("line printer " + choice_.target + " is not ready (status " + status +
+                          ")");
   }
-  if (!Start()) Fail("cannot open", errno);
+  if (!Start()) throw PlatformFailure(failure_);
   pending_.append(text);
   pending_.append("\r\n");
   bool buffered = kind_ == Kind::kFile || kind_ == Kind::kCommand;
   if (buffered && pending_.size() < kFlushBytes) return;
-  if (!Flush()) Fail("cannot write to", errno);
+  std::string data = std::move(pending_);
+  pending_.clear();
+  if (!WriteAll(data)) throw PlatformFailure(failure_);
 }
 
-int LinePrinter::FinishCommand() {
-  const SteadyClock::time_point deadline = DeadlineIn(writeDeadlineMs_);
-  while (!CommandEnded()) {
-    if (MsLeft(deadline) == 0) {
-      // A command that neither reads nor ends would hold the program for ever.
-      ::kill(child_, SIGKILL);
-      int status = 0;
-      ::waitpid(child_, &status, 0);
-      childEnded_ = true;
-      childStatus_ = status;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kReapPollMs));
+std::string LinePrinter::FinishRun() {
+  const std::string what = "line printer " + choice_.target;
+  std::string data = std::move(pending_);
+  pending_.clear();
+  if (!data.empty() && !WriteAll(data)) {
+    Abandon();
+    return failure_;
   }
-  child_ = -1;
-  return childStatus_;
-}
-
-void LinePrinter::Close() {
-  if (fd_ < 0 && child_ < 0) return;
-  int error = 0;
-  std::string failure;
-  if (fd_ >= 0 && !Flush()) {
-    error = errno;
-    failure = "cannot write to";
-  }
-  if (kind_ == Kind::kCommand && fd_ >= 0 && failure.empty()) {
+  if (kind_ == Kind::kCommand) {
     // The command must take everything before it ends; what is left in the pipe when it
-    // ends was never printed.
-    const SteadyClock::time_point deadline = DeadlineIn(writeDeadlineMs_);
-    int unread = 0;
+    // ends was never printed. It may take its time, as long as it keeps taking.
+    SteadyClock::time_point deadline = DeadlineIn(choice_.timeoutMs);
+    StopGrace grace;
+    int unread = 0, before = -1;
     while (::ioctl(fd_, FIONREAD, &unread) == 0 && unread > 0) {
+      if (unread != before) deadline = DeadlineIn(choice_.timeoutMs);
+      before = unread;
       if (CommandEnded()) {
         // It may have read the rest just before it ended: look once more.
         if (::ioctl(fd_, FIONREAD, &unread) == 0 && unread == 0) break;
-        error = EPIPE;
-        failure = "output not taken by";
-        break;
+        Abandon();
+        return what + " ended before it took all the output (" + std::to_string(unread) +
+               " bytes left)";
+      }
+      if (grace.Over()) {
+        Abandon();
+        throw QuitRequested{};
       }
       if (MsLeft(deadline) == 0) {
-        error = ETIMEDOUT;
-        failure = "output not taken by";
-        break;
+        Abandon();
+        return what + " took nothing for " + Seconds(choice_.timeoutMs) + "; stopped it";
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(kReapPollMs));
+      Pause();
     }
   }
-  if (fd_ >= 0 && ::close(fd_) != 0 && failure.empty()) {
-    error = errno;
-    failure = "cannot close";
-  }
+  int fd = fd_;
   fd_ = -1;
-  pending_.clear();
-  if (child_ >= 0) {
-    int status = FinishCommand();
-    bool succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!succeeded && failure.empty()) {
-      char what[64];
-      if (WIFSIGNALED(status)) {
-        std::snprintf(what, sizeof what, "killed by signal %d", WTERMSIG(status));
-      } else {
-        std::snprintf(what, sizeof what, "exit status %d", WEXITSTATUS(status));
-      }
-      throw PlatformFailure("line printer " + target_ + " failed (" + what + ")");
-    }
+  if (::close(fd) != 0 && errno != EINTR) {
+    std::string failure = "cannot close " + what + ": " + std::strerror(errno);
+    Abandon();
+    return failure;
   }
-  if (!failure.empty()) Fail(failure, error);
+  if (child_ < 0) return "";
+  if (!AwaitCommandEnd()) {
+    Abandon();
+    return what + " did not end within " + Seconds(choice_.timeoutMs) +
+           " of taking its output; stopped it";
+  }
+  int status = ReapCommand();
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+  char how[64];
+  if (WIFSIGNALED(status)) {
+    std::snprintf(how, sizeof how, "killed by signal %d", WTERMSIG(status));
+  } else {
+    std::snprintf(how, sizeof how, "exit status %d", WEXITSTATUS(status));
+  }
+  return what + " failed (" + how + ")";
+}
+
+void LinePrinter::Abandon() noexcept {
+  pending_.clear();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (child_ < 0) return;
+  // The shell is not reaped yet (at most a zombie), so its group is still the command's. The
+  // shell itself too, in case the command moved it to a group of its own.
+  ::kill(-child_, SIGKILL);
+  ::kill(child_, SIGKILL);
+  ReapCommand();
+}
+
+void LinePrinter::Close() {
+  if (fd_ < 0 && child_ < 0) {
+    failure_.clear();
+    timedOut_ = false;
+    return;
+  }
+  std::string failure;
+  if (failure_.empty()) {
+    try {
+      failure = FinishRun();
+    } catch (const QuitRequested&) {
+      Abandon();
+      failure_.clear();
+      timedOut_ = false;
+      throw;
+    }
+  } else {
+    // A failure already reported: the target is given up at once, without another wait.
+    Abandon();
+  }
+  failure_.clear();
+  timedOut_ = false;
+  if (!failure.empty()) throw PlatformFailure(failure);
 }
 
 void LinePrinter::CloseQuietly() noexcept {
   try {
     Close();
-  } catch (const PlatformFailure&) {
-    // Already on the failure path: the run's resources are released either way.
+  } catch (...) {
+    // Already on the failure or quit path: the run's resources are released either way.
   }
 }
 

@@ -1,19 +1,15 @@
 #include "platform/platform.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 
 #include "platform/failure.h"
 #include "platform/script.h"
+#include "platform/stop_signals.h"
 
 namespace bluefern {
 namespace {
-
-volatile std::sig_atomic_t stopSignalled = 0;
-
-void OnStopSignal(int) { stopSignalled = 1; }
 
 std::string TwoDigits(int value) {
   char text[8];
@@ -27,19 +23,12 @@ Platform::Platform(std::unique_ptr<Device> device, std::unique_ptr<Clock> clock,
                    std::unique_ptr<Files> files)
     : device_(std::move(device)),
       clock_(std::move(clock)),
-      files_(files ? std::move(files) : std::make_unique<Files>()) {}
+      files_(files ? std::move(files) : std::make_unique<Files>()),
+      printer_({}, &own_) {}
 
 Platform::~Platform() = default;
 
 void Platform::AttachScript(std::unique_ptr<Script> script) { script_ = std::move(script); }
-
-void Platform::CatchStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
 
 void Platform::SetGraphicsMode() { screen_.Clear(kBlack); }
 
@@ -132,7 +121,7 @@ void Platform::Idle() {
 }
 
 void Platform::IdleWhileHeld() {
-  if (stopSignalled || device_->CloseRequested()) throw QuitRequested{};
+  if (StopRequested() || device_->CloseRequested()) throw QuitRequested{};
   device_->Present(screen_);
   if (script_ && !script_->Step(scripted_, pointerPresent_, *clock_, screen_)) {
     throw QuitRequested{};

@@ -1,12 +1,12 @@
 // The one interface between the program and the machine: display, keyboard, pointer, clock,
-// files and wait points. Built on a Device (SDL window or headless), a Clock (real or
+// files and wait points. Built on a Device (SDL window, terminal or headless), a Clock (real or
 // virtual) and, optionally, a Script that feeds input at wait points.
 //
 // Wait points: every loop that waits for the user calls Idle() once per pass in which it
 // found nothing to do (IdleWhileHeld() while it waits out a held button). That is where the
 // window is presented, the processor given back, script lines taken and a request to quit
-// (window closed, SIGINT/SIGTERM, script ended) turned into QuitRequested. Working loops
-// that merely poll for Esc never call either.
+// (window closed, SIGINT/SIGTERM/SIGHUP, script ended) turned into QuitRequested. Working
+// loops that merely poll for Esc never call either.
 //
 // The pointer is hidden while the program draws and shown while it waits for input, by
 // guards that put its level back when their scope ends (PointerShown and PointerHidden,
@@ -29,6 +29,7 @@ BLUEFERN_LAYER_OF(kPlatform);
 #include "platform/files.h"
 #include "platform/framebuffer.h"
 #include "platform/line_printer.h"
+#include "platform/own_files.h"
 #include "platform/scripted_input.h"
 #include "platform/serial_port.h"
 
@@ -55,6 +56,8 @@ class Platform {
   Clock& TimeSource() { return *clock_; }
   // Line printer 1 (a device, a file or a command; LPT1.TXT unless chosen otherwise).
   LinePrinter& Printer() { return printer_; }
+  // The program's own files, which the printer checks its target against at every open.
+  void SetOwnFiles(OwnFiles own) { own_ = std::move(own); }
   // Closes every record file and ends a print run, so that one query's output is one job:
   // what the commands that work on files by themselves do before they start and when they
   // end. Throws PlatformFailure when the printer cannot take the rest of its run.
@@ -109,9 +112,6 @@ class Platform {
   // window may show the job's progress. Never waits.
   void JobPoll();
 
-  // Makes SIGINT and SIGTERM ask for a quit at the next wait point.
-  static void CatchStopSignals();
-
  private:
   void UpdatePointerVisibility();
 
@@ -121,6 +121,7 @@ class Platform {
   std::unique_ptr<Script> script_;
   ScriptedInput scripted_;
   Framebuffer screen_;
+  OwnFiles own_;
   LinePrinter printer_;
   SerialPorts serial_;
   bool pointerPresent_ = false;

@@ -8,6 +8,8 @@
 
 #include "platform/failure.h"
 #include "platform/palette.h"
+#include "platform/terminal_cells.h"
+#include "platform/terminal_text.h"
 
 namespace bluefern {
 namespace {
@@ -76,11 +78,19 @@ std::vector<std::uint8_t> EncodePpm(const Framebuffer& screen) {
 }  // namespace
 
 bool IsScreenshotName(const std::string& path) {
-  return EndsWith(path, ".png") || EndsWith(path, ".ppm");
+  return EndsWith(path, ".png") || EndsWith(path, ".ppm") || EndsWith(path, ".ans");
 }
 
 void WriteScreenshot(const Framebuffer& screen, const std::string& path) {
-  std::vector<std::uint8_t> bytes = EndsWith(path, ".png") ? EncodePng(screen) : EncodePpm(screen);
+  std::vector<std::uint8_t> bytes;
+  if (EndsWith(path, ".png")) {
+    bytes = EncodePng(screen);
+  } else if (EndsWith(path, ".ppm")) {
+    bytes = EncodePpm(screen);
+  } else {
+    std::string text = CellsAsAnsi(ConvertCells(screen));
+    bytes.assign(text.begin(), text.end());
+  }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));

@@ -1,4 +1,5 @@
-// Screenshots of the framebuffer through the fixed palette: PNG or binary PPM by file name.
+// Screenshots of the framebuffer through the fixed palette: PNG or binary PPM by file name; or,
+// for .ans, the screen as the terminal shows it (terminal_text.h).
 #pragma once
 
 #include "layers.h"
@@ -11,7 +12,7 @@ BLUEFERN_LAYER_OF(kPlatform);
 namespace bluefern {
 
 bool IsScreenshotName(const std::string& path);
-// Writes the screen to path (.png or .ppm); throws PlatformFailure when it cannot.
+// Writes the screen to path (.png, .ppm or .ans); throws PlatformFailure when it cannot.
 void WriteScreenshot(const Framebuffer& screen, const std::string& path);
 
 }  // namespace bluefern

@@ -156,7 +156,7 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
       command.kind = ScriptCommand::Kind::kWait;
       command.ms = ms;
     } else if (verb == "shot") {
-      if (args.size() != 1 || !IsScreenshotName(args[0])) fail("shot needs a .png or .ppm file");
+      if (args.size() != 1 || !IsScreenshotName(args[0])) fail("shot needs a .png, .ppm or .ans file");
       command.kind = ScriptCommand::Kind::kShot;
       command.file = args[0];
     } else {

@@ -12,9 +12,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/button_changes.h"
+#include "platform/cp437.h"
 #include "platform/device.h"
 #include "platform/failure.h"
-#include "platform/font_data.h"
 #include "platform/framebuffer.h"
 #include "platform/palette.h"
 #include "platform/row_set.h"
@@ -30,9 +31,6 @@ constexpr std::uint64_t kFrameMs = 16;
 // Room left around the window for its title bar and borders when picking the scale.
 constexpr int kDecorationWidth = 16;
 constexpr int kDecorationHeight = 64;
-// Button changes kept for readings to come; a program that stops reading the pointer for a
-// long time keeps only the latest ones.
-constexpr std::size_t kMaxButtonChanges = 64;
 
 [[noreturn]] void ThrowNoDisplay() {
   throw PlatformFailure(std::string("no display available (SDL: ") + SDL_GetError() +
@@ -113,11 +111,6 @@ int ButtonBits(Uint32 state) {
   return bits;
 }
 
-const Cp437Encoder& Encoder() {
-  static const Cp437Encoder encoder(kCp437Unicode);
-  return encoder;
-}
-
 // Writes the screen's rows of run, each pixel as a factor x factor square, into a surface of
 // Pixel-sized pixels with the screen's top left corner at (target.x, target.y).
 template <typename Pixel>
@@ -168,14 +161,6 @@ class SdlDevice : public Device {
   void EnterFullscreen();
   void LeaveFullscreen();
 
-  // A press or release from the event queue, in window coordinates.
-  struct ButtonChange {
-    int bit = 0;
-    bool down = false;
-    int windowX = 0;
-    int windowY = 0;
-  };
-
   // Declared first so that it is destroyed last, after everything SDL made.
   SdlVideo video_;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
@@ -190,9 +175,9 @@ class SdlDevice : public Device {
   char ctrlLetter_ = 0;  // the letter of the last Ctrl+letter press, until the next press
   bool closeRequested_ = false;
 
-  // Presses and releases not yet reported, oldest first, and the buttons last reported.
-  // Invariant: with no change waiting, buttons_ is what SDL says is held.
-  std::deque<ButtonChange> buttonChanges_;
+  // Presses and releases not yet reported (in window coordinates), and the buttons last
+  // reported. Invariant: with no change waiting, buttons_ is what SDL says is held.
+  ButtonChanges buttonChanges_;
   int buttons_ = 0;
 
   // The window's place and size before full screen, to go back to.
@@ -394,9 +379,8 @@ void SdlDevice::Handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (int bit = ButtonBit(event.button.button); bit != 0) {
-        if (buttonChanges_.size() == kMaxButtonChanges) buttonChanges_.pop_front();
-        buttonChanges_.push_back(
-            {bit, event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y});
+        buttonChanges_.Push(bit, event.type == SDL_MOUSEBUTTONDOWN, event.button.x,
+                            event.button.y);
       }
       break;
     case SDL_KEYDOWN:
@@ -428,7 +412,7 @@ void SdlDevice::HandleText(const char* text) {
     ctrlLetter_ = 0;
     return;
   }
-  for (char code : Encoder().Encode(text)) keys_.push_back(std::string(1, code));
+  for (char code : Cp437().Encode(text)) keys_.push_back(std::string(1, code));
 }
 
 std::string SdlDevice::NextKey() {
@@ -444,21 +428,10 @@ PointerReading SdlDevice::Pointer() {
   int windowX = 0;
   int windowY = 0;
   Uint32 state = SDL_GetMouseState(&windowX, &windowY);
-  if (buttonChanges_.empty()) {
+  if (buttonChanges_.Empty()) {
     buttons_ = ButtonBits(state);
   } else {
-    // A press and its release can both arrive between two readings. Each reading takes the
-    // changes in order up to the second change of any one button, so that every press and
-    // every release is seen once, where it happened.
-    int changed = 0;
-    while (!buttonChanges_.empty() && (changed & buttonChanges_.front().bit) == 0) {
-      const ButtonChange& change = buttonChanges_.front();
-      changed |= change.bit;
-      buttons_ = change.down ? buttons_ | change.bit : buttons_ & ~change.bit;
-      windowX = change.windowX;
-      windowY = change.windowY;
-      buttonChanges_.pop_front();
-    }
+    buttonChanges_.Take(buttons_, windowX, windowY);
   }
 
   // Through the same rectangle as Present, from window points to surface pixels first.

@@ -13,8 +13,6 @@ BLUEFERN_LAYER_OF(kPlatform);
 
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 
 namespace bluefern {
 
@@ -27,19 +25,5 @@ struct KeyDownMeaning {
 };
 
 KeyDownMeaning TranslateKeyDown(SDL_Keycode sym, std::uint16_t mod);
-
-// Maps typed characters to code page 437, using the reverse of a CP437 -> Unicode table.
-class Cp437Encoder {
- public:
-  explicit Cp437Encoder(const char32_t (&unicode)[256]);
-
-  // One byte per typed character that has a code: ASCII 32..126 as itself, anything else
-  // through the table. Characters without a code and malformed UTF-8 are dropped; the
-  // result never holds NUL, so every byte is a key string of its own.
-  std::string Encode(std::string_view utf8) const;
-
- private:
-  std::unordered_map<char32_t, std::uint8_t> codes_;
-};
 
 }  // namespace bluefern

@@ -15,6 +15,7 @@
 
 #include "platform/bounded_write.h"
 #include "platform/failure.h"
+#include "platform/stop_signals.h"
 
 namespace bluefern {
 namespace {
@@ -108,6 +109,8 @@ void SerialLine::Write(std::string_view bytes) {
       Fail(device_, "hung up or went away");
     case WriteOutcome::kFailed:
       FailErrno(device_, "cannot write");
+    case WriteOutcome::kStopped:
+      throw QuitRequested{};
   }
 }
 
@@ -115,7 +118,8 @@ void SerialLine::Close() {
   if (fd_ < 0) return;
   const SteadyClock::time_point deadline = DeadlineIn(kSerialDrainLimitMs);
   int queued = 0;
-  while (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && MsLeft(deadline) > 0) {
+  while (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && MsLeft(deadline) > 0 &&
+         !StopRequested()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   // Whatever did not drain in time would make close() wait without a limit on some drivers.

@@ -69,10 +69,11 @@ class SerialLine {
   SerialLine& operator=(const SerialLine&) = delete;
 
   // Sends every byte, or throws PlatformFailure when the device takes none for the write
-  // time limit or reports an error.
+  // time limit or reports an error, and QuitRequested when a stop signal comes while it
+  // waits for the device.
   void Write(std::string_view bytes);
-  // Waits up to the drain limit for the queued output to go out, discards the rest and
-  // closes the device. Idempotent.
+  // Waits up to the drain limit (or until a stop signal) for the queued output to go out,
+  // discards the rest and closes the device. Idempotent.
   void Close();
 
  private:

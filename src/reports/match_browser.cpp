@@ -53,7 +53,7 @@ QueryGoes MatchBrowser(QuerySession& query) {
     case kDial: {
       platform.CloseAllFiles();
       std::string number(query.FoundEntry.Phone.begin(), query.FoundEntry.Phone.end());
-      DialNumber(query.ui, query.FailureFlag, number);
+      DialNumber(query.ui, query.FailureFlag, number, query.from);
       return QueryGoes::kEnds;
     }
     case kEdit:

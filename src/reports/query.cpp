@@ -54,8 +54,8 @@ void ScanPhoneBook(QuerySession& query) {
   }
 }
 
-void RunQuery(Ui& ui, int& FailureFlag) {
-  QuerySession query(ui, FailureFlag);
+void RunQuery(Ui& ui, int& FailureFlag, const std::optional<Region>& from) {
+  QuerySession query(ui, FailureFlag, from);
   ui.platform.MouseReset();
   std::optional<Destination> destination = AskDestination(query);
   if (destination) {

@@ -6,6 +6,9 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kReports);
 
+#include <optional>
+
+#include "numbers/region.h"
 #include "platform/platform.h"
 #include "reports/search_text.h"
 #include "store/phone_book.h"
@@ -24,11 +27,16 @@ enum class QueryGoes { kOn, kEnds };
 inline constexpr const char* kEscKey = "\x1b";
 
 struct QuerySession {
-  QuerySession(Ui& ui, int& failureFlag)
-      : ui(ui), FailureFlag(failureFlag), ticker(ui.clock), book(ui.platform.FileSystem()) {}
+  QuerySession(Ui& ui, int& failureFlag, const std::optional<Region>& from)
+      : ui(ui),
+        FailureFlag(failureFlag),
+        from(from),
+        ticker(ui.clock),
+        book(ui.platform.FileSystem()) {}
 
   Ui& ui;
-  int& FailureFlag;    // handed on to the dialing, never read here
+  int& FailureFlag;                   // handed on to the dialing, never read here
+  const std::optional<Region>& from;  // where the user dials from, for the dialing
   ClockTicker ticker;  // the last time seen of the query's choice waits
   Destination destination = Destination::kScreen;
   SearchText search;  // trimmed once saved

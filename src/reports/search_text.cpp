@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "numbers/number_text.h"
+
 namespace bluefern {
 namespace {
 
@@ -44,6 +46,14 @@ bool EntryMatches(const PhoneRecord& entry, const SearchText& search) {
     const std::string& wanted = search[k];
     if (wanted.empty()) continue;
     const FieldInfo& field = kFields[k];
+    if (k + 1 == kPhoneField) {
+      if (std::optional<std::string> digits = DigitsOfSearch(wanted)) {
+        if (!HoldsDigits(std::string_view(bytes + field.offset, field.width), *digits)) {
+          return false;
+        }
+        continue;
+      }
+    }
     char folded[kWidestField];
     for (int i = 0; i < field.width; ++i) folded[i] = FoldCase(bytes[field.offset + i]);
     std::string foldedWanted(wanted.size(), '\0');

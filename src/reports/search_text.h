@@ -2,7 +2,10 @@
 // decides whether an entry is one of the matches. An entry matches when each of its fields
 // whose search text is not empty contains that text as a run of consecutive bytes, letters
 // compared without regard to case (a to z, and those of code page 437 that have a capital
-// there: é finds É) and every other byte (NUL included) compared as it is.
+// there: é finds É) and every other byte (NUL included) compared as it is. A search text for
+// Phone made of digits and visual separators alone ("555 0100", "555-0100") asks for those
+// digits in that order whatever separators stand between them in the field: "5550100" finds
+// "(555) 010-0100". That finds everything the plain containment would, and more.
 #pragma once
 
 #include "layers.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/link_trust.h"
 
 namespace bluefern {
 
@@ -26,9 +27,15 @@ RecordNumber CountRecords(std::int64_t lengthBytes) {
       std::min<std::int64_t>(whole, std::numeric_limits<RecordNumber>::max()));
 }
 
+std::string PhoneBookLockPath(Files& files, const std::string& path) {
+  return files.Resolve(path) + kLockSuffix;
+}
+
 std::unique_ptr<FileLock> LockPhoneBook(Files& files, const std::string& path,
                                         const std::string& scratch) {
-  std::unique_ptr<FileLock> lock = files.LockExclusive(files.Resolve(path) + kLockSuffix, path);
+  // Before the lock is made or a scratch file removed beside where a planted link leads.
+  RefuseForeignLinks(path);
+  std::unique_ptr<FileLock> lock = files.LockExclusive(PhoneBookLockPath(files, path), path);
   const std::string stale = files.ScratchPathFor(path, scratch);
   try {
     if (files.IsFile(stale)) files.Delete(stale);
@@ -45,7 +52,7 @@ PhoneBook::~PhoneBook() { CloseQuietly(); }
 
 void PhoneBook::OpenPhoneBook(RecordNumber& topRecord, RecordNumber& recordCount) {
   CloseQuietly();
-  file_ = files_.OpenRecords(path_, kRecordBytes);
+  file_ = OpenFile();
   try {
     recordCount = CountRecords(file_->LengthBytes());
     if (recordCount == 0) {
@@ -55,7 +62,7 @@ void PhoneBook::OpenPhoneBook(RecordNumber& topRecord, RecordNumber& recordCount
       const PhoneRecord sample = SampleEntry();
       const RecordRun only[] = {RecordRun::New({&sample, 1})};
       Rewrite(only);
-      file_ = files_.OpenRecords(path_, kRecordBytes);
+      file_ = OpenFile();
       recordCount = 1;
     }
   } catch (...) {
@@ -67,7 +74,7 @@ void PhoneBook::OpenPhoneBook(RecordNumber& topRecord, RecordNumber& recordCount
 
 RecordNumber PhoneBook::OpenAsItIs() {
   CloseQuietly();
-  file_ = files_.OpenRecords(path_, kRecordBytes);
+  file_ = OpenFile();
   try {
     return CountRecords(file_->LengthBytes());
   } catch (...) {
@@ -105,7 +112,7 @@ void PhoneBook::WriteRecord(RecordNumber n, const PhoneRecord& record) {
   const RecordRun runs[] = {RecordRun::Old(1, n - 1), RecordRun::New({&record, 1}),
                             RecordRun::Old(n + 1, count)};
   Rewrite(runs);
-  file_ = files_.OpenRecords(path_, kRecordBytes);
+  file_ = OpenFile();
 }
 
 void PhoneBook::TruncatePhoneBook(RecordNumber n) {
@@ -116,7 +123,7 @@ void PhoneBook::TruncatePhoneBook(RecordNumber n) {
   }
   if (!IsOpen()) {
     if (!files_.Exists(path_)) return;
-    file_ = files_.OpenRecords(path_, kRecordBytes);
+    file_ = OpenFile();
   }
   std::int64_t length = 0;
   try {
@@ -138,7 +145,7 @@ void PhoneBook::InsertBlank(RecordNumber p, RecordNumber recordCount) {
   const RecordRun gap[] = {RecordRun::Old(1, p - 1), RecordRun::New({&BlankRecord, 1}),
                            RecordRun::Old(p, recordCount)};
   Rewrite(gap);
-  file_ = files_.OpenRecords(path_, kRecordBytes);
+  file_ = OpenFile();
 }
 
 void PhoneBook::EraseRecord(RecordNumber n, RecordNumber recordCount) {
@@ -159,6 +166,11 @@ void PhoneBook::Close() {
   if (file) file->Close();
 }
 
+std::unique_ptr<RecordFile> PhoneBook::OpenFile() {
+  RefuseForeignLinks(path_);
+  return files_.OpenRecords(path_, kRecordBytes);
+}
+
 RecordFile& PhoneBook::Book() const {
   if (!IsOpen()) ProgrammingError("phone book used while closed: " + path_);
   return *file_;
@@ -176,6 +188,7 @@ std::int64_t PhoneBook::LengthBytes() const { return Book().LengthBytes(); }
 
 void PhoneBook::Rewrite(std::span<const RecordRun> runs, std::span<const std::uint8_t> tail) {
   try {
+    RefuseForeignLinks(path_);
     // Written byte by byte position, so that a tail shorter than a record fits too.
     std::unique_ptr<Replacement> replacement = files_.Replace(path_, scratch_, 1);
     RecordFile& scratch = replacement->File();
@@ -212,6 +225,7 @@ void PhoneBook::Rewrite(std::span<const RecordRun> runs, std::span<const std::ui
 }
 
 void PhoneBook::DeleteFiles() {
+  RefuseForeignLinks(path_);
   const std::string book = files_.Resolve(path_);
   const std::string scratch = files_.ScratchPathFor(path_, scratch_);
   if (files_.Exists(book)) files_.Delete(book);

@@ -5,7 +5,8 @@
 // is one Rewrite: the new file is built in temp.tmp next to the phone book, forced to disk and
 // renamed over it in one atomic step, so at every moment the file on disk is either the phone
 // book from before the change or the one after it. Record numbers and counts are 32-bit: the
-// file format itself has no limit.
+// file format itself has no limit. VEDIROZ.DAT may be a symbolic link, followed only when it
+// belongs to the user or root (platform/link_trust.h): every open, rewrite and removal checks.
 #pragma once
 
 #include "layers.h"
@@ -34,9 +35,13 @@ inline constexpr const char* kLockSuffix = ".lock";
 // nearest integer, halves to the even neighbour.
 RecordNumber CountRecords(std::int64_t lengthBytes);
 
+// Where the lock of the phone book at path lives: beside the file its links lead to.
+std::string PhoneBookLockPath(Files& files, const std::string& path = kPhoneBookName);
+
 // Takes the lock that keeps a second program off this phone book for the whole run, then
 // removes a temp.tmp that a killed run left behind (the phone book itself is always whole).
-// Throws PlatformFailure saying who holds the lock.
+// Throws PlatformFailure saying who holds the lock, or, before anything is touched, naming a
+// symbolic link on the way to the phone book that belongs to another user.
 std::unique_ptr<FileLock> LockPhoneBook(Files& files, const std::string& path = kPhoneBookName,
                                         const std::string& scratch = kScratchName);
 
@@ -100,6 +105,8 @@ class PhoneBook {
   void Close();
 
  private:
+  // Opens path_, refusing links that belong to another user.
+  std::unique_ptr<RecordFile> OpenFile();
   // The open phone book. Pre: open.
   RecordFile& Book() const;
   // Closes the phone book where a failure is already on its way out.

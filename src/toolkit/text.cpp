@@ -1,39 +1,10 @@
 #include "toolkit/text.h"
 
-#include <array>
-#include <cstdint>
-
-#include "platform/font_data.h"
-
 namespace bluefern {
-namespace {
-
-constexpr int kSmallGlyphRows = 8;
-
-// The 8 x 8 glyph of code c. Codes above 127 have no 8 x 8 glyph; their 8 x 16 glyph is
-// squeezed by merging pairs of rows.
-std::array<std::uint8_t, kSmallGlyphRows> SmallGlyph(unsigned char c) {
-  std::array<std::uint8_t, kSmallGlyphRows> rows{};
-  for (int r = 0; r < kSmallGlyphRows; ++r) {
-    rows[r] = c < 128 ? kFont8x8[c][r]
-                      : static_cast<std::uint8_t>(kFont8x16[c][2 * r] | kFont8x16[c][2 * r + 1]);
-  }
-  return rows;
-}
-
-void StepGlyphs(Framebuffer& fb, std::string_view text, Point& at, Point step, Colour colour,
-                int rowRepeat) {
-  for (unsigned char c : text) {
-    fb.PaintGlyph(at, SmallGlyph(c), rowRepeat, colour, kNoColour);
-    at = at + step;
-  }
-}
-
-}  // namespace
 
 void TextAt(Framebuffer& fb, std::string_view text, Point at, std::optional<Colour> fg,
             std::optional<Colour> bg) {
-  fb.PaintGlyphRun(at, text, kFont8x16, fg, bg);
+  fb.PaintText(at, text, {kCellWidth, 0}, GlyphFont::k8x16, fg, bg);
 }
 
 void TextAtCell(Framebuffer& fb, std::string_view text, Cell cell, std::optional<Colour> fg,
@@ -42,11 +13,13 @@ void TextAtCell(Framebuffer& fb, std::string_view text, Cell cell, std::optional
 }
 
 void TextStep(Framebuffer& fb, std::string_view text, Point& at, Point step, Colour colour) {
-  StepGlyphs(fb, text, at, step, colour, 1);
+  fb.PaintText(at, text, step, GlyphFont::k8x8, colour, kNoColour);
+  for (std::size_t i = 0; i < text.size(); ++i) at = at + step;
 }
 
 void TextStepTall(Framebuffer& fb, std::string_view text, Point& at, Point step, Colour colour) {
-  StepGlyphs(fb, text, at, step, colour, 2);
+  fb.PaintText(at, text, step, GlyphFont::k8x8Tall, colour, kNoColour);
+  for (std::size_t i = 0; i < text.size(); ++i) at = at + step;
 }
 
 }  // namespace bluefern

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           columns = ColumnsOfHeader(row.cells);
           first = false;
         } else if (columns) {
-          for (const ContactEntry& entry : EntriesOf(ContactOfRow(*columns, row))) {
+          for (const ContactEntry& entry : EntriesOf(ContactOfRow(*columns, row), std::nullopt)) {
             (void)RecordFromValues(entry.values);
           }
         }

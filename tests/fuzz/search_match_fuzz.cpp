@@ -1,6 +1,7 @@
 // Any entry bytes and search texts into the query's matching rule: it agrees with a plain
-// byte-by-byte search of each field, a run taken from a field always finds that entry, and
-// the case of the entry's letters (a to z and code page 437's) never changes the answer.
+// byte-by-byte search of each field (for a Phone text of digits and separators, a walk over
+// the field's digits past its separators), a run taken from a field always finds that entry,
+// and the case of the entry's letters (a to z and code page 437's) never changes the answer.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,40 @@ unsigned char OtherCase(unsigned char c) {
   return c;
 }
 
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsSeparator(unsigned char c) {
+  return c == ' ' || c == '-' || c == '.' || c == '(' || c == ')' || c == '/';
+}
+
+// The digits of a text of digits and separators with at least one digit; "" otherwise.
+std::string DigitsOnly(const std::string& text) {
+  std::string digits;
+  for (unsigned char c : text) {
+    if (IsDigit(c)) {
+      digits += static_cast<char>(c);
+    } else if (!IsSeparator(c)) {
+      return "";
+    }
+  }
+  return digits;
+}
+
+// Whether the digits occur in the field one after the other with only separators between.
+bool DigitsOccur(const std::uint8_t* field, int width, const std::string& digits) {
+  for (int at = 0; at < width; ++at) {
+    std::size_t i = 0;
+    for (int q = at; q < width && i < digits.size(); ++q) {
+      if (IsDigit(field[q]) && field[q] == static_cast<unsigned char>(digits[i])) {
+        ++i;
+      } else if (!(i > 0 && IsSeparator(field[q]))) {
+        break;
+      }
+    }
+    if (i == digits.size()) return true;
+  }
+  return false;
+}
+
 // Whether wanted occurs in the field at some place, compared byte by byte.
 bool Occurs(const std::uint8_t* field, int width, const std::string& wanted) {
   const auto length = static_cast<int>(wanted.size());
@@ -76,7 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int k = 0; k < kFieldCount; ++k) {
     if (search[k].empty()) continue;
     const FieldInfo& field = kFields[k];
-    expected = expected && Occurs(entry.Bytes().data() + field.offset, field.width, search[k]);
+    const std::uint8_t* bytes = entry.Bytes().data() + field.offset;
+    std::string digits = k == 7 ? DigitsOnly(search[k]) : "";
+    expected = expected && (digits.empty() ? Occurs(bytes, field.width, search[k])
+                                           : DigitsOccur(bytes, field.width, digits));
   }
   Check(EntryMatches(entry, search) == expected, "differs from a plain search");
 

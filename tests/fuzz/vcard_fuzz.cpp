@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(property.line > card.line && property.line <= lines, "a property outside its card");
     }
     Contact contact = ContactOfCard(card);
-    std::vector<ContactEntry> entries = EntriesOf(contact);
+    std::vector<ContactEntry> entries = EntriesOf(contact, std::nullopt);
     Check(entries.size() == std::max<std::size_t>(1, contact.numbers.size()),
           "not one entry for each number");
     for (const ContactEntry& entry : entries) (void)RecordFromValues(entry.values);

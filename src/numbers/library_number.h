@@ -1,0 +1,41 @@
+// The phone-number library (Google's libphonenumber, as Debian packages it) and the one way
+// this folder reads a written number with it. For the sources of src/numbers/ alone: it
+// brings in the library's headers, which no other layer sees.
+#pragma once
+
+#include "layers.h"
+BLUEFERN_LAYER_OF(kNumbers);
+
+#include <phonenumbers/phonenumber.pb.h>
+#include <phonenumbers/phonenumberutil.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bluefern {
+
+using PhoneLibraryNumber = i18n::phonenumbers::PhoneNumber;
+
+// The library's one instance; the first call loads its dialing plans.
+const i18n::phonenumbers::PhoneNumberUtil& PhoneLibrary();
+
+struct ReadNumber {
+  PhoneLibraryNumber number;  // without its extension
+  std::string extension;      // digits, empty for none
+};
+
+// A number written with digits, visual separators and an optional leading +, then perhaps an
+// extension after ";ext=", "ext.", "ext", "x" or a "," pause; read for regionCode ("ZZ" when
+// only numbers written with + are to be read) and valid in its country's plan. Nothing for
+// anything else: letters, dial modifiers (* # ! W P T), a number too short or too long, a
+// range the country does not use.
+std::optional<ReadNumber> ReadWrittenNumber(std::string_view text, const std::string& regionCode);
+
+// The digits of text, every other character left out.
+std::string DigitsOf(std::string_view text);
+
+// text without the blanks at its ends.
+std::string_view WithoutOuterBlanks(std::string_view text);
+
+}  // namespace bluefern

@@ -1,0 +1,29 @@
+#include "numbers/stored_form.h"
+
+#include "numbers/library_number.h"
+
+namespace bluefern {
+
+std::optional<std::string> ShortestStoredForm(std::string_view number,
+                                              const std::optional<Region>& region) {
+  using i18n::phonenumbers::PhoneNumberUtil;
+  bool regionKnown = region && KnownRegion(*region);
+  std::optional<ReadNumber> read =
+      ReadWrittenNumber(number, regionKnown ? region->Code() : std::string("ZZ"));
+  if (!read) return std::nullopt;
+  std::string numberRegion;
+  PhoneLibrary().GetRegionCodeForNumber(read->number, &numberRegion);
+  std::string form;
+  if (regionKnown && numberRegion == region->Code()) {
+    std::string national;
+    // A carrier code the number was written with is dialed with it, so it is kept.
+    PhoneLibrary().FormatNationalNumberWithPreferredCarrierCode(read->number, "", &national);
+    form = DigitsOf(national);
+  } else {
+    PhoneLibrary().Format(read->number, PhoneNumberUtil::E164, &form);
+  }
+  if (!read->extension.empty()) form += "x" + read->extension;
+  return form;
+}
+
+}  // namespace bluefern

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Drives the generated bash completion through bash's own machinery: the function that
+# `complete -p bluefern` names is called with COMP_WORDS and COMP_CWORD as bash sets them for
+# a Tab, in a scratch folder of known files, and what it offers is compared with what should
+# be offered. The options offered must be exactly those of --help.
+# Usage: completion_check.sh COMPLETION_FILE BLUEFERN_BINARY
+set -uo pipefail
+completion=$(realpath "$1")
+binary=$(realpath "$2")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
+mkdir folder
+touch book.vcf sheet.csv 'two words.csv'
+ln -s /dev/null modem0
+
+# shellcheck source=/dev/null
+source "$completion"
+function=$(complete -p bluefern | sed -n 's/.*-F \([^ ]*\) .*/\1/p')
+[[ -n $function ]] || { echo "the completion file registers no function for bluefern"; exit 1; }
+
+# What a Tab at the end of the line offers, sorted, one a line.
+offered() {
+  local line="bluefern $1"
+  read -r -a COMP_WORDS <<<"$line"
+  [[ $line == *' ' ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE=$line
+  COMP_POINT=${#line}
+  COMPREPLY=()
+  "$function" bluefern "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | LC_ALL=C sort
+}
+
+failures=0
+expect() {
+  local line=$1 want
+  want=$(printf '%s\n' "${@:2}" | sed '/^$/d' | LC_ALL=C sort)
+  local got
+  got=$(offered "$line")
+  if [[ $got != "$want" ]]; then
+    echo "bluefern $line<Tab> offered:"; echo "${got:-(nothing)}"
+    echo "instead of:"; echo "${want:-(nothing)}"; echo
+    failures=$((failures + 1))
+  fi
+}
+
+# Every spelling of every option --help lists ("  --help, -h  ...").
+mapfile -t every_option < <("$binary" --help | sed -n 's/^  \(--[a-z0-9=-]*\)\(, \(-[a-z]\)\)\{0,1\}.*/\1\n\3/p' |
+                             sed '/^$/d')
+((${#every_option[@]} > 10)) || { echo "--help lists no options"; exit 1; }
+
+files=(book.vcf folder modem0 sheet.csv 'two words.csv')
+expect ''                          "${every_option[@]}"
+expect '-'                         "${every_option[@]}"
+expect '--d'                       --data-dir --dial --dir
+expect '--scale 2 --f'             --fullscreen
+expect '--dir folder '             "${every_option[@]}"
+expect '--import '                 "${files[@]}"
+expect '--import book.vcf '        "${files[@]}"
+expect '--import book.vcf s'       sheet.csv
+expect '--import book.vcf --exp'   --export
+expect '--export t'                'two words.csv'
+expect '--script b'                book.vcf
+expect '--dir '                    folder
+expect '--dial '
+expect '--clock '
+expect '--com1 ./mo'               ./modem0
+expect '--com2 /dev/pts/pt'        /dev/pts/ptmx
+
+# Serial devices: only character devices of serial kinds, never the virtual consoles.
+while read -r device; do
+  [[ -c $device ]] || { echo "--com1 offered $device, no character device"; failures=$((failures + 1)); }
+  [[ $device =~ ^/dev/tty[0-9]+$ || $device == /dev/tty ]] &&
+    { echo "--com1 offered the console $device"; failures=$((failures + 1)); }
+done < <(offered '--com1 /dev/')
+if [[ -c /dev/ttyS0 ]]; then expect '--com1 /dev/ttyS0' /dev/ttyS0; fi
+
+if ((failures > 0)); then echo "$failures completion cases failed"; exit 1; fi
+echo "completion passed"

@@ -1,0 +1,168 @@
+// Dialing from the user's country end to end on a pseudo-terminal: the country taken from a
+// locale generated for the test (LOCPATH), the digits the modem gets from the main screen's
+// Dial, the match browser's Dial and --dial, and the dialing box that shows them.
+#include <gtest/gtest.h>
+
+#include "platform/palette.h"
+#include "pty_support.h"
+#include "store/phone_record.h"
+#include "test_support.h"
+
+namespace bluefern {
+namespace {
+
+using testing::GenerateLocale;
+using testing::PseudoTerminal;
+using testing::RunHeadless;
+using testing::ScopedEnvironment;
+using testing::ScratchDirectory;
+using testing::Shot;
+
+// Locales built once for the whole run of this file's tests (localedef takes a moment).
+class DialRegionTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    locales_ = new ScratchDirectory;
+    built_ = GenerateLocale(locales_->Path(), "de_DE", "ISO-8859-1", "de_DE") &&
+             GenerateLocale(locales_->Path(), "en_US", "ISO-8859-1", "en_US");
+  }
+  static void TearDownTestSuite() {
+    delete locales_;
+    locales_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(built_) << "localedef could not build de_DE and en_US"; }
+  static std::string LocalePath() { return locales_->Path(); }
+
+  static ScratchDirectory* locales_;
+  static bool built_;
+};
+ScratchDirectory* DialRegionTest::locales_ = nullptr;
+bool DialRegionTest::built_ = false;
+
+// One entry whose Phone is phone.
+void WriteOneEntry(const std::string& phone) {
+  PhoneRecord record = testing::NumberedEntry(1);
+  AssignField(record.Phone, phone);
+  testing::WritePhoneBook(std::vector<PhoneRecord>{record});
+}
+
+// The dark pixels of the line under the number, where the box shows the digits sent.
+int InkUnderTheNumber(const Shot& shot) {
+  int ink = 0;
+  for (int y = 234; y < 250; ++y) {
+    for (int x = 170; x < 530; ++x) {
+      ink += shot.Pixel(x, y) == kBlack || shot.Pixel(x, y) == kDarkGrey;
+    }
+  }
+  return ink;
+}
+
+TEST_F(DialRegionTest, TheTelephoneLocaleSaysWhereTheUserDialsFrom) {
+  using Env = std::vector<ScopedEnvironment::Setting>;
+  struct Case {
+    const char* what;
+    Env env;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"LANG of Germany", {{"LANG", "de_DE"}}, "ATDT0012125550100;H2M0\rATZ\r"},
+      {"LC_TELEPHONE over LANG",
+       {{"LANG", "de_DE"}, {"LC_TELEPHONE", "en_US"}},
+       "ATDT12125550100;H2M0\rATZ\r"},
+      {"LC_ALL over LC_TELEPHONE",
+       {{"LC_ALL", "de_DE"}, {"LC_TELEPHONE", "en_US"}},
+       "ATDT0012125550100;H2M0\rATZ\r"},
+      {"a locale that is not installed", {{"LANG", "fr_FR"}}, "ATDT+12125550100;H2M0\rATZ\r"},
+      {"the C locale", {{"LANG", "C"}}, "ATDT+12125550100;H2M0\rATZ\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory dir;
+    PseudoTerminal pty;
+    Env env = c.env;
+    env.push_back({"LOCPATH", LocalePath()});
+    ScopedEnvironment scoped(env);
+    ASSERT_EQ(RunHeadless("shot dial.ppm\nkey x\n", "2024-03-05 21:41:07",
+                          {"--com1", pty.SlavePath(), "tel:+1-212-555-0100"}),
+              0);
+    EXPECT_EQ(pty.Received(), c.sent);
+  }
+}
+
+// --region overrides the locale; a code the library has no plan for is refused before
+// anything is drawn or sent.
+TEST_F(DialRegionTest, RegionOptionOverridesTheLocale) {
+  ScopedEnvironment env({{"LOCPATH", LocalePath()}, {"LANG", "de_DE"}});
+  struct Case {
+    std::string region;
+    int status;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"JP", 0, "ATDT01012125550100;H2M0\rATZ\r"},
+      {"us", 0, "ATDT12125550100;H2M0\rATZ\r"},
+      {"UK", 2, ""},
+      {"XX", 2, ""},
+      {"DEU", 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.region);
+    ScratchDirectory dir;
+    PseudoTerminal pty;
+    ::testing::internal::CaptureStderr();
+    int status = RunHeadless("shot dial.ppm\nkey x\n", "2024-03-05 21:41:07",
+                             {"--com1", pty.SlavePath(), "--region", c.region,
+                              "tel:+1-212-555-0100"});
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(pty.Received(50), c.sent);
+    if (c.status == 2) {
+      EXPECT_NE(said.find("--region needs the two-letter code of a country"), std::string::npos)
+          << said;
+      EXPECT_NE(said.find(c.region), std::string::npos) << said;
+    }
+  }
+}
+
+// The box shows what the modem was told under the number, only where the two differ.
+TEST_F(DialRegionTest, TheBoxShowsTheDigitsSentWhenTheyDiffer) {
+  ScopedEnvironment env({{"LOCPATH", LocalePath()}, {"LANG", "de_DE"}});
+  struct Case {
+    const char* number;
+    bool shown;
+  };
+  for (const Case& c : {Case{"+49 30 1234567", true}, Case{"0301234567", false},
+                        Case{"030 12", false}}) {
+    SCOPED_TRACE(c.number);
+    ScratchDirectory dir;
+    PseudoTerminal pty;
+    ASSERT_EQ(RunHeadless("shot dial.ppm\nkey x\n", "2024-03-05 21:41:07",
+                          {"--com1", pty.SlavePath(), "--dial", c.number}),
+              0);
+    int ink = InkUnderTheNumber(Shot("dial.ppm"));
+    if (c.shown) {
+      EXPECT_GT(ink, 100);
+    } else {
+      EXPECT_EQ(ink, 0);
+    }
+  }
+}
+
+TEST_F(DialRegionTest, DialAndTheBrowsersDialSendTheDigitsForTheRegion) {
+  ScopedEnvironment env({{"LOCPATH", LocalePath()}, {"LANG", "en_US"}});
+  const char* scripts[] = {
+      "key Up\nkey D\nkey x\nkey Esc\n",                    // the main screen's Dial
+      "key q\nkey s\nkey Tab\nkey d\nkey x\nkey Esc\n",  // the match browser's
+  };
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    ScratchDirectory dir;
+    PseudoTerminal pty;
+    WriteOneEntry("+49 30 1234567");
+    ASSERT_EQ(RunHeadless(script, "2024-03-05 21:41:07", {"--com1", pty.SlavePath()}), 0);
+    EXPECT_EQ(pty.Received(), "ATDT01149301234567;H2M0\rATZ\r");
+  }
+}
+
+}  // namespace
+}  // namespace bluefern

@@ -1,0 +1,49 @@
+// Any bytes as a stored number, dialed from any region and shortened for the Phone field: the
+// digits dialed are the number as written (without its outer blanks) or digits, "," and W
+// alone; the short form holds digits, + and x alone; nothing crashes.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "numbers/dial_digits.h"
+#include "numbers/stored_form.h"
+
+namespace {
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "phone number fuzz: %s\n", what);
+    std::abort();
+  }
+}
+
+bool MadeOf(const std::string& text, const std::string& allowed) {
+  return text.find_first_not_of(allowed) == std::string::npos;
+}
+
+std::string WithoutOuterBlanks(const std::string& text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace bluefern;
+  // Two bytes of region code (any two letters, known to the library or not), then the number.
+  if (size < 2) return 0;
+  std::string code(reinterpret_cast<const char*>(data), 2);
+  std::string number(reinterpret_cast<const char*>(data + 2), size - 2);
+  std::optional<Region> region = Region::FromCode(code);
+
+  std::string dialed = DialDigits(number, region);
+  Check(dialed == WithoutOuterBlanks(number) || (!dialed.empty() && MadeOf(dialed, "0123456789,W")),
+        "dialed something that is neither the number as written nor digits");
+
+  std::optional<std::string> stored = ShortestStoredForm(number, region);
+  Check(!stored || (!stored->empty() && MadeOf(*stored, "0123456789+x")),
+        "a short form with other characters");
+  return 0;
+}
