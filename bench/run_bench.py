@@ -4,7 +4,7 @@
 Figures are medians of several runs. Where a figure has a peer (the same work
 another way or under other conditions) both are given with their ratio.
 
-  in-process    the Google Benchmark binary (build/bluefern_bench), repeated
+  in-process    the Google Benchmark binary (build/bin/bluefern_bench), repeated
   whole process the program started as a process, timed here in a loop
   fsync share   Insert and Erase with the scratch folder on disk (TMPDIR, default
                 /var/tmp) and on a tmpfs (/dev/shm), where a flush costs nothing
@@ -323,7 +323,7 @@ def main():
     parser.add_argument("--out", default=os.path.join(ROOT, "bench", "results.md"))
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    bench = os.path.join(build, "bluefern_bench")
+    bench = os.path.join(build, "bin", "bluefern_bench")
     binary = os.path.join(build, "bluefern")
     reps, runs, samples, seconds = (3, 5, 5, 0.5) if args.quick else (7, 21, 30, 2.0)
 

@@ -16,7 +16,8 @@ prefix=/opt/bluefern-check
 DESTDIR="$stage/root" cmake --install "$build" --prefix "$prefix" >/dev/null
 root="$stage/root$prefix"
 
-for file in bin/bluefern lib/bluefern/window.so share/man/man1/bluefern.1.gz \
+for file in bin/bluefern lib/bluefern/window.so lib/bluefern/terminal.so lib/bluefern/numbers.so \
+            share/man/man1/bluefern.1.gz \
             share/applications/bluefern.desktop share/icons/hicolor/64x64/apps/bluefern.png \
             share/doc/bluefern/README.md share/doc/bluefern/changelog.gz \
             share/doc/bluefern/copyright share/bash-completion/completions/bluefern; do
@@ -29,10 +30,14 @@ test "$(find "$stage/root" -mindepth 1 -maxdepth 2 | sort | tr '\n' ' ')" = \
 
 "$root/bin/bluefern" --version | grep -qx 'bluefern [0-9]*\.[0-9]*\.[0-9]*'
 
-# SDL comes with the window module only, and the installed program finds its module: without
-# a display it gets as far as the module's own message.
-if ldd "$root/bin/bluefern" | grep -q libSDL2; then echo "the program links SDL"; exit 1; fi
+# SDL, ncurses, chafa and the phone-number library come with their modules only, and the
+# installed program finds its modules: without a display it gets as far as the window
+# module's own message.
+linked=$(ldd "$root/bin/bluefern" | grep -oE 'lib(SDL2|ncursesw|chafa|phonenumber|protobuf)[^ ]*' || true)
+[ -z "$linked" ] || { echo "the program links $linked"; exit 1; }
 ldd "$root/lib/bluefern/window.so" | grep -q libSDL2
+ldd "$root/lib/bluefern/terminal.so" | grep -q libncursesw
+ldd "$root/lib/bluefern/numbers.so" | grep -q libphonenumber
 no_window() {  # runs the installed program without a display; prints status and message
   local said status
   set +e
@@ -56,7 +61,7 @@ for case in missing foreign; do
     exit 1
   fi
 done
-grep -q 'not a bluefern window module' <<<"$message"
+grep -q 'not the window module of bluefern' <<<"$message"
 mv "$stage/window.so" "$module"
 
 # PNG signature, then IHDR with width and height 64.

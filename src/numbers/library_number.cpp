@@ -1,6 +1,7 @@
 #include "numbers/library_number.h"
 
 #include "numbers/number_text.h"
+#include "numbers/numbers_module.h"
 
 namespace bluefern {
 namespace {
@@ -89,6 +90,10 @@ std::string DigitsOf(std::string_view text) {
     if (IsDigit(c)) digits += c;
   }
   return digits;
+}
+
+bool phone_library::KnownRegion(const Region& region) {
+  return PhoneLibrary().GetCountryCodeForRegion(region.Code()) != 0;
 }
 
 }  // namespace bluefern

@@ -1,13 +1,12 @@
-#include "numbers/stored_form.h"
-
 #include "numbers/library_number.h"
+#include "numbers/numbers_module.h"
 
-namespace bluefern {
+namespace bluefern::phone_library {
 
 std::optional<std::string> ShortestStoredForm(std::string_view number,
                                               const std::optional<Region>& region) {
   using i18n::phonenumbers::PhoneNumberUtil;
-  bool regionKnown = region && KnownRegion(*region);
+  bool regionKnown = region && phone_library::KnownRegion(*region);
   std::optional<ReadNumber> read =
       ReadWrittenNumber(number, regionKnown ? region->Code() : std::string("ZZ"));
   if (!read) return std::nullopt;
@@ -26,4 +25,4 @@ std::optional<std::string> ShortestStoredForm(std::string_view number,
   return form;
 }
 
-}  // namespace bluefern
+}  // namespace bluefern::phone_library

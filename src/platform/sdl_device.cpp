@@ -15,12 +15,13 @@
 #include "platform/button_changes.h"
 #include "platform/cp437.h"
 #include "platform/device.h"
+#include "platform/device_modules.h"
 #include "platform/failure.h"
 #include "platform/framebuffer.h"
+#include "platform/modules.h"
 #include "platform/palette.h"
 #include "platform/row_set.h"
 #include "platform/sdl_keys.h"
-#include "platform/window_module.h"
 
 namespace bluefern {
 namespace {
@@ -484,13 +485,11 @@ bool SdlDevice::CloseRequested() {
 
 }  // namespace bluefern
 
-// The module's entry points (platform/window_module.h); the only symbols it exports.
-extern "C" {
+// The module's entry points (platform/device_modules.h, platform/modules.h); the only symbols
+// it exports.
+BLUEFERN_MODULE_VERSION_TEXT
 
-__attribute__((visibility("default"))) extern const char bluefern_window_version[] =
-    BLUEFERN_VERSION;
-
-__attribute__((visibility("default"))) bluefern::Device* bluefern_open_window(
+extern "C" __attribute__((visibility("default"))) bluefern::Device* bluefern_open_window(
     const bluefern::WindowOptions& options, std::string& problem) {
   try {
     return new bluefern::SdlDevice(options);
@@ -499,6 +498,6 @@ __attribute__((visibility("default"))) bluefern::Device* bluefern_open_window(
     return nullptr;
   }
 }
-}
 
-static_assert(std::is_same_v<decltype(bluefern_open_window), bluefern::OpenWindowFunction>);
+static_assert(std::is_same_v<decltype(bluefern_open_window),
+                             bluefern::OpenDeviceEntry<bluefern::WindowOptions>>);

@@ -38,7 +38,7 @@ for corpus in "$here"/corpus/*/; do
     vcard|csv) max_len=131072 ;;
     *) max_len=8192 ;;
   esac
-  if ! "$build/${name}_fuzz" -max_total_time="$seconds" -max_len="$max_len" \
+  if ! "$build/bin/${name}_fuzz" -max_total_time="$seconds" -max_len="$max_len" \
        -timeout="${TIMEOUT:-5}" -print_final_stats=1 \
        -artifact_prefix="$build/" \
        "$scratch" "$corpus" >"$log" 2>&1; then
