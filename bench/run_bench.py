@@ -23,9 +23,10 @@ another way or under other conditions) both are given with their ratio.
                 from a key event injected with XTest to the first frame in the X server
                 that shows it; the peak resident size once the main screen shows
   terminal      --terminal in a pseudo-terminal (TERM=xterm-256color): the bytes
-                sent for the whole main screen and per second while it waits,
-                and the time from a key written to the terminal to the bytes
-                that show it
+                sent for the whole main screen and per second while it waits, the
+                CPU time while idle (as for the window), the time from a key written
+                to the terminal to the bytes that show it, and the peak resident size
+                once the main screen is out
 
 Usage: python3 bench/run_bench.py [--build DIR] [--quick]
 """
@@ -222,12 +223,12 @@ def export_whole_process(binary, entries, runs):
         shutil.rmtree(folder)
 
 
-def terminal_figures(binary, samples, seconds):
-    """Bytes and latency of the terminal backend, read from the pty's master side."""
+def start_in_terminal(binary, folder):
+    """The program with --terminal in folder on a new 80 x 30 pseudo-terminal: (pid, master)."""
+    import fcntl
     import pty
-    import select
-    folder = tempfile.mkdtemp(prefix="bluefern-bench-")
-    phone_book(folder, 1)
+    import struct
+    import termios
     env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
@@ -235,24 +236,42 @@ def terminal_figures(binary, samples, seconds):
     if pid == 0:
         os.chdir(folder)
         os.execve(binary, [binary, "--terminal"], env)
-    import fcntl
-    import struct
-    import termios
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 80, 0, 0))
     os.kill(pid, 28)  # SIGWINCH: the size is set after the start
+    return pid, master
+
+
+def read_terminal(master, timeout, until=None):
+    """What the program writes to its terminal for up to timeout seconds, or until until(got)."""
+    import select
+    got = b""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([master], [], [], max(0, deadline - time.monotonic()))
+        if not ready:
+            break
+        chunk = os.read(master, 65536)
+        got += chunk
+        if until and until(got):
+            break
+    return got
+
+
+def end_in_terminal(pid, master):
+    os.write(master, b"\x1b")
+    time.sleep(0.2)
+    os.write(master, b"\x1b")
+    os.waitpid(pid, 0)
+
+
+def terminal_figures(binary, samples, seconds):
+    """Bytes and latency of the terminal backend, read from the pty's master side."""
+    folder = tempfile.mkdtemp(prefix="bluefern-bench-")
+    phone_book(folder, 1)
+    pid, master = start_in_terminal(binary, folder)
 
     def read_for(timeout, until=None):
-        got = b""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            ready, _, _ = select.select([master], [], [], max(0, deadline - time.monotonic()))
-            if not ready:
-                break
-            chunk = os.read(master, 65536)
-            got += chunk
-            if until and until(got):
-                break
-        return got
+        return read_terminal(master, timeout, until)
 
     def quiet():
         # Until nothing comes for 0.3 s, or 2 s at most: the field editor's cursor blinks.
@@ -264,16 +283,12 @@ def terminal_figures(binary, samples, seconds):
                 break
             got += chunk
         return got
-    def cpu_seconds():
-        with open("/proc/%d/stat" % pid) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     def cpu_percent():
         # The output read meanwhile, so that the program never waits for the terminal.
-        before, start = cpu_seconds(), time.monotonic()
+        before, start = window_figures.cpu_seconds(pid), time.monotonic()
         read_for(seconds)
-        return 100.0 * (cpu_seconds() - before) / (time.monotonic() - start)
+        return 100.0 * (window_figures.cpu_seconds(pid) - before) / (time.monotonic() - start)
     try:
         screen = read_for(10, lambda b: b"(bottom of file)" in b) + quiet()
         full = len(screen)
@@ -292,14 +307,31 @@ def terminal_figures(binary, samples, seconds):
             os.write(master, b"Z")
             read_for(5, lambda b: b"Z" in b)
             latencies.append((time.perf_counter() - start) * 1e3)
-        os.write(master, b"\x1b")
-        time.sleep(0.2)
-        os.write(master, b"\x1b")
-        os.waitpid(pid, 0)
+        end_in_terminal(pid, master)
         return full, idle, loop, editor, statistics.median(latencies), max(latencies)
     finally:
         os.close(master)
         shutil.rmtree(folder)
+
+
+def terminal_peak_memory(binary, entries, runs):
+    """Median VmHWM in MiB of --terminal with one entry and with `entries`, taking turns, once
+    the main screen is out."""
+    figures = {1: [], entries: []}
+    for _ in range(runs):
+        for n in figures:
+            folder = tempfile.mkdtemp(prefix="bluefern-bench-")
+            phone_book(folder, n)
+            pid, master = start_in_terminal(binary, folder)
+            try:
+                read_terminal(master, 10, lambda b: b"(bottom of file)" in b)
+                read_terminal(master, 0.5)
+                figures[n].append(window_figures.peak_resident_mib(pid))
+                end_in_terminal(pid, master)
+            finally:
+                os.close(master)
+                shutil.rmtree(folder)
+    return statistics.median(figures[1]), statistics.median(figures[entries])
 
 
 def fmt(value, unit):
@@ -424,6 +456,11 @@ def main():
                  "field editor", term_editor, "%"))
     rows.append(("Key to screen, field editor (terminal, pty), median", key,
                  "worst of %d" % samples, worst_key, "ms"))
+    one, full = terminal_peak_memory(binary, 32767, 3 if args.quick else 5)
+    book_mib = RECORD * 32767 / 1048576.0
+    rows.append(("Peak resident size, terminal (pty), 32 767 entries, main screen", full,
+                 "2 × phone book (%s) + libraries (terminal, 1 entry: %s)"
+                 % (fmt(book_mib, "MiB"), fmt(one, "MiB")), 2 * book_mib + one, "MiB"))
 
     info = machine()
     lines = ["| Measure | Figure | Peer | Peer figure | Ratio |", "|---|---:|---|---:|---:|"]
