@@ -9,8 +9,12 @@
 namespace bluefern {
 namespace {
 
+// Looked up once: a loaded module stays until the program ends (platform/modules.h), and a
+// failed load throws, so that the next call tries again.
 const NumbersEntries& Library() {
-  return *ModuleEntry<const NumbersEntries>(kNumbersModule, kNumbersEntriesSymbol);
+  static const NumbersEntries& entries =
+      *ModuleEntry<const NumbersEntries>(kNumbersModule, kNumbersEntriesSymbol);
+  return entries;
 }
 
 }  // namespace
