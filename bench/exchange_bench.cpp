@@ -66,7 +66,8 @@ BENCHMARK(BM_ImportNumbers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // of its length.
 void BM_ImportFoldedCard(benchmark::State& state) {
   testing::ScratchDirectory dir;
-  std::string card = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Folded;Card\r\nNOTE;ENCODING=QUOTED-PRINTABLE";
+  std::string card =
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Folded;Card\r\nNOTE;ENCODING=QUOTED-PRINTABLE";
   while (card.size() < (1u << 20)) card += "=\r\n" + std::string(63, 'q');
   card += "\r\nEND:VCARD\r\n";
   testing::WriteText("folded.vcf", card);
@@ -106,7 +107,7 @@ void BM_ExportVdir(benchmark::State& state) {
     const std::string folder = "vdir" + std::to_string(++round) + "/";
     Files files;
     PhoneBook book(files);
-    VdirExportResult result = ExportVdir(files, book, folder);
+    VdirExportResult result = ExportVdir(files, book, folder, std::nullopt);
     benchmark::DoNotOptimize(result.written);
   }
   state.counters["files_per_second"] =
@@ -122,7 +123,7 @@ void BM_ImportVdir(benchmark::State& state) {
   {
     Files files;
     PhoneBook book(files);
-    ExportVdir(files, book, "vdir/");
+    ExportVdir(files, book, "vdir/", std::nullopt);
     ExportResult all = ExportPhoneBook(files, book, ExchangeFormat::kVCard);
     testing::WriteText("all.vcf", all.text);
   }
@@ -136,12 +137,40 @@ void BM_ImportVdir(benchmark::State& state) {
     ImportResult result = ImportFiles(files, book, {source}, std::nullopt);
     benchmark::DoNotOptimize(result.added);
   }
-  state.counters["files_per_second"] =
-      benchmark::Counter(state.range(0) == 0 ? kBookSize : 1,
-                         benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["files_per_second"] = benchmark::Counter(
+      state.range(0) == 0 ? kBookSize : 1, benchmark::Counter::kIsIterationInvariantRate);
   state.SetLabel(state.range(0) == 0 ? "vdir" : "one vCard file");
 }
 BENCHMARK(BM_ImportVdir)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The phone book exported into a vdir of 32 767 cards of another program that hold every
+// entry, as when the phone book was imported from a phone's address book: every card is
+// read and made into its entries, and nothing is written.
+void BM_ExportVdirBesideOtherCards(benchmark::State& state) {
+  testing::ScratchDirectory dir;
+  testing::WritePhoneBook(kBookSize);
+  Files files;
+  {
+    PhoneBook book(files);
+    ExportVdir(files, book, "vdir/", std::nullopt);
+  }
+  const std::string ours = std::string("PRODID:") + kProdId;
+  for (const std::string& name : files.ListDirectory("vdir")) {
+    std::string text = files.ReadWhole("vdir/" + name);
+    text.replace(text.find(ours), ours.size(), "PRODID:-//Phone//Contacts//EN");
+    testing::WriteText("vdir/" + name, text);
+  }
+  for (auto _ : state) {
+    PhoneBook book(files);
+    VdirExportResult result = ExportVdir(files, book, "vdir/", std::nullopt);
+    if (result.inOthersCards != kBookSize || result.written != 0) {
+      state.SkipWithError("the other program's cards do not hold every entry");
+    }
+  }
+  state.counters["files_per_second"] =
+      benchmark::Counter(kBookSize, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ExportVdirBesideOtherCards)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bluefern

@@ -10,8 +10,13 @@ another way or under other conditions) both are given with their ratio.
                 /var/tmp) and on a tmpfs (/dev/shm), where a flush costs nothing
   sort, query   GNU sort -f -s and grep -i -c on the same keys or entries, run as
                 processes in the same benchmark iteration (bench/sort_bench.cpp,
-                bench/query_bench.cpp); a query's figure is its whole headless run
-                less the run that opens the query and leaves it at once
+                bench/query_bench.cpp); the sort's peer adds one durable write of
+                a file of the phone book's size (write, fsync, rename, directory
+                fsync); a query's figure is its whole headless run less the run
+                that opens the query and leaves it at once
+  memory        peak resident size (GNU time's %M) of whole headless runs, of
+                the import and of the sort, against a ceiling of twice the phone
+                book plus what the libraries take (a headless run on one entry)
   dialing       the digits worked out for one number (in-process), and --dial as a
                 whole process on a pseudo-terminal with and without --region, whose
                 difference is what reading numbers adds, the library's loading included
@@ -36,6 +41,7 @@ import datetime
 import json
 import os
 import platform
+import random
 import re
 import shutil
 import statistics
@@ -110,6 +116,18 @@ def numbered_phone_book(folder, entries):
                 f.write(text + b" " * (width - len(text)))
 
 
+def peak_mib(args, cwd):
+    """Peak resident size of one run of the program, in MiB. GNU time starts it: a process's
+    peak counts what it held before its exec too, so a child of this Python would carry
+    Python's size into the figure."""
+    with tempfile.NamedTemporaryFile("r") as out:
+        proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name] + args, cwd=cwd,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if proc.returncode != 0:
+            raise SystemExit("%s ended with status %d" % (" ".join(args), proc.returncode))
+        return int(out.read().split()[-1]) / 1024.0
+
+
 def import_peak_memory(binary, entries):
     """Peak resident size of --import of a vCard file of the entries into an empty phone
     book, as a process (MB), with the sizes of its input and of the phone book it makes."""
@@ -122,14 +140,9 @@ def import_peak_memory(binary, entries):
         subprocess.run([binary, "--export", "all.vcf"], cwd=source, check=True,
                        capture_output=True)
         vcf = os.path.join(source, "all.vcf")
-        child = subprocess.Popen([binary, "--import", vcf], cwd=target,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(child.pid, 0)
-        child.returncode = status
-        if status != 0:
-            raise SystemExit("the import for the memory figure failed")
+        peak = peak_mib([binary, "--import", vcf], target)
         book = os.path.getsize(os.path.join(target, "VEDIROZ.DAT"))
-        return usage.ru_maxrss / 1024.0, (os.path.getsize(vcf) + book) / 1048576.0
+        return peak, (os.path.getsize(vcf) + book) / 1048576.0
     finally:
         shutil.rmtree(folder)
 
@@ -175,6 +188,52 @@ def whole_process_dial(binary, region, runs):
     finally:
         os.close(slave)
         os.close(master)
+        shutil.rmtree(folder)
+
+
+def named_book(folder, entries):
+    """A phone book of numbered entries with mixed-case last names of one to twelve letters,
+    so that a sort has work to do."""
+    letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    rnd = random.Random(1234)
+    with open(os.path.join(folder, "VEDIROZ.DAT"), "wb") as f:
+        for i in range(entries):
+            name = "".join(rnd.choice(letters) for _ in range(rnd.randint(1, 12)))
+            record = ("First%d" % (i + 1)).ljust(20) + name.ljust(20) + \
+                ("%d Main Street" % i).ljust(60) + "Springfield".ljust(60) + \
+                ("555-%04d" % (i % 10000)).ljust(14)
+            f.write(record.encode().ljust(RECORD, b" "))
+
+
+def memory_figures(binary, entries, runs):
+    """Median peak resident sizes in MiB: headless start to the main screen and out on one
+    entry and on `entries`, a Sort on Last Name of `entries`, and the import of `entries`
+    CSV entries into no phone book; and the phone book's size."""
+    folder = tempfile.mkdtemp(prefix="bluefern-bench-")
+    try:
+        headless = [binary, "--headless", "--clock", CLOCK, "--script"]
+        for name, text in (("empty.txt", ""), ("sort.txt", "key s\nkey Down\nkey Enter\n")):
+            with open(os.path.join(folder, name), "w") as f:
+                f.write(text)
+        named_book(folder, entries)
+        book_bytes = os.path.getsize(os.path.join(folder, "VEDIROZ.DAT"))
+        subprocess.run([binary, "--export", "all.csv"], cwd=folder, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        figures = {"one": [], "full": [], "sort": [], "import": []}
+        # The four measures take turns, so that a busy moment of the machine falls on all.
+        for _ in range(runs):
+            named_book(folder, 1)
+            figures["one"].append(peak_mib(headless + ["empty.txt"], folder))
+            named_book(folder, entries)
+            figures["full"].append(peak_mib(headless + ["empty.txt"], folder))
+            figures["sort"].append(peak_mib(headless + ["sort.txt"], folder))
+            os.remove(os.path.join(folder, "VEDIROZ.DAT"))
+            figures["import"].append(peak_mib([binary, "--import", "all.csv"], folder))
+            if os.path.getsize(os.path.join(folder, "VEDIROZ.DAT")) != book_bytes:
+                raise SystemExit("the import did not give back the phone book")
+        medians = {k: statistics.median(v) for k, v in figures.items()}
+        return medians, book_bytes / (1024.0 * 1024.0)
+    finally:
         shutil.rmtree(folder)
 
 
@@ -377,12 +436,15 @@ def main():
                         ("BM_EraseFirst", "Erase of entry 1")):
         rows.append(("%s, 32 767 entries, with fsync (%s)" % (label, disk_dir), disk[name],
                      "on tmpfs (no fsync cost)", shm.get(name), "ms"))
-    sort = gbench_medians(bench, "BM_SortVersusGnuSort", reps)
+    sort = gbench_medians(bench, "BM_SortVersusGnuSortAndWrite", reps)
     for n, label in ((1000, "1 000"), (10000, "10 000"), (32767, "32 767")):
         for order, kind in ((0, "random"), (1, "reversed"), (2, "sorted")):
-            b = sort["BM_SortVersusGnuSort/entries:%d/order:%d/manual_time" % (n, order)]
+            b = sort["BM_SortVersusGnuSortAndWrite/entries:%d/order:%d/manual_time" % (n, order)]
             rows.append(("Sort on Last Name, %s entries, %s keys" % (label, kind),
-                         b["real_time_ms"], "GNU sort -f -s, same keys", b["gnu_sort_ms"], "ms"))
+                         b["real_time_ms"],
+                         "GNU sort -f -s, same keys (%s) + one durable write, same size (%s)"
+                         % (fmt(b["gnu_sort_ms"], "ms"), fmt(b["write_ms"], "ms")),
+                         b["peer_ms"], "ms"))
     query = gbench_medians(bench, "BM_Query", reps)
     base = query["BM_QueryOpenedAndLeft"]["real_time_ms"]
     for name, label in (("BM_QueryScanWithNoMatch", "no match"),
@@ -393,7 +455,8 @@ def main():
                      "grep -i -c, same entries as lines", b["grep_ms"], "ms"))
     exchange = gbench_medians(bench, "BM_ImportHundredIntoFullBook|BM_Export|BM_ImportFoldedCard|"
                               "BM_ImportVdir|BM_ImportNumbers", reps, {"TMPDIR": disk_dir})
-    exchange = {name: b["real_time_ms"] for name, b in exchange.items()}
+    # Runs of a fixed iteration count are named "NAME/iterations:N"; they go by NAME here.
+    exchange = {name.split("/iterations:")[0]: b["real_time_ms"] for name, b in exchange.items()}
     rows.append(("Import of 32 767 CSV entries whose numbers are too long for Phone, each read "
                  "and shortened (from DE)", exchange["BM_ImportNumbers/1"],
                  "numbers that fit, none read", exchange["BM_ImportNumbers/0"],
@@ -412,6 +475,11 @@ def main():
     rows.append(("Export of 32 767 entries to a new vdir (%s), %.0f files a second"
                  % (disk_dir, 32767 / vdir_ms * 1e3), vdir_ms,
                  "one vCard 4.0 file", exchange["BM_Export/1"], "ms"))
+    beside_ms = exchange["BM_ExportVdirBesideOtherCards"]
+    rows.append(("Export of 32 767 entries into a vdir of 32 767 other programs' cards that "
+                 "hold them, nothing written, %.0f cards a second"
+                 % (32767 / beside_ms * 1e3), beside_ms,
+                 "import of that vdir", exchange["BM_ImportVdir/0"], "ms"))
     vdir_ms = exchange["BM_ImportVdir/0"]
     rows.append(("Import of a vdir of 32 767 files, %.0f files a second"
                  % (32767 / vdir_ms * 1e3), vdir_ms,
@@ -431,6 +499,15 @@ def main():
     rows.append(("Export of 32 767 entries, CSV to standard output, whole process",
                  export_whole_process(binary, 32767, runs), "in-process (the export alone)",
                  exchange["BM_Export/0"], "ms"))
+    memory, book_mib = memory_figures(binary, 32767, runs)
+    ceiling = 2 * book_mib + memory["one"]
+    ceiling_label = "2 × phone book (%s) + libraries (headless, 1 entry: %s)" % (
+        fmt(book_mib, "MiB"), fmt(memory["one"], "MiB"))
+    for key, label in (("full", "headless, 32 767 entries, start to the main screen and out"),
+                       ("sort", "headless Sort on Last Name of 32 767 entries"),
+                       ("import", "import of 32 767 CSV entries")):
+        rows.append(("Peak resident size, %s" % label, memory[key], ceiling_label, ceiling,
+                     "MiB"))
     if shutil.which("Xvfb") and shutil.which("xdotool"):
         idle = window_figures.idle_figures(binary, seconds)
         for what, figure, loop, _, _ in idle:
@@ -472,8 +549,10 @@ def main():
         "# Benchmark results", "",
         "Machine: %s, %d cores, Linux %s; run %s." % (info["cpu"], info["cores"],
                                                      info["kernel"], info["date"]),
-        "Medians of %d repetitions (in-process), %d runs (whole process), %d key presses; "
-        "CPU over 3 turns of %.1f s, each beside one of the command loop." % (reps, runs, samples, seconds), ""] + lines) + "\n"
+        "Medians of %d repetitions (in-process), %d runs (whole process, peak resident "
+        "sizes), %d key presses; CPU over 3 turns of %.1f s, each beside one of the command "
+        "loop. Each figure's peer or baseline is measured in the same run (Sort: in the same "
+        "iteration, taking turns at going first)." % (reps, runs, samples, seconds), ""] + lines) + "\n"
     print(text)
     with open(args.out, "w") as f:
         f.write(text)

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""The vdir that bluefern --export DIR/ writes, used by the programs that share one: khard
-lists its names and numbers as the program wrote them; vdirsyncer syncs it to a Radicale
-server started here on 127.0.0.1 (a free port, its own storage folder, stopped at the end),
-a second vdirsyncer pair pulls the address book into a fresh folder, and --import of that
-folder into a fresh phone book gives back every entry byte for byte. The vdirsyncer
-configuration is the README's ("Your phone's contacts") with the paths and the account
-filled in. Exit 77 (skipped) when khard, vdirsyncer or radicale is not installed."""
+"""The vdir that bluefern --export DIR/ writes, used by the programs that share one. A
+Radicale server started here on 127.0.0.1 (a free port, its own storage folder, stopped at
+the end) holds a phone's contacts; vdirsyncer pulls them into the vdir, --import brings them
+into the phone book and --export writes the phone book into the same vdir, which vdirsyncer
+syncs back: the phone's contacts are not sent again as cards of bluefern's. khard lists the
+names and numbers as the program wrote them; a second vdirsyncer pair pulls the address book
+into a fresh folder, where every contact is once, and --import of that folder into a fresh
+phone book gives back every entry byte for byte. The vdirsyncer configuration is the
+README's ("Your phone's contacts") with the paths and the account filled in. Exit 77
+(skipped) when khard, vdirsyncer or radicale is not installed."""
 import http.client
 import base64
 import os
@@ -27,6 +30,21 @@ ENTRIES = [
     ["Ann", "Lee", "", "", "", "", "", "555 0101", "", "  two leading blanks"],
     ["αß", "", "", "", "", "", "", "tel:555", "", "Greek letters"],
 ]
+
+
+# A phone's contacts as it keeps them on the server: one of three numbers, one of one. The
+# first number is too long for Phone, so the entry it makes is not the card's text.
+PHONE_CARDS = {
+    "maria.vcf": "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Phone//Contacts 1.0//EN\r\n"
+                 "UID:phone-maria\r\nFN:Maria Garcia\r\nN:Garcia;Maria;;;\r\n"
+                 "TEL;TYPE=CELL:+34 600 111 222\r\nTEL;TYPE=WORK:91 555 0100\r\n"
+                 "TEL;TYPE=HOME:91 555 0199\r\nEMAIL:maria@example.org\r\n"
+                 "END:VCARD\r\n",
+    "tom.vcf": "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Phone//Contacts 1.0//EN\r\n"
+               "UID:phone-tom\r\nFN:Tom Baker\r\nN:Baker;Tom;;;\r\nTEL:555-0142\r\n"
+               "ORG:Tardis Ltd\r\nEND:VCARD\r\n",
+}
+PHONE_ENTRIES = 4
 
 
 def record(values):
@@ -87,6 +105,17 @@ class Radicale:
         if status not in (200, 201):
             raise RuntimeError("MKCOL answered %d" % status)
 
+    def put_card(self, user, book, name, card):
+        """A contact as a phone's sync puts it on the server."""
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+        auth = base64.b64encode(("%s:x" % user).encode()).decode()
+        connection.request("PUT", "/%s/%s/%s" % (user, book, name), card.encode(),
+                           {"Authorization": "Basic " + auth, "Content-Type": "text/vcard"})
+        status = connection.getresponse().status
+        connection.close()
+        if status not in (200, 201, 204):
+            raise RuntimeError("PUT %s answered %d" % (name, status))
+
     def stop(self):
         self.process.terminate()
         self.process.wait(timeout=10)
@@ -100,7 +129,9 @@ def run(args, **kw):
 
 
 def main():
-    binary = os.path.abspath(sys.argv[1])
+    # Dialing from Spain, whatever the locale: the phone's long Spanish number is stored as
+    # its national digits by the import, and read so again by the export.
+    binary = [os.path.abspath(sys.argv[1]), "--region", "ES"]
     missing = [tool for tool in ("khard", "vdirsyncer", "radicale") if not shutil.which(tool)]
     if missing:
         print("not installed: %s (make deps installs them)" % ", ".join(missing))
@@ -114,13 +145,15 @@ def main():
         with open(os.path.join(book_dir, "VEDIROZ.DAT"), "wb") as f:
             for values in ENTRIES:
                 f.write(record(values))
-        entries = [record(values) for values in ENTRIES]
         contacts = os.path.join(work, "contacts")
         vdir = os.path.join(contacts, "book")
 
-        # The README's configuration, an account on the server started here.
+        # The README's configuration, an account on the server started here, which holds
+        # the phone's contacts.
         server = Radicale(work)
         server.make_address_book("ann", "book")
+        for name, card in PHONE_CARDS.items():
+            server.put_card("ann", "book", name, card)
         config_text = readme_config()
         config_text = config_text.replace("~/.local/share/vdirsyncer/status/",
                                           os.path.join(work, "status") + "/")
@@ -143,9 +176,21 @@ def main():
         if not os.path.isdir(vdir):
             failures.append("vdirsyncer discover made no folder %s" % vdir)
             return 1
-        exported = run([binary, "--dir", book_dir, "--export", vdir + "/"])
-        if "exported 5 entries" not in exported.stderr:
-            failures.append("export said: " + exported.stderr)
+        run(["vdirsyncer", "sync", "contacts"], env=env)
+        imported = run(binary + ["--dir", book_dir, "--import", vdir + "/"])
+        if not imported.stderr.endswith("Phone written as 600111222 to fit, every digit kept\n"
+                                        "bluefern: added %d entries; 1 note above\n"
+                                        % PHONE_ENTRIES):
+            failures.append("import of the phone's contacts said: " + imported.stderr)
+        with open(os.path.join(book_dir, "VEDIROZ.DAT"), "rb") as f:
+            data = f.read()
+        entries = [data[i:i + 272] for i in range(0, len(data), 272)]
+        exported = run(binary + ["--dir", book_dir, "--export", vdir + "/"])
+        summary = ("exported %d entries to %s/: %d files written, 0 unchanged, 0 removed, %d "
+                   "already in other programs' cards" % (len(entries), vdir, len(ENTRIES),
+                                                         PHONE_ENTRIES))
+        if summary not in exported.stderr:
+            failures.append("export said: %s instead of %s" % (exported.stderr, summary))
         run(["vdirsyncer", "sync", "contacts"], env=env)
 
         # khard lists what the program wrote.
@@ -171,12 +216,16 @@ def main():
         run(["vdirsyncer", "sync", "again"], env=env)
         pulled = os.path.join(fresh, "book")
         files = sorted(n for n in os.listdir(pulled) if n.endswith(".vcf"))
-        if len(files) != len(ENTRIES):
-            failures.append("%d files pulled for %d entries" % (len(files), len(ENTRIES)))
+        if len(files) != len(ENTRIES) + len(PHONE_CARDS):
+            failures.append("%d cards on the server for %d of the phone book's entries and %d "
+                            "of the phone's: %s" % (len(files), len(ENTRIES), len(PHONE_CARDS),
+                                                    files))
+        # A contact on the server twice would show as "already there".
         again = os.path.join(work, "again")
         os.mkdir(again)
-        imported = run([binary, "--dir", again, "--import", pulled + "/"])
-        if imported.stderr != "bluefern: added %d entries\n" % len(ENTRIES):
+        imported = run(binary + ["--dir", again, "--import", pulled + "/"])
+        if not imported.stderr.endswith("bluefern: added %d entries; 1 note above\n"
+                                        % len(entries)):
             failures.append("import said: " + imported.stderr)
         with open(os.path.join(again, "VEDIROZ.DAT"), "rb") as f:
             data = f.read()
@@ -185,8 +234,9 @@ def main():
             failures.append("the entries pulled back differ:\n%r\n%r" % (back, sorted(entries)))
 
         # A second export of the unchanged phone book changes nothing the sync would send.
-        second = run([binary, "--dir", book_dir, "--export", vdir + "/"])
-        if "0 files written, 5 unchanged, 0 removed" not in second.stderr:
+        second = run(binary + ["--dir", book_dir, "--export", vdir + "/"])
+        if ("0 files written, %d unchanged, 0 removed, %d already in other programs' cards"
+                % (len(ENTRIES), PHONE_ENTRIES)) not in second.stderr:
             failures.append("second export said: " + second.stderr)
     except RuntimeError as error:
         failures.append(str(error))
@@ -197,7 +247,8 @@ def main():
         for failure in failures:
             print(failure)
     if not failures:
-        print("khard lists the vdir; vdirsyncer and Radicale give back every entry")
+        print("khard lists the vdir; vdirsyncer and Radicale give back every entry, each "
+              "contact once")
     return 1 if failures else 0
 
 

@@ -28,11 +28,25 @@ Outcome WithErrors(const std::function<int()>& run) {
 }
 
 TEST(DriverTest, AScriptThatCannotGoOnEndsWithTwoNamingItsLine) {
-  ScratchDirectory dir;
-  // The program waits for the held button's release; the release waits for the key to be read.
-  Outcome outcome = WithErrors([] { return RunHeadless("press 536 112\nkey Down\nrelease\n"); });
-  EXPECT_EQ(outcome.status, 2);
-  EXPECT_NE(outcome.errors.find("line 2"), std::string::npos) << outcome.errors;
+  struct Case {
+    const char* script;
+    const char* says;
+  } cases[] = {
+      // The program waits for the held button's release; the release waits for the key to be
+      // read.
+      {"press 536 112\nkey Down\nrelease\n", "script line 2: the program cannot take"},
+      // The same with input held for a job that never runs: that line is the mistake.
+      {"job key Esc\npress 536 112\nkey Down\nrelease\n",
+       "script line 1: no job read the input of this job line"},
+      {"key Up\njob click 10 10\npress 536 112\nkey Down\nrelease\n",
+       "script line 2: no job read the input of this job line"},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    Outcome outcome = WithErrors([&] { return RunHeadless(c.script); });
+    EXPECT_EQ(outcome.status, 2) << c.script;
+    EXPECT_NE(outcome.errors.find(c.says), std::string::npos) << c.script << outcome.errors;
+  }
 }
 
 TEST(DriverTest, AScreenshotThatCannotBeWrittenIsAScriptError) {

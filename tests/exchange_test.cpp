@@ -632,7 +632,7 @@ TEST(ExchangeTest, VdirKeepsItsFilesInStep) {
   Outcome made = RunRequest(out);
   ASSERT_EQ(made.status, 0) << made.err;
   EXPECT_EQ(made.err, "bluefern: exported 3 entries to vdir/: 3 files written, 0 unchanged, "
-                      "0 removed; skipped 0 empty\n");
+                      "0 removed, 0 already in other programs' cards; skipped 0 empty\n");
   std::map<std::string, std::string> first = FolderFiles("vdir");
   ASSERT_EQ(first.size(), 3u);
   for (const auto& [name, card] : first) {
@@ -646,7 +646,8 @@ TEST(ExchangeTest, VdirKeepsItsFilesInStep) {
   WriteText("vdir/.left-by-a-kill.vcf.bluefern-tmp", "half");
   out.exportPath = "vdir";  // an existing folder needs no "/"
   EXPECT_EQ(RunRequest(out).err, "bluefern: exported 3 entries to vdir: 0 files written, 3 "
-                                 "unchanged, 0 removed; skipped 0 empty\n");
+                                 "unchanged, 0 removed, 0 already in other programs' cards; "
+                                 "skipped 0 empty\n");
 
   std::vector<PhoneRecord> changed = {testing::NumberedEntry(1), testing::NumberedEntry(7),
                                       testing::NumberedEntry(3), testing::NumberedEntry(3)};
@@ -655,13 +656,85 @@ TEST(ExchangeTest, VdirKeepsItsFilesInStep) {
   EXPECT_EQ(again.err, "bluefern: entry 4 is entry 3 again and shares its file " +
                            EntryUid(changed[2]) + ".vcf\n"
                            "bluefern: exported 4 entries to vdir: 1 file written, 2 unchanged, "
-                           "1 removed; skipped 0 empty\n");
+                           "1 removed, 0 already in other programs' cards; skipped 0 empty\n");
   std::map<std::string, std::string> now = FolderFiles("vdir");
   EXPECT_EQ(now.size(), 4u);
   EXPECT_EQ(now["from-phone.vcf"], foreign);
   EXPECT_TRUE(now.contains(EntryUid(changed[1]) + ".vcf"));
   EXPECT_FALSE(now.contains(EntryUid(testing::NumberedEntry(2)) + ".vcf"));
   EXPECT_EQ(now[EntryUid(changed[0]) + ".vcf"], first[EntryUid(changed[0]) + ".vcf"]);
+}
+
+// Contacts that another program keeps in the vdir (a phone's, through vdirsyncer) and that
+// were imported from it get no card of this program's, which would be each contact a second
+// time on the server: an entry that equals what such a card imports as (its long number in
+// the form stored for the user's country, values cut, NULs read as blanks) is counted, and an
+// own file left for it by an earlier export goes. A changed entry is written as this program's own card. Another program's file is
+// never touched, not even one named by an entry's UID, and hidden files and files that are
+// no cards hold no entry, as for the import.
+TEST(ExchangeTest, VdirLeavesOtherProgramsContactsToThem) {
+  ScratchDirectory dir;
+  const std::string phoneCard =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Phone//EN\r\nN:Lee;Kim;;;\r\n"
+      "TEL;TYPE=CELL:+49 170 1234567\r\nTEL;TYPE=WORK:555-0102\r\n"
+      "NOTE:Met at the fair in Leeds, where she sold the blue ferns that grow in shade\r\n"
+      "END:VCARD\r\n";
+  WriteText("phone.vcf", phoneCard);
+  const std::optional<Region> germany = Region::FromCode("DE");
+  ExchangeRequest in;
+  in.importPaths = {"phone.vcf"};
+  in.region = germany;
+  ASSERT_EQ(RunRequest(in).status, 0);
+  std::vector<PhoneRecord> imported = ReadBook();
+  ASSERT_EQ(imported.size(), 2u);
+  ASSERT_EQ(Fields(imported[0]),
+            "Kim|Lee||||||01701234567||cell; Met at the fair in Leeds, where she sold the "
+            "blue ferns that g");
+  PhoneRecord withNuls = imported[0];
+  std::replace(withNuls.Bytes().begin(), withNuls.Bytes().end(), std::uint8_t{' '},
+               std::uint8_t{0});
+  PhoneRecord changed = imported[1];
+  AssignField(changed, field::kPhone, "555-0109");
+  PhoneRecord hidden = RecordFromValues({"Den", "Hid"}).record;
+  std::vector<PhoneRecord> book = {withNuls, changed, hidden, testing::NumberedEntry(1),
+                                   testing::NumberedEntry(2)};
+  WritePhoneBook(book);
+
+  std::filesystem::create_directory("vdir");
+  const std::string others[][2] = {
+      {"phone.vcf", phoneCard},
+      {".hidden.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Hid;Den;;;\r\nEND:VCARD\r\n"},
+      {"broken.vcf", "not a card at all"},
+      // Entry 5's card, changed on the phone, which wrote its own PRODID.
+      {EntryUid(book[4]) + ".vcf",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Phone//EN\r\nN:Changed;On the phone;;;\r\n"
+       "END:VCARD\r\n"},
+  };
+  for (const auto& [name, text] : others) WriteText("vdir/" + name, text);
+  // What an earlier export wrote for the entry that the phone's card holds.
+  const std::string oldOwn = EntryUid(imported[0]) + ".vcf";
+  WriteText("vdir/" + oldOwn,
+            VCardOf(ValuesFromRecord(imported[0]), EntryUid(imported[0]), VCardVersion::k4));
+
+  ExchangeRequest out;
+  out.exportPath = "vdir/";
+  out.region = germany;
+  Outcome outcome = RunRequest(out);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "bluefern: entry 5's file " + EntryUid(book[4]) +
+                             ".vcf holds another program's card now (the contact was changed "
+                             "there): left as it is and entry 5 not written; --import the "
+                             "folder to take the change in, then erase entry 5\n"
+                             "bluefern: exported 5 entries to vdir/: 3 files written, 0 "
+                             "unchanged, 1 removed, 1 already in other programs' cards; "
+                             "skipped 0 empty\n");
+  std::map<std::string, std::string> want;
+  for (const auto& [name, text] : others) want[name] = text;
+  for (const PhoneRecord& record : {changed, hidden, testing::NumberedEntry(1)}) {
+    want[EntryUid(record) + ".vcf"] =
+        VCardOf(ValuesFromRecord(record), EntryUid(record), VCardVersion::k4);
+  }
+  EXPECT_EQ(FolderFiles("vdir"), want);
 }
 
 // A vdir export that fails at any file operation leaves every file of the folder whole,
@@ -693,7 +766,7 @@ TEST(ExchangeTest, FailedVdirExportLeavesWholeFiles) {
     files.InjectFault({at, EIO, false, true});
     PhoneBook book(files);
     try {
-      ExportVdir(files, book, "vdir/");
+      ExportVdir(files, book, "vdir/", std::nullopt);
     } catch (const PlatformFailure&) {
       ++failures;
     }

@@ -2,6 +2,7 @@
 // the run reaches. After each run the phone book must be exactly one of the images the
 // command may leave (before, after, or a step it commits on the way), and the program must be
 // back on the main screen, or have ended with its message when the failure kept coming back.
+// And the same commands run without a failure, for the order of every rewrite's operations.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "exchange_sort_reference.h"
@@ -149,10 +151,13 @@ void PutFiles(const Scenario& scenario) {
   testing::PutImage(scenario.before, scenario.watched);
 }
 
-class FaultInjectionTest : public ::testing::TestWithParam<Scenario> {};
+// The failures that strike once and the lasting ones are two tests of each scenario, which
+// run in parallel.
+class FaultInjectionTest : public ::testing::TestWithParam<std::tuple<Scenario, bool>> {};
 
 TEST_P(FaultInjectionTest, EveryFailingOperationLeavesBeforeOrAfter) {
-  const Scenario& scenario = GetParam();
+  const Scenario& scenario = std::get<0>(GetParam());
+  const bool persistent = std::get<1>(GetParam());
   ScratchDirectory dir;
 
   // A clean run: its result is the after image, and its operations are the ones to fail.
@@ -169,52 +174,137 @@ TEST_P(FaultInjectionTest, EveryFailingOperationLeavesBeforeOrAfter) {
   allowed.insert(allowed.end(), scenario.steps.begin(), scenario.steps.end());
 
   int runs = 0;
-  for (bool persistent : {false, true}) {
-    for (const Fault& fault : kFaults) {
-      for (std::int64_t k = 1; k <= clean.operations; ++k) {
-        SCOPED_TRACE(::testing::Message()
-                     << scenario.name << ": operation " << k << " fails with " << fault.name
-                     << (persistent ? " and so does every one after it" : " once"));
-        PutFiles(scenario);
-        fs::remove("end.ppm");
-        RunProbe probe{{k, fault.error, persistent, fault.shortWrite}};
-        ::testing::internal::CaptureStderr();
-        int status = RunHeadless(scenario.script, "2024-03-05 21:41:07", {}, &probe);
-        std::string errors = ::testing::internal::GetCapturedStderr();
-        ++runs;
+  for (const Fault& fault : kFaults) {
+    for (std::int64_t k = 1; k <= clean.operations; ++k) {
+      SCOPED_TRACE(::testing::Message()
+                   << scenario.name << ": operation " << k << " fails with " << fault.name
+                   << (persistent ? " and so does every one after it" : " once"));
+      PutFiles(scenario);
+      fs::remove("end.ppm");
+      RunProbe probe;
+      probe.fault = {k, fault.error, persistent, fault.shortWrite};
+      ::testing::internal::CaptureStderr();
+      int status = RunHeadless(scenario.script, "2024-03-05 21:41:07", {}, &probe);
+      std::string errors = ::testing::internal::GetCapturedStderr();
+      ++runs;
 
-        EXPECT_TRUE(testing::OneOf(testing::TakeImage(scenario.watched), allowed))
-            << scenario.watched.file << ": "
-            << testing::Describe(testing::TakeImage(scenario.watched), scenario.watched);
-        if (persistent) {
-          ASSERT_TRUE(status == 0 || status == 1) << status;
-          if (status == 1) {
-            EXPECT_NE(errors.find("bluefern: "), std::string::npos) << errors;
-          }
-        } else if (status == 1) {
-          // Only the lock comes before the screen; failing there the program never starts.
-          EXPECT_NE(errors.find("cannot lock"), std::string::npos) << errors;
-        } else {
-          EXPECT_EQ(status, 0) << errors;
-          EXPECT_TRUE(testing::ShowsMainScreen("end.ppm")) << errors;
-          EXPECT_FALSE(fs::exists(scenario.watched.scratch)) << errors;
+      EXPECT_TRUE(testing::OneOf(testing::TakeImage(scenario.watched), allowed))
+          << scenario.watched.file << ": "
+          << testing::Describe(testing::TakeImage(scenario.watched), scenario.watched);
+      if (persistent) {
+        ASSERT_TRUE(status == 0 || status == 1) << status;
+        if (status == 1) {
+          EXPECT_NE(errors.find("bluefern: "), std::string::npos) << errors;
         }
-        if (fs::exists(scenario.watched.scratch)) {
-          // Left where a lasting fault kept it from being removed: the next start removes it
-          // and goes on with the phone book as it is.
-          ASSERT_EQ(RunHeadless("shot end.ppm\n"), 0);
-          EXPECT_FALSE(fs::exists(scenario.watched.scratch));
-          EXPECT_TRUE(testing::ShowsMainScreen("end.ppm"));
-          EXPECT_TRUE(testing::OneOf(testing::TakeImage(scenario.watched), allowed));
-        }
+      } else if (status == 1) {
+        // Only the lock comes before the screen; failing there the program never starts.
+        EXPECT_NE(errors.find("cannot lock"), std::string::npos) << errors;
+      } else {
+        EXPECT_EQ(status, 0) << errors;
+        EXPECT_TRUE(testing::ShowsMainScreen("end.ppm")) << errors;
+        EXPECT_FALSE(fs::exists(scenario.watched.scratch)) << errors;
+      }
+      if (fs::exists(scenario.watched.scratch)) {
+        // Left where a lasting fault kept it from being removed: the next start removes it
+        // and goes on with the phone book as it is.
+        ASSERT_EQ(RunHeadless("shot end.ppm\n"), 0);
+        EXPECT_FALSE(fs::exists(scenario.watched.scratch));
+        EXPECT_TRUE(testing::ShowsMainScreen("end.ppm"));
+        EXPECT_TRUE(testing::OneOf(testing::TakeImage(scenario.watched), allowed));
       }
     }
   }
   RecordProperty("runs", runs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, FaultInjectionTest, ::testing::ValuesIn(Scenarios()),
+// Each replacement of the watched file, as the file layer's log shows it: the index of the
+// rename of its scratch file over it.
+std::vector<std::size_t> Renames(const std::vector<FileOperation>& log,
+                                 const testing::WatchedFile& watched) {
+  std::vector<std::size_t> renames;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (log[i].step == FileOperation::Step::kRename && log[i].target == watched.file) {
+      renames.push_back(i);
+    }
+  }
+  return renames;
+}
+
+std::string Shown(const FileOperation& op) {
+  // In the order of FileOperation::Step.
+  static const char* const kSteps[] = {"open",
+                                       "create",
+                                       "look",
+                                       "measure",
+                                       "read",
+                                       "write",
+                                       "flush",
+                                       "close",
+                                       "rename",
+                                       "delete",
+                                       "flush directory",
+                                       "flush file system",
+                                       "lock",
+                                       "make folder",
+                                       "list"};
+  return std::string(kSteps[static_cast<int>(op.step)]) + " " + op.path +
+         (op.target.empty() ? "" : " to " + op.target);
+}
+
+class RewriteOrderTest : public ::testing::TestWithParam<Scenario> {};
+
+// What the crash-safety of every rewrite rests on: the new file's bytes are forced to the disk
+// before the rename puts its name on them, and the directory is forced to the disk after it,
+// before the program goes on to anything else.
+TEST_P(RewriteOrderTest, WritesThenFlushThenRenameThenDirectoryFlush) {
+  using Step = FileOperation::Step;
+  const Scenario& scenario = GetParam();
+  ScratchDirectory dir;
+  PutFiles(scenario);
+  RunProbe probe;
+  ASSERT_EQ(RunHeadless(scenario.script, "2024-03-05 21:41:07", {}, &probe), 0);
+  const std::vector<FileOperation>& log = probe.log;
+  std::string shown;
+  for (const FileOperation& op : log) shown += "\n  " + Shown(op);
+  SCOPED_TRACE("the run's file operations:" + shown);
+
+  const std::vector<std::size_t> renames = Renames(log, scenario.watched);
+  ASSERT_FALSE(renames.empty()) << scenario.watched.file << " was never replaced";
+  std::size_t start = 0;  // where this replacement's operations begin
+  for (std::size_t rename : renames) {
+    const std::string& scratch = log[rename].path;
+    EXPECT_EQ(scratch, scenario.watched.scratch);
+    std::size_t created = rename, lastWrite = rename, lastFlush = rename;
+    for (std::size_t i = start; i < rename; ++i) {
+      if (log[i].path != scratch) continue;
+      if (log[i].step == Step::kCreate) created = i;
+      if (log[i].step == Step::kWrite) lastWrite = i;
+      if (log[i].step == Step::kFlush) lastFlush = i;
+    }
+    ASSERT_LT(created, rename) << "renamed a scratch file it never made";
+    ASSERT_LT(lastFlush, rename) << "renamed " << scratch << " without flushing it";
+    if (lastWrite != rename) {
+      EXPECT_LT(created, lastWrite);
+      EXPECT_LT(lastWrite, lastFlush) << "wrote " << scratch << " after its flush";
+    }
+    // The directory's flush follows at once: nothing is written, renamed or removed between.
+    ASSERT_LT(rename + 1, log.size());
+    const FileOperation& next = log[rename + 1];
+    EXPECT_TRUE(next.step == Step::kFlushDirectory && next.path == ".")
+        << "after " << Shown(log[rename]) << " came " << Shown(next);
+    start = rename + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, RewriteOrderTest, ::testing::ValuesIn(Scenarios()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, FaultInjectionTest,
+                         ::testing::Combine(::testing::ValuesIn(Scenarios()), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "_Lasting" : "_Once");
+                         });
 
 }  // namespace
 }  // namespace bluefern

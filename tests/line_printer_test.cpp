@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -416,10 +417,19 @@ TEST(LinePrinterTest, TimeoutsOnTheCommandLine) {
   for (const Case& c : cases) EXPECT_EQ(ParseTimeoutSeconds(c.text), c.ms) << c.text;
 }
 
-TEST(LinePrinterTest, UsbPrinterPathsAreTakenAsUsbDevices) {
+TEST(LinePrinterTest, TargetsAreTakenForTheKindTheyName) {
   EXPECT_EQ(LinePrinter(PrinterAt("/dev/usb/lp0")).TargetKind(), LinePrinter::Kind::kUsbDevice);
   EXPECT_EQ(LinePrinter(PrinterAt("/dev/lp0")).TargetKind(), LinePrinter::Kind::kParallelDevice);
   EXPECT_EQ(LinePrinter(PrinterAt("LPT1.TXT")).TargetKind(), LinePrinter::Kind::kFile);
+  // A file in the memory file system under /dev is a file, not a printer port.
+  if (std::filesystem::is_directory("/dev/shm")) {
+    std::string shm = "/dev/shm/bluefern-lpt1-XXXXXX";
+    int fd = mkstemp(shm.data());
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(LinePrinter(PrinterAt(shm)).TargetKind(), LinePrinter::Kind::kFile);
+    std::filesystem::remove(shm);
+  }
 }
 
 }  // namespace

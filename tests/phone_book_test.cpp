@@ -11,6 +11,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "store/held_book.h"
 #include "store/phone_record.h"
 #include "test_support.h"
 
@@ -457,6 +458,22 @@ TEST_F(PhoneBookTest, AChangeThatFailsAnywhereLeavesTheOldOrTheNewPhoneBook) {
   Open();
   EXPECT_THROW(book_.EraseRecord(2, 6), PlatformFailure);
   EXPECT_EQ(ReadFile(kPhoneBookName), before);
+}
+
+// Another program shortens the phone book while a sort holds it: the entries it lost read as
+// NULs, and the rewrite that would put them back, stale or blank, does not happen.
+TEST_F(PhoneBookTest, AHeldBookThatLosesItsFileWritesNothing) {
+  WriteFile(kPhoneBookName, Entries(1, 40));
+  const RecordNumber n = book_.OpenAsItIs();
+  const HeldBook held(book_, n);
+  fs::resize_file(kPhoneBookName, 3 * kRecordBytes);
+  EXPECT_EQ(RecordBytes(held.Records()[2]), RecordBytes(Entry(3)));
+  EXPECT_EQ(RecordBytes(held.Records()[39]), RecordBytes(BlankRecord));
+  std::vector<std::uint32_t> reversed;
+  for (std::uint32_t i = 40; i-- > 0;) reversed.push_back(i);
+  EXPECT_THROW(held.WriteInOrder(book_, reversed), PlatformFailure);
+  EXPECT_EQ(ReadFile(kPhoneBookName), Entries(1, 3));
+  EXPECT_FALSE(fs::exists(kScratchName));
 }
 
 TEST_F(PhoneBookTest, CountsBeyondSixteenBits) {

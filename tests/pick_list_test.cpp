@@ -254,5 +254,15 @@ TEST_F(PickListTest, AHeldArrowMovesAfterThreeTicksThenThreeMoreThenEveryPoll) {
   }
 }
 
+TEST_F(PickListTest, ClicksInARowOnAnArrowAreSeparatePresses) {
+  // Each click is a press and a release, so each move waits its own 3 ticks; taken for one
+  // press held down, the third click would move at once after 6.
+  std::int64_t start = platform_->Ticks();
+  Outcome out =
+      Run("click 180 300\nclick 180 300\nclick 180 300\nkey Enter\n", FifteenItems(), 8, 20, 18);
+  EXPECT_EQ(out.choice, 4);
+  EXPECT_EQ(platform_->Ticks() - start, 9);
+}
+
 }  // namespace
 }  // namespace bluefern

@@ -148,17 +148,20 @@ TEST(ScriptTest, JobInputWaitsForTheNextJobPoll) {
   EXPECT_EQ(platform.MouseState().buttons, 0);
 }
 
-TEST(ScriptTest, AClickIsSeenByExactlyOnePointerReading) {
+TEST(ScriptTest, AClickIsAPressAndAReleaseThatTheProgramReads) {
   Platform platform = HeadlessAt("2024-03-05 10:00:00");
   platform.AttachScript(std::make_unique<Script>(ParseScript("click 10 20\nkey a\n", "s")));
   ASSERT_EQ(platform.MouseReset(), -1);
   platform.MouseShow();  // as every wait for input has it
   platform.Idle();
-  PointerReading first = platform.MouseState(), second = platform.MouseState();
-  EXPECT_EQ(first.buttons, 1);
-  EXPECT_EQ(second.buttons, 0);
-  EXPECT_EQ(second.at, (Point{10, 20}));
-  EXPECT_EQ(platform.PollKey(), "");  // the key line waits for the next wait point
+  EXPECT_EQ(platform.MouseState().buttons, 1);
+  platform.Idle();
+  EXPECT_EQ(platform.PollKey(), "");  // the next line waits until the release has been read
+  PointerReading up = platform.MouseState();
+  EXPECT_EQ(up.buttons, 0);
+  EXPECT_EQ(up.at, (Point{10, 20}));
+  EXPECT_EQ(platform.MouseState().buttons, 0);
+  EXPECT_EQ(platform.PollKey(), "");  // nor is it given before a wait point
   platform.Idle();
   EXPECT_EQ(platform.PollKey(), "a");
   EXPECT_THROW(platform.Idle(), QuitRequested);  // the script is used up

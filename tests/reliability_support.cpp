@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 
 #include "store/phone_record.h"
 #include "test_support.h"
@@ -59,8 +63,10 @@ void PutImage(const Image& image, const WatchedFile& watched) {
 
 Image TakeImage(const WatchedFile& watched) {
   if (!fs::is_regular_file(watched.file)) return std::nullopt;
-  std::vector<std::uint8_t> bytes = ReadBytes(watched.file);
-  return std::string(bytes.begin(), bytes.end());
+  std::ifstream in(watched.file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
 }
 
 bool OneOf(const Image& image, const std::vector<Image>& allowed) {
@@ -118,6 +124,28 @@ int SpawnProgram(const std::string& script, long fileSizeLimit) {
 }
 
 int SpawnBinary(const std::vector<std::string>& args, const SpawnOptions& options) {
+  std::vector<char*> argv = {const_cast<char*>(BLUEFERN_BINARY)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  if (options.fileSizeLimit <= 0 && options.ignoredSignals.empty()) {
+    // With nothing to set up between the fork and the program, it is started without copying
+    // this process: a fork of a large test process under the sanitizers costs more than a run.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (options.outputFd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, options.outputFd, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 1, options.outputPath.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    posix_spawn_file_actions_addopen(&actions, 2, "spawned-errors.txt",
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    int error = posix_spawn(&pid, BLUEFERN_BINARY, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) throw std::runtime_error("cannot start " BLUEFERN_BINARY);
+    return pid;
+  }
   pid_t pid = ::fork();
   if (pid != 0) return pid;
   int errors = ::open("spawned-errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -158,9 +186,6 @@ int SpawnBinary(const std::vector<std::string>& args, const SpawnOptions& option
     ::signal(SIGXFSZ, SIG_IGN);
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
   }
-  std::vector<char*> argv = {const_cast<char*>(BLUEFERN_BINARY)};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
   ::execv(BLUEFERN_BINARY, argv.data());
   ::_exit(127);
 }

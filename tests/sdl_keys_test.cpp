@@ -53,7 +53,7 @@ TEST(TranslateKeyDownTest, GivesKeyStrings) {
       {SDLK_LSHIFT, KMOD_LSHIFT, "", false, 0},
   };
   for (const KeyDownCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "sym " << c.sym << " mod " << c.mod);
+    SCOPED_TRACE(::testing::Message() << "sym " << c.sym << " mod " << c.mod);
     KeyDownMeaning meaning = TranslateKeyDown(c.sym, c.mod);
     EXPECT_EQ(meaning.key, c.key);
     EXPECT_EQ(meaning.toggleFullscreen, c.toggle);

@@ -29,6 +29,7 @@ namespace bluefern {
 namespace {
 
 using testing::Bytes;
+using testing::FileOf;
 using testing::NumberedEntry;
 using testing::ReadBytes;
 using testing::ReferenceSort;
@@ -36,13 +37,6 @@ using testing::RunHeadless;
 using testing::ScratchDirectory;
 using testing::Shot;
 using testing::WriteText;
-
-Bytes FileOf(const std::vector<PhoneRecord>& records) {
-  Bytes bytes;
-  for (const PhoneRecord& r : records)
-    bytes.insert(bytes.end(), r.Bytes().begin(), r.Bytes().end());
-  return bytes;
-}
 
 void WriteBytes(const Bytes& bytes) {
   WriteText("VEDIROZ.DAT", std::string(bytes.begin(), bytes.end()));

@@ -19,6 +19,7 @@ namespace bluefern {
 namespace {
 
 using testing::Bytes;
+using testing::FileOf;
 using testing::ReferenceSort;
 using testing::SortResult;
 
@@ -36,10 +37,9 @@ SortResult InMemorySort(const Bytes& file, int k, std::int64_t stopInPass) {
   if (stopInPass > 0 && n >= 2) passes = std::min(passes, stopInPass);
   SortResult result{file, passes};
   if (n < 2) return result;
-  ApplyOrder(records, OrderAfterPasses(sorted, passes));
   result.file.clear();
-  for (const PhoneRecord& r : records)
-    result.file.insert(result.file.end(), r.Bytes().begin(), r.Bytes().end());
+  for (std::uint32_t i : OrderAfterPasses(sorted, passes))
+    result.file.insert(result.file.end(), records[i].Bytes().begin(), records[i].Bytes().end());
   if (file.size() > result.file.size()) {
     result.file.insert(result.file.end(), file.begin() + result.file.size(), file.end());
   }
@@ -51,13 +51,6 @@ struct Book {
   std::string name;
   Bytes file;
 };
-
-Bytes FileOf(const std::vector<PhoneRecord>& records) {
-  Bytes bytes;
-  for (const PhoneRecord& r : records)
-    bytes.insert(bytes.end(), r.Bytes().begin(), r.Bytes().end());
-  return bytes;
-}
 
 // Every field filled from a few characters, so that keys often tie or differ only in case,
 // with blanks, NULs, digits and a byte above 127 among them.

@@ -107,8 +107,13 @@ std::vector<std::uint8_t> BookBytes(const std::vector<PhoneRecord>& records) {
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 void WriteText(const std::string& path, const std::string& text) {
@@ -143,13 +148,22 @@ Shot::Shot(const std::string& ppmPath) {
     throw std::runtime_error("not a 640x480 screenshot: " + ppmPath);
   }
   pixels_.resize(kScreenWidth * kScreenHeight);
+  // Screens are long runs of one colour: the palette is searched only where the colour changes.
+  std::uint32_t lastRgb = ~0u;
+  int index = -1;
   for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
     const std::uint8_t* rgb = &bytes[header.size() + 3 * i];
-    int index = -1;
-    for (int c = 0; c < 16; ++c) {
-      if (kPalette[c].r == rgb[0] && kPalette[c].g == rgb[1] && kPalette[c].b == rgb[2]) index = c;
+    std::uint32_t packed = rgb[0] << 16 | rgb[1] << 8 | rgb[2];
+    if (packed != lastRgb) {
+      lastRgb = packed;
+      index = -1;
+      for (int c = 0; c < 16; ++c) {
+        if (kPalette[c].r == rgb[0] && kPalette[c].g == rgb[1] && kPalette[c].b == rgb[2]) {
+          index = c;
+        }
+      }
+      if (index < 0) throw std::runtime_error("colour outside the palette in " + ppmPath);
     }
-    if (index < 0) throw std::runtime_error("colour outside the palette in " + ppmPath);
     pixels_[i] = static_cast<std::uint8_t>(index);
   }
 }

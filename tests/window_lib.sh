@@ -51,11 +51,25 @@ start_window_manager() {
   poll_until 20 test -e "$ready"
 }
 
+# find_window: sets `window` to the program's visible X window once the same one is found
+# twice, a few tenths of a second apart. SDL may drop the first window it shows and make
+# another as it sets up drawing; a search that meets a window going away fails with
+# BadWindow, and the next one finds the window that stays.
+find_window() {
+  local first
+  first=$(xdotool search --onlyvisible --name '^bluefern' 2>/dev/null | head -n 1) || true
+  [ -n "$first" ] || return 1
+  sleep 0.3
+  window=$(xdotool search --onlyvisible --name '^bluefern' 2>/dev/null | head -n 1) || true
+  [ "$window" = "$first" ]
+}
+
 # start_program ARGS...: the program in the current folder; sets `window` to its X window.
 start_program() {
   "$binary" "$@" &
   window_pids+=($!)
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^bluefern' | head -n 1) || true
+  window=""
+  poll_until 20 find_window || true
   if [ -z "$window" ]; then
     echo "the program's window did not appear" >&2
     return 1

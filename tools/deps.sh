@@ -22,7 +22,9 @@ names_elsewhere() {
   cat <<'TABLE'
 cmake              cmake                   cmake
 make               make                    make
+ninja-build        ninja-build             ninja
 g++                gcc-c++                 gcc
+binutils           binutils                binutils
 coreutils          coreutils               coreutils
 pkg-config         pkgconf-pkg-config      pkgconf
 file               file                    file
@@ -32,6 +34,7 @@ libpng-dev         libpng-devel            libpng
 googletest         gmock-devel             gtest
 libgtest-dev       gtest-devel             gtest
 libbenchmark-dev   google-benchmark-devel  benchmark
+time               time                    time
 xvfb               xorg-x11-server-Xvfb    xorg-server-xvfb
 xauth              xorg-x11-xauth          xorg-xauth
 xdotool            xdotool                 xdotool

@@ -114,6 +114,9 @@ def png_pixels(path):
     out, previous = bytearray(), bytearray(stride)
     for y in range(height):
         kind = raw[y * (stride + 1)]
+        if kind > 4:
+            raise ValueError("%s: row %d has filter type %d, which PNG does not define"
+                             % (path, y, kind))
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for i in range(stride):
             a = line[i - step] if i >= step else 0
@@ -173,11 +176,12 @@ def with_printed_page(readme, name, lines):
     return head + begin + "\n".join(["```"] + lines + ["```"]) + "\n" + end + tail
 
 
-def same(path, picture):
+def difference(path, picture):
+    """Why the committed picture at path is not picture, or None when it is."""
     try:
-        return png_pixels(path) == picture
-    except (OSError, ValueError):
-        return False
+        return None if png_pixels(path) == picture else "differs from what the program draws now"
+    except (OSError, ValueError) as error:
+        return "cannot be read (%s)" % error
 
 
 def main():
@@ -193,8 +197,9 @@ def main():
         if args.kind == "icon":
             picture = icon_pixels(binary, top)
             if args.check:
-                if not same(ICON_FILE, picture):
-                    stale.append(ICON_FILE)
+                why = difference(ICON_FILE, picture)
+                if why:
+                    stale.append((ICON_FILE, why))
             else:
                 write_png(ICON_FILE, *picture)
         else:
@@ -213,7 +218,7 @@ def main():
                     updated = with_printed_page(readme, name[:-4], first_page(printed))
                     if args.check:
                         if updated != readme:
-                            stale.append(README)
+                            stale.append((README, "differs from what the program prints now"))
                     else:
                         with open(README, "w", encoding="utf-8") as f:
                             f.write(updated)
@@ -223,17 +228,21 @@ def main():
                                      + " and printed nothing")
                 target = os.path.join(folder, os.path.basename(shot))
                 if args.check:
-                    if not same(target, png_pixels(shot)):
-                        stale.append(target)
+                    why = difference(target, png_pixels(shot))
+                    if why:
+                        stale.append((target, why))
                 else:
                     shutil.copyfile(shot, target)
     finally:
         shutil.rmtree(top)
-    for path in stale:
-        print("%s is out of date: run make %s" % (os.path.relpath(path, ROOT), args.kind),
+    for path, why in stale:
+        print("%s %s: run make %s" % (os.path.relpath(path, ROOT), why, args.kind),
               file=sys.stderr)
     return 1 if stale else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except ValueError as error:
+        sys.exit("make_pictures: %s" % error)

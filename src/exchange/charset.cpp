@@ -1,7 +1,10 @@
 #include "exchange/charset.h"
 
-#include <iconv.h>
+#include <cctype>
+#include <string_view>
+#include <unordered_map>
 
+#include "platform/charset_converter.h"
 #include "platform/font_data.h"
 
 namespace bluefern {
@@ -13,44 +16,6 @@ constexpr std::string_view kLatinBase =
     "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlL"
     "lLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
 constexpr char32_t kLatinBaseFirst = 0xC0;
-
-// One conversion descriptor, closed with its owner.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (Ready()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  bool Ready() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  // Converts the whole input; on a byte that cannot be converted, appends bad and steps over
-  // one byte of input. Returns false when the descriptor could not be made.
-  bool Convert(std::string_view in, std::string& out, std::string_view bad) {
-    if (!Ready()) return false;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char* inPtr = const_cast<char*>(in.data());
-    std::size_t inLeft = in.size();
-    char buffer[256];
-    while (inLeft > 0) {
-      char* outPtr = buffer;
-      std::size_t outLeft = sizeof buffer;
-      std::size_t result = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
-      out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-      if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
-        out += bad;
-        ++inPtr;
-        --inLeft;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-      }
-    }
-    return true;
-  }
-
- private:
-  iconv_t cd_;
-};
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -77,7 +42,7 @@ struct Cp437Tables {
   std::unordered_map<char32_t, char> codes;
 
   Cp437Tables() {
-    Converter toUtf32("UTF-32LE", "CP437");
+    CharsetConverter toUtf32("UTF-32LE", "CP437");
     for (int code = 0; code < 256; ++code) {
       char32_t c = kCp437Unicode[code];
       if (code >= 128) {
@@ -106,7 +71,7 @@ std::string Nearest(char32_t c) {
     char base = kLatinBase[c - kLatinBaseFirst];
     if (base != '?') return std::string(1, base);
   }
-  static Converter transliterate("CP437//TRANSLIT", "UTF-8");
+  static CharsetConverter transliterate("CP437//TRANSLIT", "UTF-8");
   std::string one, out;
   AppendUtf8(one, c);
   if (!transliterate.Convert(one, out, "?") || out.empty() || out.find('?') != std::string::npos) {
@@ -127,7 +92,7 @@ std::string Utf8FromCp437(std::string_view cp437) {
 
 std::string Cp437FromUtf8(std::string_view utf8, TextChanges* changes) {
   // iconv decodes, so that malformed input is found the same way as by other programs.
-  static Converter toUtf32("UTF-32LE", "UTF-8");
+  static CharsetConverter toUtf32("UTF-32LE", "UTF-8");
   std::string wide;
   // A malformed byte comes out as U+FFFF, which no text holds, so that it can be counted.
   toUtf32.Convert(utf8, wide, std::string("\xFF\xFF\0\0", 4));
@@ -163,7 +128,7 @@ std::string Utf8FromCharset(std::string_view text, const std::string& charset) {
   if (upper.empty() || upper == "UTF-8" || upper == "UTF8" || upper == "US-ASCII") {
     return std::string(text);
   }
-  Converter convert("UTF-8", upper.c_str());
+  CharsetConverter convert("UTF-8", upper.c_str());
   std::string out;
   if (!convert.Convert(text, out, "?")) return std::string(text);
   return out;
@@ -173,10 +138,16 @@ std::optional<std::string> Utf8FromUtf16(std::string_view text) {
   if (!text.starts_with("\xFF\xFE") && !text.starts_with("\xFE\xFF")) return std::nullopt;
   // The order named, so that a broken sequence, after which iconv starts afresh, cannot
   // change it.
-  static Converter fromLittle("UTF-8", "UTF-16LE"), fromBig("UTF-8", "UTF-16BE");
-  Converter& from = text[0] == '\xFF' ? fromLittle : fromBig;
+  static CharsetConverter fromLittle("UTF-8", "UTF-16LE"), fromBig("UTF-8", "UTF-16BE");
+  CharsetConverter& from = text[0] == '\xFF' ? fromLittle : fromBig;
   std::string out;
   from.Convert(text.substr(2), out, "?");
+  return out;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 

@@ -33,4 +33,8 @@ std::string Utf8FromCharset(std::string_view text, const std::string& charset);
 // nothing for any other text. Broken sequences give "?".
 std::optional<std::string> Utf8FromUtf16(std::string_view text);
 
+// The text in small letters, byte by byte as the C library's tolower makes them: for the
+// names in other programs' files, which compare without regard to case.
+std::string Lower(std::string_view text);
+
 }  // namespace bluefern

@@ -1,5 +1,7 @@
 #include "exchange/contact.h"
 
+#include <algorithm>
+
 #include "exchange/charset.h"
 #include "numbers/number_text.h"
 #include "numbers/stored_form.h"

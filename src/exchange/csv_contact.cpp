@@ -1,15 +1,11 @@
 #include "exchange/csv_contact.h"
 
+#include "exchange/charset.h"
+
 namespace bluefern {
 namespace {
 
 using Role = CsvColumn::Role;
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string Normalised(std::string_view name) {
   std::string out;

@@ -1,5 +1,7 @@
 #include "exchange/entry_values.h"
 
+#include <algorithm>
+
 namespace bluefern {
 namespace {
 

@@ -44,16 +44,24 @@ struct VdirExportResult {
   std::size_t written = 0;    // files new or changed
   std::size_t unchanged = 0;  // files that already held their entry's card
   std::size_t removed = 0;    // this program's files whose entries are gone
-  // Entries equal to an earlier one, which share its file: "entry 9 is entry 5 again".
+  // Entries equal to one that another program's card of the folder imports as.
+  RecordNumber inOthersCards = 0;
+  // Entries equal to an earlier one, which share its file: "entry 9 is entry 5 again"; and
+  // entries whose file another program has taken over, which are not written.
   std::vector<std::string> notes;
 };
 
 // Writes the phone book into the folder (made when missing, its parent must exist) as one
-// vCard file per entry, named UID.vcf by the entry's UID. A file that already holds its
-// entry's card is left as it is; the others are written whole through a scratch name and a
-// rename. Files of the folder that this program wrote (its PRODID) and whose entries are
-// gone are removed; every other file is left alone. Closes the phone book.
+// vCard file per entry, named UID.vcf by the entry's UID. An entry equal in all ten fields,
+// as the import compares them, to one that another program's card of the folder imports as
+// gets no file: that card holds it already. Its numbers are read for region, as the import
+// reads them. A file that already holds its entry's card is
+// left as it is; the others are written whole through a scratch name and a rename. Files of
+// the folder that this program wrote (its PRODID) and whose entries are gone, or held by
+// another program's card, are removed; every other file is left alone, also one named by an
+// entry's UID, whose entry is then not written. Closes the phone book.
 VdirExportResult ExportVdir(Files& files, PhoneBook& book, const std::string& folder,
+                            const std::optional<Region>& region,
                             VCardVersion version = VCardVersion::k4);
 
 struct ImportResult {
@@ -84,5 +92,12 @@ ExchangeFormat DetectFormat(const std::string& path, std::string_view bytes);
 // that keeps every digit, read for region (FitPhoneNumber), and noted.
 ImportResult ImportFiles(Files& files, PhoneBook& book, const std::vector<std::string>& paths,
                          const std::optional<Region>& region);
+
+// Shared by the import and the export: entries read from the phone book at a time, and a
+// name in a folder given with or without its trailing slash.
+inline constexpr RecordNumber kExchangeChunk = 1024;
+inline std::string InFolder(const std::string& folder, const std::string& name) {
+  return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
 
 }  // namespace bluefern

@@ -1,16 +1,15 @@
 // The import half of exchange.h: files and vdirs read into new entries, no entry twice.
-#include "exchange/charset.h"
 #include "exchange/contact.h"
 #include "exchange/csv_contact.h"
 #include "exchange/csv_format.h"
+#include "exchange/entry_set.h"
 #include "exchange/exchange.h"
+#include "exchange/exchange_files.h"
 #include "exchange/vcard_contact.h"
 #include "exchange/vcard_reader.h"
 
 namespace bluefern {
 namespace {
-
-constexpr RecordNumber kChunk = 1024;
 
 std::string Plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -45,58 +44,6 @@ bool LooksLikeUtf16(std::string_view bytes) {
   return pairs >= 2 && std::max(even, odd) * 4 >= pairs * 3;
 }
 
-std::string InFolder(const std::string& folder, const std::string& name) {
-  return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
-// The entries of the phone book and the new ones, each kept once: an entry is known by its
-// 272 bytes with NULs read as blanks, as the program's trimming leaves them.
-class EntrySet {
- public:
-  EntrySet(std::vector<PhoneRecord> existing, const std::vector<PhoneRecord>& added)
-      : existing_(std::move(existing)), added_(added) {
-    for (PhoneRecord& record : existing_) {
-      std::replace(record.Bytes().begin(), record.Bytes().end(), std::uint8_t{0},
-                   std::uint8_t{' '});
-    }
-    byHash_.reserve(existing_.size());
-    for (std::size_t i = 0; i < existing_.size(); ++i) Remember(existing_[i], i);
-  }
-
-  // True when an equal entry is there already.
-  bool Contains(const PhoneRecord& record) const {
-    auto [from, to] = byHash_.equal_range(Hash(record));
-    for (auto it = from; it != to; ++it) {
-      const PhoneRecord& other = At(it->second);
-      if (std::equal(record.Bytes().begin(), record.Bytes().end(), other.Bytes().begin())) {
-        return true;
-      }
-    }
-    return false;
-  }
-  // Pre: record is the last of added.
-  void RememberAdded(const PhoneRecord& record) {
-    Remember(record, existing_.size() + added_.size() - 1);
-  }
-
- private:
-  static std::size_t Hash(const PhoneRecord& record) {
-    return std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char*>(record.Bytes().data()), kRecordBytes));
-  }
-  void Remember(const PhoneRecord& record, std::size_t index) {
-    byHash_.emplace(Hash(record), index);
-  }
-  // Indexes, not pointers: the new entries' vector moves as it grows.
-  const PhoneRecord& At(std::size_t index) const {
-    return index < existing_.size() ? existing_[index] : added_[index - existing_.size()];
-  }
-
-  std::vector<PhoneRecord> existing_;
-  const std::vector<PhoneRecord>& added_;
-  std::unordered_multimap<std::size_t, std::size_t> byHash_;
-};
-
 // The phone book's new entries, gathered file by file with the notes on them. Every
 // contact is made into its records as soon as it is read, so that only the phone book and
 // the file being read are held.
@@ -111,20 +58,17 @@ class Importer {
   void Read(Files& files, const std::string& path) {
     notKept_.clear();
     if (files.IsDirectory(path)) {
-      for (const std::string& name : files.ListDirectory(path)) {
+      for (const std::string& name : CardFileNames(files, path)) {
         std::string file = InFolder(path, name);
-        if (name.starts_with('.') || !name.ends_with(".vcf") || !files.IsFile(file)) continue;
-        std::string bytes = files.ReadWhole(file);
-        if (std::optional<std::string> wide = Utf8FromUtf16(bytes)) bytes = std::move(*wide);
-        if (!LooksLikeVCard(bytes)) {
+        std::string text = ReadText(files, file);
+        if (!LooksLikeVCard(text)) {
           throw NotAnExchangeFile(file + " is not a vCard file, as every .vcf file of a vdir "
                                          "must be; nothing added");
         }
-        ReadVCardFile(file, bytes);
+        ReadVCardFile(file, text);
       }
     } else {
-      std::string bytes = files.ReadWhole(path);
-      if (std::optional<std::string> wide = Utf8FromUtf16(bytes)) bytes = std::move(*wide);
+      std::string bytes = ReadText(files, path);
       if (DetectFormat(path, bytes) == ExchangeFormat::kVCard) {
         ReadVCardFile(path, bytes);
       } else {
@@ -307,8 +251,8 @@ ImportResult ImportFiles(Files& files, PhoneBook& book, const std::vector<std::s
   if (files.IsFileOrFail(kPhoneBookName)) {
     RecordNumber count = book.OpenAsItIs();
     existing.resize(static_cast<std::size_t>(count));
-    for (RecordNumber first = 1; first <= count; first += kChunk) {
-      RecordNumber n = std::min(kChunk, count - first + 1);
+    for (RecordNumber first = 1; first <= count; first += kExchangeChunk) {
+      RecordNumber n = std::min(kExchangeChunk, count - first + 1);
       book.ReadRecords(first, std::span(existing.data() + first - 1, static_cast<std::size_t>(n)));
     }
     book.Close();

@@ -1,5 +1,6 @@
 #include "exchange/vcard_contact.h"
 
+#include "exchange/charset.h"
 #include "modem/dial_request.h"
 
 namespace bluefern {
@@ -11,12 +12,6 @@ std::string_view Trimmed(std::string_view text) {
   std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 // Components are taken as written, blanks and all, so that what the export wrote comes

@@ -1,5 +1,10 @@
 #include "exchange/vcard_format.h"
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "exchange/charset.h"
 #include "platform/name_uuid.h"
 
 namespace bluefern {

@@ -1,7 +1,6 @@
 #include "main/application.h"
 
-#include <iostream>
-
+#include "platform/console.h"
 #include "platform/failure.h"
 
 namespace bluefern {
@@ -39,7 +38,7 @@ int Application::Run() {
         EndAsEsc();
       } catch (const PlatformFailure& failure) {
         platform_.FileSystem().CloseAll();
-        std::cerr << "bluefern: " << failure.what() << "\n";
+        ErrorOutput() << "bluefern: " << failure.what() << "\n";
         return 1;
       }
       return 0;
@@ -51,12 +50,12 @@ int Application::Run() {
       if (stage == Stage::kInLoop) {
         startFailures = 0;
       } else if (++inARow > kRestartsInARow) {
-        std::cerr << "bluefern: " << failure.what() << " (failed again after " << kRestartsInARow
-                  << " restarts; stopping)\n";
+        ErrorOutput() << "bluefern: " << failure.what() << " (failed again after "
+                      << kRestartsInARow << " restarts; stopping)\n";
         return 1;
       }
       // The screen shows no words for a failure; standard error is where a user looks.
-      std::cerr << "bluefern: " << failure.what() << " (restarting)\n";
+      ErrorOutput() << "bluefern: " << failure.what() << " (restarting)\n";
     }
   }
 }

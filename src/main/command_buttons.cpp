@@ -12,11 +12,11 @@ constexpr std::string_view kDownKey{"\0P", 2};  // NUL + 80
 constexpr std::string_view kPgUpKey{"\0I", 2};  // NUL + 73
 constexpr std::string_view kPgDnKey{"\0Q", 2};  // NUL + 81
 
-constexpr Button Movement(Rect rect, std::string_view label, Point labelAt) {
+constexpr Button MovementButton(Rect rect, std::string_view label, Point labelAt) {
   return {rect, kLightCyan, kCyan, kCyan, label, labelAt, 9};
 }
 // The letter buttons' labels and hot-key marks all start at x 528.
-constexpr Button Letter(Rect rect, std::string_view label, int labelY, int step, int markY) {
+constexpr Button LetterButton(Rect rect, std::string_view label, int labelY, int step, int markY) {
   return {rect, kWhite, kLightGrey, kLightGrey, label, {528, labelY}, step, Point{528, markY}};
 }
 
@@ -27,16 +27,16 @@ const std::array<CommandButton, kCommandCount> kCommandButtons = {{
     {Command::kEsc, kFormButtons.esc, "\x1b"},
     {Command::kUp, kFormButtons.up, kUpKey},
     {Command::kDown, kFormButtons.down, kDownKey},
-    {Command::kPgUp, Movement({520, 125, 584, 148}, "PgUp", {535, 133}), kPgUpKey},
-    {Command::kPgDn, Movement({520, 149, 584, 172}, "PgDn", {535, 157}), kPgDnKey},
-    {Command::kInsert, Letter({520, 173, 584, 193}, "Insert", 179, 8, 187), "I"},
-    {Command::kChange, Letter({520, 194, 584, 214}, "Change", 200, 8, 208), "C"},
-    {Command::kErase, Letter({520, 215, 584, 235}, "Erase", 221, 8, 229), "E"},
-    {Command::kSort, Letter({520, 236, 584, 256}, "Sort", 242, 8, 250), "S"},
-    {Command::kQuery, Letter({520, 257, 584, 277}, "Query", 263, 8, 271), "Q"},
-    {Command::kMore, Letter({520, 278, 584, 298}, "More", 284, 8, 292), "M"},
-    {Command::kDial, Letter({520, 299, 584, 325}, "Dial", 308, 8, 317), "D"},
-    {Command::kParms, Letter({520, 326, 584, 352}, "Parms", 335, 9, 344), "P"},
+    {Command::kPgUp, MovementButton({520, 125, 584, 148}, "PgUp", {535, 133}), kPgUpKey},
+    {Command::kPgDn, MovementButton({520, 149, 584, 172}, "PgDn", {535, 157}), kPgDnKey},
+    {Command::kInsert, LetterButton({520, 173, 584, 193}, "Insert", 179, 8, 187), "I"},
+    {Command::kChange, LetterButton({520, 194, 584, 214}, "Change", 200, 8, 208), "C"},
+    {Command::kErase, LetterButton({520, 215, 584, 235}, "Erase", 221, 8, 229), "E"},
+    {Command::kSort, LetterButton({520, 236, 584, 256}, "Sort", 242, 8, 250), "S"},
+    {Command::kQuery, LetterButton({520, 257, 584, 277}, "Query", 263, 8, 271), "Q"},
+    {Command::kMore, LetterButton({520, 278, 584, 298}, "More", 284, 8, 292), "M"},
+    {Command::kDial, LetterButton({520, 299, 584, 325}, "Dial", 308, 8, 317), "D"},
+    {Command::kParms, LetterButton({520, 326, 584, 352}, "Parms", 335, 9, 344), "P"},
 }};
 
 const CommandButton& ButtonFor(Command command) {

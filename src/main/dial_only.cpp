@@ -2,6 +2,7 @@
 
 #include "main/main_screen.h"
 #include "modem/dial_number.h"
+#include "platform/console.h"
 #include "platform/failure.h"
 #include "toolkit/clock_ticker.h"
 #include "toolkit/field_editor.h"
@@ -30,7 +31,7 @@ int DialOnly(Platform& platform, std::string number, const std::optional<Region>
     // closed on the way out.
   } catch (const PlatformFailure& failure) {
     platform.FileSystem().CloseAll();
-    std::cerr << "bluefern: " << failure.what() << "\n";
+    ErrorOutput() << "bluefern: " << failure.what() << "\n";
     return 1;
   }
   platform.FileSystem().CloseAll();

@@ -53,11 +53,12 @@ int Export(Files& files, PhoneBook& book, const ExchangeRequest& request, std::o
     return 2;
   }
   if (*target == Target::kVdir) {
-    VdirExportResult result = ExportVdir(files, book, path, request.version);
+    VdirExportResult result = ExportVdir(files, book, path, request.region, request.version);
     for (const std::string& note : result.notes) err << "bluefern: " << note << "\n";
     err << "bluefern: exported " << Entries(result.entries) << " to " << path << ": "
         << FileCount(result.written) << " written, " << result.unchanged << " unchanged, "
-        << result.removed << " removed; skipped " << result.skipped << " empty\n";
+        << result.removed << " removed, " << result.inOthersCards
+        << " already in other programs' cards; skipped " << result.skipped << " empty\n";
     NoteLateStop(err, "export");
     return 0;
   }

@@ -1,6 +1,5 @@
 #include "main/program.h"
 
-#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -10,6 +9,7 @@
 #include "main/options.h"
 #include "main/program_files.h"
 #include "numbers/region.h"
+#include "platform/console.h"
 #include "platform/device_modules.h"
 #include "platform/failure.h"
 #include "platform/line_printer.h"
@@ -35,7 +35,7 @@ bool ReadScript(const Options& options, std::unique_ptr<Script>& script) {
     script = std::make_unique<Script>(Script::FromFile(*options.script));
     return true;
   } catch (const ScriptError& error) {
-    std::cerr << "bluefern: " << error.what() << "\n";
+    ErrorOutput() << "bluefern: " << error.what() << "\n";
     return false;
   }
 }
@@ -48,7 +48,7 @@ bool PrinterSparesOwnFiles(const PrinterChoice& printer, const OwnFiles& own) {
     if (printer.named) LinePrinter(printer, &own).CheckTarget();
     return true;
   } catch (const PlatformFailure& failure) {
-    std::cerr << "bluefern: --lpt1 refused: " << failure.what() << "\n";
+    ErrorOutput() << "bluefern: --lpt1 refused: " << failure.what() << "\n";
     return false;
   }
 }
@@ -83,7 +83,7 @@ std::unique_ptr<Platform> MakePlatform(const Options& options, std::unique_ptr<F
     try {
       device = MakeTerminalDevice({options.terminalPixels, !options.noMouse});
     } catch (const PlatformFailure& failure) {
-      std::cerr << "bluefern: " << failure.what() << "\n";
+      ErrorOutput() << "bluefern: " << failure.what() << "\n";
       return nullptr;
     }
     clock = MakeSystemClock();
@@ -92,13 +92,13 @@ std::unique_ptr<Platform> MakePlatform(const Options& options, std::unique_ptr<F
     try {
       window = WindowModule::Load();
     } catch (const PlatformFailure& failure) {
-      std::cerr << "bluefern: " << failure.what() << "\n";  // it says what to do
+      ErrorOutput() << "bluefern: " << failure.what() << "\n";  // it says what to do
       return nullptr;
     }
     try {
       device = window->OpenWindow(options.window);
     } catch (const PlatformFailure& failure) {
-      std::cerr << "bluefern: " << failure.what() << "\n" << kHeadlessHint << "\n";
+      ErrorOutput() << "bluefern: " << failure.what() << "\n" << kHeadlessHint << "\n";
       return nullptr;
     }
     clock = MakeSystemClock();
@@ -129,16 +129,16 @@ std::optional<Region> UserRegion(const Options& options) {
 int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   ParsedOptions parsed = ParseOptions(args);
   if (!parsed.options) {
-    std::cerr << "bluefern: " << parsed.problem << "\n";
+    ErrorOutput() << "bluefern: " << parsed.problem << "\n";
     return 2;
   }
   Options& options = *parsed.options;
   if (options.helpAsked) {
-    std::cout << HelpText();
+    StandardOutput() << HelpText();
     return 0;
   }
   if (options.versionAsked) {
-    std::cout << "bluefern " << BLUEFERN_VERSION << "\n";
+    StandardOutput() << "bluefern " << BLUEFERN_VERSION << "\n";
     return 0;
   }
   std::unique_ptr<Script> script;
@@ -150,10 +150,16 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
   // on a phone book.
   auto files = std::make_unique<Files>();
   Files* gate = files.get();  // outlives every return below: the platform takes it over
-  if (probe) gate->InjectFault(probe->fault);
+  if (probe) {
+    gate->InjectFault(probe->fault);
+    gate->KeepLog();
+  }
   const OwnFiles own = ProgramFiles(*files);
   auto finish = [&](int status) {
-    if (probe) probe->operations = gate->Operations();
+    if (probe) {
+      probe->operations = gate->Operations();
+      probe->log = gate->Log();
+    }
     return status;
   };
   std::unique_ptr<FileLock> lock;
@@ -161,12 +167,12 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
     EnterWorkDirectory(options);
     if (Exchanging(options)) {
       options.exchange.region = UserRegion(options);
-      return RunExchange(options.exchange, std::cerr);
+      return RunExchange(options.exchange, ErrorOutput());
     }
     if (!PrinterSparesOwnFiles(options.printer, own)) return finish(2);
     if (!options.dial) lock = LockPhoneBook(*files);
   } catch (const PlatformFailure& failure) {
-    std::cerr << "bluefern: " << failure.what() << "\n";
+    ErrorOutput() << "bluefern: " << failure.what() << "\n";
     return finish(1);
   }
 
@@ -182,11 +188,11 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
     return finish(status);
   } catch (const ScriptError& error) {
     platform->FileSystem().CloseAll();
-    std::cerr << "bluefern: " << error.what() << "\n";
+    ErrorOutput() << "bluefern: " << error.what() << "\n";
     return finish(2);
   } catch (const PointerLevelError& error) {
     platform->FileSystem().CloseAll();
-    std::cerr << "bluefern: programming error: " << error.what() << "\n";
+    ErrorOutput() << "bluefern: programming error: " << error.what() << "\n";
     return finish(2);
   }
 }

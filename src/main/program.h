@@ -18,12 +18,13 @@ namespace bluefern {
 // --export and --import end as RunExchange (main/exchange_command.h) says.
 //
 // probe is for tests: its fault is armed on the file gate before the first file operation,
-// and the number of file operations the run made and the main sequence's FailureFlag at its
-// end (1 after a failure since the last dialing that opened its port) are handed back in
-// it. Null costs nothing.
+// the number of file operations the run made, the operations themselves, and the main
+// sequence's FailureFlag at its end (1 after a failure since the last dialing that opened its
+// port) are handed back in it. Null costs nothing.
 struct RunProbe {
   FileFault fault;
   std::int64_t operations = 0;
+  std::vector<FileOperation> log;
   int failureFlag = 0;
 };
 int RunProgram(const std::vector<std::string>& args, RunProbe* probe = nullptr);

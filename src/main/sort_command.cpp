@@ -6,6 +6,7 @@
 #include "platform/keys.h"
 #include "platform/palette.h"
 #include "platform/pointer_guard.h"
+#include "store/held_book.h"
 #include "store/sort_order.h"
 #include "toolkit/button.h"
 #include "toolkit/choice_wait.h"
@@ -35,26 +36,6 @@ bool StopAsked(Platform& platform) {
   return stop;
 }
 
-// The phone book as the sort holds it: its counted entries, a partial last one padded with
-// NULs, and the bytes past them (less than half a record), which stay where they are.
-struct HeldBook {
-  std::vector<PhoneRecord> records;
-  std::vector<std::uint8_t> tail;
-};
-
-HeldBook LoadBook(PhoneBook& book, RecordNumber n) {
-  HeldBook held;
-  held.records.resize(static_cast<std::size_t>(n));
-  book.ReadRecords(1, held.records);
-  std::int64_t past = book.LengthBytes() - static_cast<std::int64_t>(n) * kRecordBytes;
-  if (past > 0) {
-    PhoneRecord after;
-    book.ReadRecord(n + 1, after);
-    held.tail.assign(after.Bytes().begin(), after.Bytes().begin() + past);
-  }
-  return held;
-}
-
 // The phone book first, so that a failure to close it is reported rather than passed over,
 // then every other file.
 void CloseAllFiles(Workspace& ws) {
@@ -82,7 +63,7 @@ void SortByField(Workspace& ws, BrowseState& state) {
 
   const RecordNumber n = ws.book.OpenAsItIs();
   state.RecordCount = n;
-  HeldBook held = LoadBook(ws.book, n);
+  const HeldBook held(ws.book, n);
   TextAt(fb, "Sorting Database... Please Wait !!", {130, 265}, kWhite, kBrown);
   TextAt(fb, "Number To Sort:", {100, 290}, kBlack, kBrown);
   TextAt(fb, " " + std::to_string(n), {218, 290}, kYellow, kBrown);
@@ -90,7 +71,7 @@ void SortByField(Workspace& ws, BrowseState& state) {
 
   // The result after every pass is known beforehand, so the passes only count on the panel
   // and give the user the chance to stop after each one.
-  RecordOrder sorted = SortedOrder(held.records, field);
+  RecordOrder sorted = SortedOrder(held.Records(), field);
   const std::int64_t passes = PassCount(sorted);
   std::int64_t ran = 0;
   std::string shown;
@@ -112,9 +93,7 @@ void SortByField(Workspace& ws, BrowseState& state) {
   }
 
   if (n >= 2) {
-    ApplyOrder(held.records, ran < passes ? OrderAfterPasses(sorted, ran) : std::move(sorted));
-    const RecordRun all[] = {RecordRun::New(held.records)};
-    ws.book.Rewrite(all, held.tail);
+    held.WriteInOrder(ws.book, ran < passes ? OrderAfterPasses(sorted, ran) : std::move(sorted));
   }
   CloseAllFiles(ws);
   waiting.End();

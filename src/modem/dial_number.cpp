@@ -2,6 +2,7 @@
 
 #include "modem/modem_params.h"
 #include "numbers/dial_digits.h"
+#include "platform/console.h"
 #include "platform/failure.h"
 #include "platform/palette.h"
 #include "platform/pointer_guard.h"
@@ -99,7 +100,7 @@ void DialNumber(Ui& ui, int& FailureFlag, std::string& number, const std::option
       line->Write(Sendable(params.ResetCommand) + kCarriageReturn);
       line->Close();
     } catch (const PlatformFailure& failure) {
-      std::cerr << "bluefern: " << failure.what() << " (while hanging up to quit)\n";
+      ErrorOutput() << "bluefern: " << failure.what() << " (while hanging up to quit)\n";
     }
     throw;
   }

@@ -1,5 +1,6 @@
+#include "numbers/dial_digits.h"
+
 #include "numbers/library_number.h"
-#include "numbers/numbers_module.h"
 
 namespace bluefern {
 namespace {
@@ -53,11 +54,9 @@ std::string Abroad(const PhoneNumber& number, const std::string& from) {
 
 }  // namespace
 
-namespace phone_library {
-
 std::string DialDigits(std::string_view stored, const std::optional<Region>& from) {
   std::string asStored(WithoutOuterBlanks(stored));
-  if (!from || !phone_library::KnownRegion(*from)) return asStored;
+  if (!from || !KnownRegion(*from)) return asStored;
   std::optional<ReadNumber> read = ReadWrittenNumber(asStored, from->Code());
   if (!read) return asStored;
   bool domestic =
@@ -68,7 +67,5 @@ std::string DialDigits(std::string_view stored, const std::optional<Region>& fro
   if (!read->extension.empty()) digits += "," + read->extension;
   return digits;
 }
-
-}  // namespace phone_library
 
 }  // namespace bluefern

@@ -1,14 +1,11 @@
 #include "numbers/library_number.h"
 
 #include "numbers/number_text.h"
-#include "numbers/numbers_module.h"
 
 namespace bluefern {
 namespace {
 
 using i18n::phonenumbers::PhoneNumberUtil;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
@@ -90,10 +87,6 @@ std::string DigitsOf(std::string_view text) {
     if (IsDigit(c)) digits += c;
   }
   return digits;
-}
-
-bool phone_library::KnownRegion(const Region& region) {
-  return PhoneLibrary().GetCountryCodeForRegion(region.Code()) != 0;
 }
 
 }  // namespace bluefern

@@ -1,11 +1,8 @@
 #include "numbers/number_text.h"
 
 namespace bluefern {
-namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
 
 bool IsVisualSeparator(char c) {
   return c == ' ' || c == '-' || c == '.' || c == '(' || c == ')' || c == '/';

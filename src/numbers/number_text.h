@@ -12,6 +12,9 @@ BLUEFERN_LAYER_OF(kNumbers);
 
 namespace bluefern {
 
+// 0 to 9.
+bool IsDigit(char c);
+
 // A blank, - . ( ) or /: a character that groups the digits of a written number and means
 // nothing on the line.
 bool IsVisualSeparator(char c);

@@ -1,9 +1,11 @@
 // The phone-number library (and protobuf and ICU under it) is loaded only when a number is
-// first read, dialed or stored, so src/numbers/ is built in two parts. What needs the library
-// lives in the numbers module (platform/modules.h) as the functions of namespace
-// phone_library below; the program's own DialDigits, ShortestStoredForm and KnownRegion
-// (library_calls.cpp, declared in dial_digits.h, stored_form.h and region.h, which say what
-// they do) load the module on first use and call them through its table of entries.
+// first read, dialed or stored, so src/numbers/ is built in two parts (see CMakeLists.txt).
+// The numbers module (platform/modules.h) is built from what needs the library
+// (library_number.cpp, dial_digits.cpp, stored_form.cpp, known_region.cpp) with the folder's
+// plain rules, and defines DialDigits, ShortestStoredForm and KnownRegion for itself, hidden
+// from the program. The program's own definitions of the same functions (library_calls.cpp;
+// dial_digits.h, stored_form.h and region.h say what they do) load the module on first use
+// and call the module's through this table of its entries.
 #pragma once
 
 #include "layers.h"
@@ -24,13 +26,5 @@ struct NumbersEntries {
   bool (*knownRegion)(const Region& region);
 };
 inline constexpr char kNumbersEntriesSymbol[] = "bluefern_numbers_entries";
-
-// In the module: the work of the functions of the same names.
-namespace phone_library {
-std::string DialDigits(std::string_view stored, const std::optional<Region>& from);
-std::optional<std::string> ShortestStoredForm(std::string_view number,
-                                              const std::optional<Region>& region);
-bool KnownRegion(const Region& region);
-}  // namespace phone_library
 
 }  // namespace bluefern

@@ -1,12 +1,13 @@
-#include "numbers/library_number.h"
-#include "numbers/numbers_module.h"
+#include "numbers/stored_form.h"
 
-namespace bluefern::phone_library {
+#include "numbers/library_number.h"
+
+namespace bluefern {
 
 std::optional<std::string> ShortestStoredForm(std::string_view number,
                                               const std::optional<Region>& region) {
   using i18n::phonenumbers::PhoneNumberUtil;
-  bool regionKnown = region && phone_library::KnownRegion(*region);
+  bool regionKnown = region && KnownRegion(*region);
   std::optional<ReadNumber> read =
       ReadWrittenNumber(number, regionKnown ? region->Code() : std::string("ZZ"));
   if (!read) return std::nullopt;
@@ -25,4 +26,4 @@ std::optional<std::string> ShortestStoredForm(std::string_view number,
   return form;
 }
 
-}  // namespace bluefern::phone_library
+}  // namespace bluefern

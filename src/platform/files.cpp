@@ -80,7 +80,7 @@ void RecordFile::CheckUse(std::int64_t first, std::size_t have, std::int64_t cou
 
 std::int64_t RecordFile::LengthBytes() const {
   if (fd_ < 0) ProgrammingError("record file used after closing: " + path_);
-  owner_->Pass("cannot measure", path_);
+  owner_->Pass(Files::Step::kMeasure, path_);
   struct stat info {};
   if (::fstat(fd_, &info) != 0) ThrowSystemFailure("cannot measure", path_);
   return info.st_size;
@@ -88,7 +88,7 @@ std::int64_t RecordFile::LengthBytes() const {
 
 void RecordFile::Read(std::int64_t first, std::span<std::uint8_t> out, std::int64_t count) const {
   CheckUse(first, out.size(), count);
-  owner_->Pass("cannot read", path_);
+  owner_->Pass(Files::Step::kRead, path_);
   std::size_t want = static_cast<std::size_t>(count * recordBytes_);
   off_t offset = static_cast<off_t>((first - 1) * recordBytes_);
   std::size_t done = 0;
@@ -108,7 +108,7 @@ void RecordFile::Write(std::int64_t first, std::span<const std::uint8_t> in, std
   CheckUse(first, in.size(), count);
   std::size_t want = static_cast<std::size_t>(count * recordBytes_);
   int error = 0;
-  std::size_t now = owner_->GateWrite(want, error);
+  std::size_t now = owner_->GateWrite(path_, want, error);
   off_t offset = static_cast<off_t>((first - 1) * recordBytes_);
   WriteAll(fd_, in.data(), now, offset, path_);
   if (error != 0) {
@@ -117,9 +117,15 @@ void RecordFile::Write(std::int64_t first, std::span<const std::uint8_t> in, std
   }
 }
 
+std::unique_ptr<FileView> RecordFile::View(std::size_t bytes) const {
+  const std::int64_t length = LengthBytes();
+  owner_->Pass(Files::Step::kRead, path_);
+  return std::make_unique<FileView>(*owner_, path_, fd_, length, bytes);
+}
+
 void RecordFile::Sync() {
   if (fd_ < 0) ProgrammingError("record file used after closing: " + path_);
-  owner_->Pass("cannot flush", path_);
+  owner_->Pass(Files::Step::kFlush, path_);
   if (::fsync(fd_) != 0) ThrowSystemFailure("cannot flush", path_);
 }
 
@@ -128,7 +134,7 @@ void RecordFile::Close() {
   int fd = fd_;
   fd_ = -1;
   owner_->open_.erase(this);
-  int error = owner_->Gate();
+  int error = owner_->Gate(Files::Step::kClose, path_);
   if (::close(fd) != 0 && errno != EINTR) error = errno;
   if (error != 0) {
     errno = error;
@@ -155,6 +161,14 @@ Replacement::~Replacement() {
 }
 
 void Replacement::Commit() {
+  for (const FileView* view : files_.views_) {
+    if (!view->Intact()) {
+      throw PlatformFailure(view->Path() +
+                            " was shortened by another program, or could not be "
+                            "read, while it was being rewritten; it is left as it was: make sure "
+                            "no other program writes to it and try again");
+    }
+  }
   // The new contents must be on the disk before the name points at them.
   file_->Sync();
   file_->Close();
@@ -169,29 +183,70 @@ FileLock::~FileLock() {
 
 Files::~Files() = default;
 
-int Files::Gate() {
+namespace {
+
+// What the failure of each step says, before the path.
+const char* Failing(FileOperation::Step step) {
+  using Step = FileOperation::Step;
+  switch (step) {
+    case Step::kOpen:
+      return "cannot open";
+    case Step::kCreate:
+      return "cannot create";
+    case Step::kLook:
+      return "cannot look for";
+    case Step::kMeasure:
+      return "cannot measure";
+    case Step::kRead:
+      return "cannot read";
+    case Step::kWrite:
+      return "cannot write";
+    case Step::kFlush:
+    case Step::kFlushDirectory:
+    case Step::kFlushFileSystem:
+      return "cannot flush";
+    case Step::kClose:
+      return "cannot close";
+    case Step::kRename:
+      return "cannot rename";
+    case Step::kDelete:
+      return "cannot delete";
+    case Step::kLock:
+      return "cannot lock";
+    case Step::kMakeDirectory:
+      return "cannot make the folder";
+    case Step::kList:
+      return "cannot list";
+  }
+  return "cannot use";
+}
+
+}  // namespace
+
+int Files::Gate(Step step, const std::string& path, const std::string& target) {
   ++operations_;
+  if (keepLog_) log_.push_back({step, path, target});
   if (fault_.at == 0) return 0;
   bool fails = operations_ == fault_.at || (fault_.persistent && operations_ > fault_.at);
   return fails ? fault_.error : 0;
 }
 
-std::size_t Files::GateWrite(std::size_t want, int& error) {
-  error = Gate();
+std::size_t Files::GateWrite(const std::string& path, std::size_t want, int& error) {
+  error = Gate(Step::kWrite, path);
   if (error == 0) return want;
   return fault_.shortWrite ? want / 2 : 0;
 }
 
-void Files::Pass(const char* operation, const std::string& path) {
-  int error = Gate();
+void Files::Pass(Step step, const std::string& path, const std::string& target) {
+  int error = Gate(step, path, target);
   if (error != 0) {
     errno = error;
-    ThrowSystemFailure(operation, path);
+    ThrowSystemFailure(Failing(step), target.empty() ? path : path + " to " + target);
   }
 }
 
 std::unique_ptr<RecordFile> Files::OpenRecords(const std::string& path, int recordBytes) {
-  Pass("cannot open", path);
+  Pass(Step::kOpen, path);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) ThrowSystemFailure("cannot open", path);
   struct stat info {};
@@ -208,11 +263,11 @@ std::unique_ptr<Replacement> Files::Replace(const std::string& target,
   const std::string finalPath = Resolve(target);
   const std::string scratchPath = ScratchPathFor(target, scratchName);
   // Made afresh, never opened through whatever stands under its name.
-  Pass("cannot delete", scratchPath);
+  Pass(Step::kDelete, scratchPath);
   if (::unlink(scratchPath.c_str()) != 0 && errno != ENOENT) {
     ThrowSystemFailure("cannot delete", scratchPath);
   }
-  Pass("cannot create", scratchPath);
+  Pass(Step::kCreate, scratchPath);
   int fd = ::open(scratchPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) ThrowSystemFailure("cannot create", scratchPath);
   auto file = std::make_unique<RecordFile>(*this, scratchPath, recordBytes, fd);
@@ -246,7 +301,7 @@ std::vector<std::string> SplitLines(std::string_view text) {
 }
 
 std::string Files::ReadWhole(const std::string& path) {
-  Pass("cannot read", path);
+  Pass(Step::kRead, path);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowSystemFailure("cannot open", path);
   std::string text;
@@ -295,11 +350,11 @@ void Files::WriteLines(const std::string& path, const std::vector<std::string>& 
 
 bool Files::IsFile(const std::string& path) {
   struct stat info {};
-  return Gate() == 0 && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return Gate(Step::kLook, path) == 0 && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool Files::IsFileOrFail(const std::string& path) {
-  Pass("cannot look for", path);
+  Pass(Step::kLook, path);
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) return S_ISREG(info.st_mode);
   if (errno == ENOENT || errno == ENOTDIR) return false;
@@ -308,23 +363,23 @@ bool Files::IsFileOrFail(const std::string& path) {
 
 bool Files::Exists(const std::string& path) {
   struct stat info {};
-  return Gate() == 0 && ::lstat(path.c_str(), &info) == 0;
+  return Gate(Step::kLook, path) == 0 && ::lstat(path.c_str(), &info) == 0;
 }
 
 bool Files::IsDirectory(const std::string& path) {
   struct stat info {};
-  return Gate() == 0 && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return Gate(Step::kLook, path) == 0 && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 void Files::MakeDirectory(const std::string& path) {
-  Pass("cannot make the folder", path);
+  Pass(Step::kMakeDirectory, path);
   if (::mkdir(path.c_str(), 0755) != 0 && !(errno == EEXIST && IsDirectory(path))) {
     ThrowSystemFailure("cannot make the folder", path);
   }
 }
 
 std::vector<std::string> Files::ListDirectory(const std::string& path) {
-  Pass("cannot list", path);
+  Pass(Step::kList, path);
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) ThrowSystemFailure("cannot list", path);
   std::vector<std::string> names;
@@ -354,17 +409,17 @@ void Files::WriteFiles(const std::string& directory,
   try {
     for (const auto& [name, bytes] : namesAndBytes) {
       const std::string scratch = scratchOf(name);
-      Pass("cannot delete", scratch);
+      Pass(Step::kDelete, scratch);
       if (::unlink(scratch.c_str()) != 0 && errno != ENOENT) {
         ThrowSystemFailure("cannot delete", scratch);
       }
-      Pass("cannot create", scratch);
+      Pass(Step::kCreate, scratch);
       int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
       if (fd < 0) ThrowSystemFailure("cannot create", scratch);
       ++written;
       try {
         int error = 0;
-        std::size_t now = GateWrite(bytes.size(), error);
+        std::size_t now = GateWrite(scratch, bytes.size(), error);
         WriteAll(fd, reinterpret_cast<const std::uint8_t*>(bytes.data()), now, 0, scratch);
         if (error != 0) {
           errno = error;
@@ -374,7 +429,7 @@ void Files::WriteFiles(const std::string& directory,
         CloseQuietly(fd);
         throw;
       }
-      int error = Gate();
+      int error = Gate(Step::kClose, scratch);
       if (::close(fd) != 0 && errno != EINTR) error = errno;
       if (error != 0) {
         errno = error;
@@ -383,7 +438,7 @@ void Files::WriteFiles(const std::string& directory,
     }
     // One flush of the whole file system costs far less than one for each of thousands of
     // small files, and puts every new file's bytes on the disk before any name points at them.
-    Pass("cannot flush", directory);
+    Pass(Step::kFlushFileSystem, directory);
     int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) ThrowSystemFailure("cannot open", directory);
     int rc = ::syncfs(dirFd);
@@ -403,7 +458,7 @@ void Files::WriteFiles(const std::string& directory,
 }
 
 void Files::Delete(const std::string& path) {
-  Pass("cannot delete", path);
+  Pass(Step::kDelete, path);
   if (::unlink(path.c_str()) != 0) ThrowSystemFailure("cannot delete", path);
 }
 
@@ -427,7 +482,7 @@ std::string Files::ScratchPathFor(const std::string& target, const std::string& 
 }
 
 void Files::Rename(const std::string& from, const std::string& to) {
-  Pass("cannot rename", from + " to " + to);
+  Pass(Step::kRename, from, to);
   if (::rename(from.c_str(), to.c_str()) != 0) {
     ThrowSystemFailure("cannot rename", from + " to " + to);
   }
@@ -435,7 +490,7 @@ void Files::Rename(const std::string& from, const std::string& to) {
 
 void Files::SyncDirectoryOf(const std::string& path) {
   const std::string directory = DirectoryOf(path);
-  Pass("cannot flush", directory);
+  Pass(Step::kFlushDirectory, directory);
   int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) ThrowSystemFailure("cannot open", directory);
   int rc = ::fsync(fd);
@@ -445,7 +500,7 @@ void Files::SyncDirectoryOf(const std::string& path) {
 
 std::unique_ptr<FileLock> Files::LockExclusive(const std::string& lockPath,
                                                const std::string& what) {
-  Pass("cannot lock", lockPath);
+  Pass(Step::kLock, lockPath);
   int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) ThrowSystemFailure("cannot lock " + what + ": cannot open", lockPath);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

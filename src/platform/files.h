@@ -23,6 +23,7 @@ BLUEFERN_LAYER_OF(kPlatform);
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/file_view.h"
 
 namespace bluefern {
 
@@ -47,6 +48,9 @@ class RecordFile {
   void Read(std::int64_t first, std::span<std::uint8_t> out, std::int64_t count = 1) const;
   // Writes count records from record first on.
   void Write(std::int64_t first, std::span<const std::uint8_t> in, std::int64_t count = 1);
+  // A read-only view of the file's first `bytes` bytes as it stands, past its end NULs
+  // (see FileView); it stays usable after the file is closed.
+  std::unique_ptr<FileView> View(std::size_t bytes) const;
   // Forces the file's contents to the disk.
   void Sync();
   void Close();
@@ -64,8 +68,9 @@ class RecordFile {
 // A new file being written to replace a whole file in one atomic step. Nothing of the old
 // file changes until Commit: the new one is built under a scratch name in the old one's
 // directory, with its mode, owner and group, then flushed, renamed over it and the directory
-// flushed; so the file is always either all old or all new. Destroyed without Commit, the
-// scratch file is removed.
+// flushed; so the file is always either all old or all new. Commit fails, leaving the old
+// file, while a FileView made through the same Files has lost a page: the new contents may
+// have been copied from it. Destroyed without Commit, the scratch file is removed.
 class Replacement {
  public:
   Replacement(Files& files, std::string scratchPath, std::string targetPath,
@@ -95,6 +100,34 @@ class FileLock {
 
  private:
   int fd_;
+};
+
+// One file operation as the gate saw it, for the tests that check the order in which a
+// replacement reaches the disk (its writes, then their flush, the rename, the directory's
+// flush).
+struct FileOperation {
+  enum class Step {
+    kOpen,
+    kCreate,
+    kLook,
+    kMeasure,
+    kRead,
+    kWrite,
+    kFlush,
+    kClose,
+    kRename,
+    kDelete,
+    kFlushDirectory,
+    kFlushFileSystem,
+    kLock,
+    kMakeDirectory,
+    kList
+  };
+  Step step;
+  std::string path;    // the file; the directory for kFlushDirectory, kFlushFileSystem,
+                       // kMakeDirectory and kList; the old name for kRename
+  std::string target;  // the new name, for kRename
+  bool operator==(const FileOperation&) const = default;
 };
 
 // Where the gate makes an operation fail. Operations are counted from 1.
@@ -182,24 +215,32 @@ class Files {
   // Fault injection for tests: the gate counts every operation and fails as fault says.
   void InjectFault(const FileFault& fault) { fault_ = fault; }
   std::int64_t Operations() const { return operations_; }
+  // For tests: from now on every operation the gate sees is also kept in Log(), in order.
+  void KeepLog() { keepLog_ = true; }
+  const std::vector<FileOperation>& Log() const { return log_; }
 
  private:
   friend class RecordFile;
   friend class Replacement;
+  friend class FileView;
+  using Step = FileOperation::Step;
 
-  // Counts one operation. Returns 0 to go on, or the errno the operation is to fail with.
-  int Gate();
+  // Counts (and logs) one operation. Returns 0 to go on, or the errno it is to fail with.
+  int Gate(Step step, const std::string& path, const std::string& target = "");
   // As Gate, for a write of want bytes: the bytes to write now, and an errno that follows
   // them (0 none).
-  std::size_t GateWrite(std::size_t want, int& error);
+  std::size_t GateWrite(const std::string& path, std::size_t want, int& error);
   // Gate, then throws PlatformFailure naming the operation when it is to fail.
-  void Pass(const char* operation, const std::string& path);
+  void Pass(Step step, const std::string& path, const std::string& target = "");
 
   void Rename(const std::string& from, const std::string& to);
 
   std::set<RecordFile*> open_;
+  std::set<const FileView*> views_;
   FileFault fault_;
   std::int64_t operations_ = 0;
+  bool keepLog_ = false;
+  std::vector<FileOperation> log_;
 };
 
 }  // namespace bluefern

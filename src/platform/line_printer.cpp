@@ -48,8 +48,12 @@ LinePrinter::Kind KindOf(const std::string& target) {
   const std::string path = RealPath(target);
   if (StartsWith(path, "/dev/usb/lp")) return LinePrinter::Kind::kUsbDevice;
   struct stat info {};
-  bool characterDevice = ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
-  if (characterDevice || StartsWith(path, "/dev/")) return LinePrinter::Kind::kParallelDevice;
+  bool found = ::stat(path.c_str(), &info) == 0;
+  // A file is a file wherever it is: /dev/shm holds files too.
+  if (found && S_ISREG(info.st_mode)) return LinePrinter::Kind::kFile;
+  if ((found && S_ISCHR(info.st_mode)) || StartsWith(path, "/dev/")) {
+    return LinePrinter::Kind::kParallelDevice;
+  }
   return LinePrinter::Kind::kFile;
 }
 

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <vector>
@@ -66,11 +67,14 @@ std::vector<std::uint8_t> EncodePng(const Framebuffer& screen) {
 
 std::vector<std::uint8_t> EncodePpm(const Framebuffer& screen) {
   std::string header = "P6\n640 480\n255\n";
-  std::vector<std::uint8_t> out(header.begin(), header.end());
-  out.reserve(out.size() + kScreenWidth * kScreenHeight * 3);
-  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
+  std::vector<std::uint8_t> out(header.size() + kScreenWidth * kScreenHeight * 3);
+  std::copy(header.begin(), header.end(), out.begin());
+  std::uint8_t* rgb = out.data() + header.size();
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i, rgb += 3) {
     const Rgb& c = kPalette[screen.Data()[i] & 0x0F];
-    out.insert(out.end(), {c.r, c.g, c.b});
+    rgb[0] = c.r;
+    rgb[1] = c.g;
+    rgb[2] = c.b;
   }
   return out;
 }

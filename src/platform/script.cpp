@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/failure.h"
@@ -85,86 +86,143 @@ std::string KeyFromName(const std::string& name) {
   return "";
 }
 
+namespace {
+
+// Where a bad line is reported: the script's name, the line's number and its text.
+struct LineAt {
+  const std::string& name;
+  int number;
+  const std::string& text;
+
+  [[noreturn]] void Fail(const std::string& why) const {
+    throw ScriptError(name + ":" + std::to_string(number) + ": " + why + ": " + Shown(text));
+  }
+};
+
+// A line's words: the verb, the text after it and one separating blank (what "type" types and
+// "key" names), and the blank-separated arguments.
+struct LineWords {
+  std::string verb;
+  std::string rest;
+  std::vector<std::string> args;
+};
+
+// Nothing for a blank line or a comment.
+std::optional<LineWords> WordsOf(const std::string& line) {
+  std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos || line[start] == '#') return std::nullopt;
+  std::size_t verbEnd = line.find_first_of(" \t", start);
+  LineWords words;
+  words.verb = line.substr(start, verbEnd == std::string::npos ? verbEnd : verbEnd - start);
+  words.rest = verbEnd == std::string::npos ? "" : line.substr(verbEnd + 1);
+  std::istringstream in(words.rest);
+  for (std::string word; in >> word;) words.args.push_back(word);
+  return words;
+}
+
+// "job key K" and "job click X Y [B]" hold the words of the commands they hold back.
+LineWords HeldWords(LineWords words, const LineAt& at) {
+  if (words.args.empty() || (words.args[0] != "key" && words.args[0] != "click")) {
+    at.Fail("job needs key or click");
+  }
+  words.verb = words.args[0];
+  words.rest = words.rest.substr(words.rest.find(words.verb) + words.verb.size());
+  if (!words.rest.empty()) words.rest = words.rest.substr(1);
+  words.args.erase(words.args.begin());
+  return words;
+}
+
+// X Y and, when allowed, button bits B (default 1).
+void ReadPointerArgs(const LineWords& words, std::size_t maxArgs, ScriptCommand& command,
+                     const LineAt& at) {
+  const std::vector<std::string>& args = words.args;
+  long long value = 0;
+  if (args.size() < 2 || args.size() > maxArgs) at.Fail("wrong number of arguments");
+  if (!ParseInt(args[0], 0, kScreenWidth - 1, value)) at.Fail("bad x");
+  command.x = static_cast<int>(value);
+  if (!ParseInt(args[1], 0, kScreenHeight - 1, value)) at.Fail("bad y");
+  command.y = static_cast<int>(value);
+  if (args.size() == 3) {
+    if (!ParseInt(args[2], 0, 7, value)) at.Fail("bad button bits");
+    command.buttons = static_cast<int>(value);
+  }
+}
+
+ScriptCommand CommandOf(const LineWords& words, bool job, const LineAt& at) {
+  using Kind = ScriptCommand::Kind;
+  ScriptCommand command{};
+  command.line = at.number;
+  const std::string& verb = words.verb;
+  const std::vector<std::string>& args = words.args;
+  if (verb == "key") {
+    const std::string& rest = words.rest;
+    std::string key = KeyFromName(rest.size() == 1 ? rest : args.size() == 1 ? args[0] : "");
+    if (key.empty()) at.Fail("unknown key");
+    command.kind = job ? Kind::kJobKey : Kind::kKeys;
+    command.keys.push_back(key);
+  } else if (verb == "click" && job) {
+    command.kind = Kind::kJobClick;
+    ReadPointerArgs(words, 3, command, at);
+  } else if (verb == "type") {
+    if (words.rest.empty()) at.Fail("nothing to type");
+    command.kind = Kind::kKeys;
+    for (char c : words.rest) command.keys.emplace_back(1, c);
+  } else if (verb == "click" || verb == "press") {
+    command.kind = verb == "click" ? Kind::kClick : Kind::kPress;
+    ReadPointerArgs(words, 3, command, at);
+  } else if (verb == "move") {
+    command.kind = Kind::kMove;
+    ReadPointerArgs(words, 2, command, at);
+  } else if (verb == "release" || verb == "quit") {
+    if (!args.empty()) at.Fail("unexpected argument");
+    command.kind = verb == "quit" ? Kind::kQuit : Kind::kRelease;
+  } else if (verb == "wait") {
+    long long ms = 0;
+    if (args.size() != 1 || !ParseInt(args[0], 0, 24LL * 3600 * 1000, ms)) at.Fail("bad wait");
+    command.kind = Kind::kWait;
+    command.ms = ms;
+  } else if (verb == "shot") {
+    if (args.size() != 1 || !IsScreenshotName(args[0]))
+      at.Fail("shot needs a .png, .ppm or .ans file");
+    command.kind = Kind::kShot;
+    command.file = args[0];
+  } else {
+    at.Fail("unknown command");
+  }
+  return command;
+}
+
+}  // namespace
+
 std::vector<ScriptCommand> ParseScript(const std::string& text, const std::string& name) {
   std::vector<ScriptCommand> commands;
   std::istringstream in(text);
   std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
+  for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    auto fail = [&](const std::string& why) {
-      throw ScriptError(name + ":" + std::to_string(number) + ": " + why + ": " + Shown(line));
-    };
-    std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line[start] == '#') continue;
-    std::size_t wordEnd = line.find_first_of(" \t", start);
-    std::string verb = line.substr(start, wordEnd == std::string::npos ? wordEnd : wordEnd - start);
-    // The argument text: everything after the verb and one separating blank.
-    std::string rest = wordEnd == std::string::npos ? "" : line.substr(wordEnd + 1);
-    std::istringstream words(rest);
-    std::vector<std::string> args;
-    for (std::string word; words >> word;) args.push_back(word);
-
-    ScriptCommand command{};
-    command.line = number;
-    auto coordinates = [&](std::size_t minArgs, std::size_t maxArgs) {
-      long long value = 0;
-      if (args.size() < minArgs || args.size() > maxArgs) fail("wrong number of arguments");
-      if (!ParseInt(args[0], 0, kScreenWidth - 1, value)) fail("bad x");
-      command.x = static_cast<int>(value);
-      if (!ParseInt(args[1], 0, kScreenHeight - 1, value)) fail("bad y");
-      command.y = static_cast<int>(value);
-      if (args.size() == 3) {
-        if (!ParseInt(args[2], 0, 7, value)) fail("bad button bits");
-        command.buttons = static_cast<int>(value);
-      }
-    };
-    bool job = verb == "job";
-    if (job) {
-      // job key K / job click X Y [B]: the same words as the commands they hold back.
-      if (args.empty() || (args[0] != "key" && args[0] != "click")) fail("job needs key or click");
-      verb = args[0];
-      rest = rest.substr(rest.find(verb) + verb.size());
-      if (!rest.empty()) rest = rest.substr(1);
-      args.erase(args.begin());
-    }
-    if (verb == "key") {
-      std::string key = KeyFromName(rest.size() == 1 ? rest : args.size() == 1 ? args[0] : "");
-      if (key.empty()) fail("unknown key");
-      command.kind = job ? ScriptCommand::Kind::kJobKey : ScriptCommand::Kind::kKeys;
-      command.keys.push_back(key);
-    } else if (verb == "click" && job) {
-      command.kind = ScriptCommand::Kind::kJobClick;
-      coordinates(2, 3);
-    } else if (verb == "type") {
-      if (rest.empty()) fail("nothing to type");
-      command.kind = ScriptCommand::Kind::kKeys;
-      for (char c : rest) command.keys.emplace_back(1, c);
-    } else if (verb == "click" || verb == "press") {
-      command.kind = verb == "click" ? ScriptCommand::Kind::kClick : ScriptCommand::Kind::kPress;
-      coordinates(2, 3);
-    } else if (verb == "move") {
-      command.kind = ScriptCommand::Kind::kMove;
-      coordinates(2, 2);
-    } else if (verb == "release" || verb == "quit") {
-      if (!args.empty()) fail("unexpected argument");
-      command.kind = verb == "quit" ? ScriptCommand::Kind::kQuit : ScriptCommand::Kind::kRelease;
-    } else if (verb == "wait") {
-      long long ms = 0;
-      if (args.size() != 1 || !ParseInt(args[0], 0, 24LL * 3600 * 1000, ms)) fail("bad wait");
-      command.kind = ScriptCommand::Kind::kWait;
-      command.ms = ms;
-    } else if (verb == "shot") {
-      if (args.size() != 1 || !IsScreenshotName(args[0])) fail("shot needs a .png, .ppm or .ans file");
-      command.kind = ScriptCommand::Kind::kShot;
-      command.file = args[0];
-    } else {
-      fail("unknown command");
-    }
-    commands.push_back(std::move(command));
+    std::optional<LineWords> words = WordsOf(line);
+    if (!words) continue;
+    const LineAt at{name, number, line};
+    bool job = words->verb == "job";
+    commands.push_back(CommandOf(job ? HeldWords(*words, at) : *words, job, at));
   }
   return commands;
+}
+
+ScriptError Script::Stalled(const ScriptedInput& input) const {
+  const std::string stuck = "the program cannot take the input of line " +
+                            std::to_string(lastLine_) +
+                            " now (it is waiting for the pointer buttons to be released, or "
+                            "for nothing the script gives)";
+  // Input held for a job that never came is the likelier mistake: the line after it was
+  // meant for that job's run.
+  if (int jobLine = input.OldestHeldJobLine(); jobLine != 0) {
+    return ScriptError("script line " + std::to_string(jobLine) +
+                       ": no job read the input of this job line (only a running sort or "
+                       "print run reads it); then " +
+                       stuck);
+  }
+  return ScriptError("script line " + std::to_string(lastLine_) + ": " + stuck);
 }
 
 Script Script::FromFile(const std::string& path) {
@@ -185,9 +243,7 @@ bool Script::Step(ScriptedInput& input, bool pointerPresent, Clock& clock,
       takenSeen_ = input.Taken();
       stalledSteps_ = 0;
     } else if (++stalledSteps_ >= kStalledStepsLimit) {
-      throw ScriptError("script line " + std::to_string(lastLine_) +
-                        ": the program cannot take this input now (it is waiting for the "
-                        "pointer buttons to be released, or for nothing the script gives)");
+      throw Stalled(input);
     }
     return true;
   }
@@ -214,10 +270,10 @@ bool Script::Step(ScriptedInput& input, bool pointerPresent, Clock& clock,
         }
         continue;  // a shot needs no reaction from the program
       case ScriptCommand::Kind::kJobKey:
-        input.HoldKeyForJob(command.keys.front());
+        input.HoldKeyForJob(command.keys.front(), command.line);
         continue;
       case ScriptCommand::Kind::kJobClick:
-        input.HoldClickForJob(command.x, command.y, command.buttons);
+        input.HoldClickForJob(command.x, command.y, command.buttons, command.line);
         continue;
       case ScriptCommand::Kind::kKeys:
         for (const std::string& key : command.keys) input.PushKey(key);

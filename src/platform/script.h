@@ -4,7 +4,8 @@
 //   key K          one key: a character, Esc Enter Tab Backspace Up Down Left Right Home End
 //                  PgUp PgDn Ins Del F1..F10, or #N for the character with code N
 //   type TEXT      each character of the rest of the line as one key
-//   click X Y [B]  buttons B (default 1) down at (X, Y) for the next pointer reading, then up
+//   click X Y [B]  buttons B (default 1) down at (X, Y) for the next pointer reading, up for
+//                  the one after it: the next line is taken once the program read both
 //   press X Y [B]  buttons B held down at (X, Y) until release
 //   release        all buttons up
 //   move X Y       the pointer to (X, Y)
@@ -18,7 +19,8 @@
 // A line is taken only when the program has read all input given before it, so every key
 // is acted on before the next line; a shot shows the screen after all earlier lines. A
 // script that cannot go on (the program no longer reads the input it was given, say because
-// it waits for a held button to be released) ends with a ScriptError naming the line.
+// it waits for a held button to be released) ends with a ScriptError naming the line, or the
+// job line whose input no job read.
 #pragma once
 
 #include "layers.h"
@@ -81,6 +83,9 @@ class Script {
   int LastLineGiven() const { return lastLine_; }
 
  private:
+  // The error for a program that no longer reads the input it was given.
+  ScriptError Stalled(const ScriptedInput& input) const;
+
   std::vector<ScriptCommand> commands_;
   std::size_t next_ = 0;
   bool waiting_ = false;

@@ -1,5 +1,7 @@
 #include "platform/scripted_input.h"
 
+#include <algorithm>
+
 namespace bluefern {
 
 std::string ScriptedInput::TakeKey() {
@@ -10,18 +12,27 @@ std::string ScriptedInput::TakeKey() {
   return key;
 }
 
-void ScriptedInput::HoldClickForJob(int x, int y, int buttons) {
-  jobClicks_.push_back({x, y, buttons});
+void ScriptedInput::HoldClickForJob(int x, int y, int buttons, int line) {
+  jobClicks_.push_back({x, y, buttons, line});
 }
 
 void ScriptedInput::ReleaseJobInput() {
-  for (std::string& key : jobKeys_) keys_.push_back(std::move(key));
+  for (HeldKey& held : jobKeys_) keys_.push_back(std::move(held.key));
   jobKeys_.clear();
-  if (!jobClicks_.empty() && !clickPending_) {
+  if (!jobClicks_.empty() && click_ == ClickHalf::kNone) {
     HeldClick click = jobClicks_.front();
     jobClicks_.pop_front();
     Click(click.x, click.y, click.buttons);
   }
+}
+
+int ScriptedInput::OldestHeldJobLine() const {
+  int oldest = 0;
+  for (int line : {jobKeys_.empty() ? 0 : jobKeys_.front().line,
+                   jobClicks_.empty() ? 0 : jobClicks_.front().line}) {
+    if (line != 0 && (oldest == 0 || line < oldest)) oldest = line;
+  }
+  return oldest;
 }
 
 void ScriptedInput::Move(int x, int y) {
@@ -32,25 +43,28 @@ void ScriptedInput::Move(int x, int y) {
 void ScriptedInput::Press(int x, int y, int buttons) {
   Move(x, y);
   pointer_.buttons = buttons;
-  clickPending_ = false;
+  click_ = ClickHalf::kNone;
 }
 
 void ScriptedInput::Release() {
   controlsPointer_ = true;
   pointer_.buttons = 0;
-  clickPending_ = false;
+  click_ = ClickHalf::kNone;
 }
 
 void ScriptedInput::Click(int x, int y, int buttons) {
   Press(x, y, buttons);
-  clickPending_ = true;
+  click_ = ClickHalf::kDown;
 }
 
 PointerReading ScriptedInput::ReadPointer() {
   PointerReading reading = pointer_;
-  if (clickPending_) {
-    clickPending_ = false;
+  if (click_ == ClickHalf::kDown) {
+    click_ = ClickHalf::kUp;
     pointer_.buttons = 0;
+    ++taken_;
+  } else if (click_ == ClickHalf::kUp) {
+    click_ = ClickHalf::kNone;
     ++taken_;
   }
   return reading;

@@ -22,39 +22,48 @@ class ScriptedInput {
   void Move(int x, int y);
   void Press(int x, int y, int buttons);
   void Release();
-  // Buttons down at (x, y) for exactly the next pointer reading, then up.
+  // A press and a release, each read by the program: buttons down at (x, y) for the next
+  // pointer reading, up for the one after it. So two clicks in a row are two presses, never
+  // one long one.
   void Click(int x, int y, int buttons);
 
   bool ControlsPointer() const { return controlsPointer_; }
-  // The pointer as the program reads it; a click is used up by the reading.
+  // The pointer as the program reads it; a reading moves a click on by one half.
   PointerReading ReadPointer();
 
-  // Input given to the program that it has not yet read. A click only counts when the
-  // program can read a pointer at all.
+  // Input given to the program that it has not yet read: a key, or either half of a click.
+  // A click only counts when the program can read a pointer at all.
   bool Pending(bool pointerPresent) const {
-    return !keys_.empty() || (pointerPresent && clickPending_);
+    return !keys_.empty() || (pointerPresent && click_ != ClickHalf::kNone);
   }
-  // Counts every key and click the program has read, so that a script can tell whether the
-  // program is still taking its input.
+  // Counts every key and every half of a click the program has read, so that a script can
+  // tell whether the program is still taking its input.
   std::uint64_t Taken() const { return taken_; }
 
   // Input held for the next running job (a sort, a print run): it reaches the program at the
-  // job's next poll, not at a wait point.
-  void HoldKeyForJob(const std::string& key) { jobKeys_.push_back(key); }
-  void HoldClickForJob(int x, int y, int buttons);
+  // job's next poll, not at a wait point. line is the script line that gave it.
+  void HoldKeyForJob(const std::string& key, int line) { jobKeys_.push_back({key, line}); }
+  void HoldClickForJob(int x, int y, int buttons, int line);
   // Called by a running job before it polls: the held input becomes input to read.
   void ReleaseJobInput();
+  // The script line of the oldest held input that no job has taken yet; 0 when none is held.
+  int OldestHeldJobLine() const;
 
  private:
+  enum class ClickHalf { kNone, kDown, kUp };  // what the next reading of a click shows
+  struct HeldKey {
+    std::string key;
+    int line;
+  };
   struct HeldClick {
-    int x, y, buttons;
+    int x, y, buttons, line;
   };
   std::deque<std::string> keys_;
   PointerReading pointer_;
   bool controlsPointer_ = false;
-  bool clickPending_ = false;
+  ClickHalf click_ = ClickHalf::kNone;
   std::uint64_t taken_ = 0;
-  std::deque<std::string> jobKeys_;
+  std::deque<HeldKey> jobKeys_;
   std::deque<HeldClick> jobClicks_;
 };
 

@@ -105,6 +105,10 @@ void PhoneBook::ReadRecords(RecordNumber first, std::span<PhoneRecord> records) 
   if (!records.empty()) Book().Read(first, bytes, static_cast<std::int64_t>(records.size()));
 }
 
+std::unique_ptr<FileView> PhoneBook::ViewRecords(RecordNumber n) const {
+  return Book().View(static_cast<std::size_t>(std::max<RecordNumber>(n, 0)) * kRecordBytes);
+}
+
 void PhoneBook::WriteRecord(RecordNumber n, const PhoneRecord& record) {
   // Written in place, a write that fails or is cut off halfway leaves an entry half old and
   // half new; a whole new file is either all old or all new.
@@ -203,6 +207,17 @@ void PhoneBook::Rewrite(std::span<const RecordRun> runs, std::span<const std::ui
       putBytes({reinterpret_cast<const std::uint8_t*>(records.data()), records.size_bytes()});
     };
     for (const RecordRun& run : runs) {
+      if (!run.order.empty()) {
+        // Put in their new order a chunk at a time, so that the copy stays in the cache.
+        for (std::size_t j = 0; j < run.order.size();) {
+          std::size_t count =
+              std::min(run.order.size() - j, static_cast<std::size_t>(kChunkRecords));
+          buffer.resize(count);
+          for (PhoneRecord& r : buffer) r = run.records[run.order[j++]];
+          put(buffer);
+        }
+        continue;
+      }
       if (!run.records.empty()) {
         put(run.records);
         continue;

@@ -46,14 +46,20 @@ std::unique_ptr<FileLock> LockPhoneBook(Files& files, const std::string& path = 
                                         const std::string& scratch = kScratchName);
 
 // One piece of a rewritten phone book: records first to last of the phone book as it stands,
-// or records given in memory.
+// or records given in memory, as they stand or in a given order.
 struct RecordRun {
   RecordNumber first = 1;
   RecordNumber last = 0;
   std::span<const PhoneRecord> records;
+  // Empty, or a permutation of the records: order[j] is the index of the one written j-th.
+  std::span<const std::uint32_t> order;
 
-  static RecordRun Old(RecordNumber first, RecordNumber last) { return {first, last, {}}; }
-  static RecordRun New(std::span<const PhoneRecord> records) { return {1, 0, records}; }
+  static RecordRun Old(RecordNumber first, RecordNumber last) { return {first, last, {}, {}}; }
+  static RecordRun New(std::span<const PhoneRecord> records) { return {1, 0, records, {}}; }
+  static RecordRun Reordered(std::span<const PhoneRecord> records,
+                             std::span<const std::uint32_t> order) {
+    return {1, 0, records, order};
+  }
 };
 
 class PhoneBook {
@@ -79,6 +85,9 @@ class PhoneBook {
   void ReadRecord(RecordNumber n, PhoneRecord& record) const;
   // Reads count entries from first on. Pre: the phone book is open.
   void ReadRecords(RecordNumber first, std::span<PhoneRecord> records) const;
+  // The first n entries as they stand in the file, seen in place rather than read (a partial
+  // last one padded with NULs): see FileView. Pre: the phone book is open.
+  std::unique_ptr<FileView> ViewRecords(RecordNumber n) const;
   // Replaces entry n, crash-safely as Rewrite does; the phone book stays open.
   void WriteRecord(RecordNumber n, const PhoneRecord& record);
 

@@ -104,22 +104,4 @@ RecordOrder OrderAfterPasses(const RecordOrder& sorted, std::int64_t passes) {
   return order;
 }
 
-void ApplyOrder(std::span<PhoneRecord> records, RecordOrder order) {
-  // Follows each cycle of the permutation once, marking places done by pointing them at
-  // themselves.
-  for (std::size_t start = 0; start < order.size(); ++start) {
-    if (order[start] == start) continue;
-    PhoneRecord first = records[start];
-    std::size_t j = start;
-    while (order[j] != start) {
-      std::size_t from = order[j];
-      records[j] = records[from];
-      order[j] = static_cast<std::uint32_t>(j);
-      j = from;
-    }
-    records[j] = first;
-    order[j] = static_cast<std::uint32_t>(j);
-  }
-}
-
 }  // namespace bluefern

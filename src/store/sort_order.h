@@ -41,8 +41,5 @@ std::int64_t PassCount(const RecordOrder& sorted);
 // greatest keys seen so far and let the least of the others out, which a heap of k entries
 // does in one sweep.
 RecordOrder OrderAfterPasses(const RecordOrder& sorted, std::int64_t passes);
-// Puts the records into the order in place (the order's own memory is used up as the record
-// moves are made).
-void ApplyOrder(std::span<PhoneRecord> records, RecordOrder order);
 
 }  // namespace bluefern

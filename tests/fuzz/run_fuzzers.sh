@@ -1,10 +1,10 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Builds the fuzz targets with clang in their own build folder and runs each for SECONDS on
 # a copy of its corpus in tests/fuzz/corpus/<name>/ (new inputs go to a scratch folder, so a
-# run never changes the repository). Prints the executions of each and their total.
-# Every input has a time limit (TIMEOUT seconds): one that takes longer is a fault, so that
-# a reader slow on some shape of input is found like a crash. The vCard and CSV readers get
-# inputs large enough for a slow shape to show.
+# run never changes the repository), up to JOBS targets at once. Prints the executions of each
+# and their total. Every input has a time limit (TIMEOUT seconds): one that takes longer is a
+# fault, so that a reader slow on some shape of input is found like a crash. The vCard and CSV
+# readers get inputs large enough for a slow shape to show.
 # Without clang's libFuzzer runtime it says so and skips.
 # usage: run_fuzzers.sh BUILD_DIR SECONDS [JOBS]
 set -eu
@@ -24,30 +24,55 @@ if ! command -v clang++ >/dev/null 2>&1 ||
   exit 0
 fi
 
-CXX=clang++ cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBLUEFERN_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target fuzzers >/dev/null
+generator=()
+[ -f "$build/CMakeCache.txt" ] || ! command -v ninja >/dev/null || generator=(-G Ninja)
+# Line tables only: a fault's stack still names the function, file and line. Each layer's
+# files compile in batches.
+CXX=clang++ cmake -S "$source_dir" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DBLUEFERN_FUZZ=ON -DBUILD_TESTING=OFF \
+  -DBLUEFERN_HEADER_CHECKS=OFF -DBLUEFERN_LAYER_BATCHES=ON >/dev/null
+if ! cmake --build "$build" -j "$jobs" --target fuzzers >"$probe/build.log" 2>&1; then
+  cat "$probe/build.log"
+  echo "the fuzz targets did not build; the compiler's output is above"
+  exit 1
+fi
 
-total=0
-for corpus in "$here"/corpus/*/; do
-  name=$(basename "$corpus")
-  scratch="$probe/$name"
-  mkdir -p "$scratch"
-  log="$probe/$name.log"
+# One target's run; its log and exit status are left in the scratch folder.
+fuzz() {
+  local name=$1 corpus=$2
+  local max_len=8192
   case $name in
     vcard|csv) max_len=131072 ;;
-    *) max_len=8192 ;;
   esac
-  if ! "$build/bin/${name}_fuzz" -max_total_time="$seconds" -max_len="$max_len" \
-       -timeout="${TIMEOUT:-5}" -print_final_stats=1 \
-       -artifact_prefix="$build/" \
-       "$scratch" "$corpus" >"$log" 2>&1; then
-    cat "$log"
+  mkdir -p "$probe/$name"
+  set +e
+  "$build/bin/${name}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout="${TIMEOUT:-5}" \
+    -print_final_stats=1 -artifact_prefix="$build/" "$probe/$name" "$corpus" \
+    >"$probe/$name.log" 2>&1
+  echo $? >"$probe/$name.status"
+}
+
+names=()
+for corpus in "$here"/corpus/*/; do
+  name=$(basename "$corpus")
+  names+=("$name")
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  fuzz "$name" "$corpus" &
+done
+wait
+
+total=0
+status=0
+for name in "${names[@]}"; do
+  if [ "$(cat "$probe/$name.status")" != 0 ]; then
+    cat "$probe/$name.log"
     echo "fuzzing $name found a fault; the input is in the log above"
-    exit 1
+    status=1
+    continue
   fi
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$probe/$name.log")
   echo "fuzzed $name: $runs inputs in ${seconds}s"
   total=$((total + runs))
 done
-echo "fuzzed: $total inputs in all"
+[ $status -eq 0 ] && echo "fuzzed: $total inputs in all"
+exit $status
