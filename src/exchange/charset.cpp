@@ -151,4 +151,10 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
+std::string_view Trimmed(std::string_view text) {
+  std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 }  // namespace bluefern

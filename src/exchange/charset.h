@@ -37,4 +37,7 @@ std::optional<std::string> Utf8FromUtf16(std::string_view text);
 // names in other programs' files, which compare without regard to case.
 std::string Lower(std::string_view text);
 
+// The text without the blanks and tabs around it, as a vCard's values and parameters are read.
+std::string_view Trimmed(std::string_view text);
+
 }  // namespace bluefern

@@ -93,11 +93,7 @@ ExchangeFormat DetectFormat(const std::string& path, std::string_view bytes);
 ImportResult ImportFiles(Files& files, PhoneBook& book, const std::vector<std::string>& paths,
                          const std::optional<Region>& region);
 
-// Shared by the import and the export: entries read from the phone book at a time, and a
-// name in a folder given with or without its trailing slash.
+// Shared by the import and the export: entries read from the phone book at a time.
 inline constexpr RecordNumber kExchangeChunk = 1024;
-inline std::string InFolder(const std::string& folder, const std::string& name) {
-  return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
 
 }  // namespace bluefern

@@ -8,12 +8,6 @@ namespace {
 
 using namespace field;
 
-std::string_view Trimmed(std::string_view text) {
-  std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // Components are taken as written, blanks and all, so that what the export wrote comes
 // back byte for byte.
 std::string Component(const std::vector<std::string>& components, std::size_t i) {
