@@ -100,9 +100,10 @@ fuzz-check: deps
 fuzz: deps
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
+# Debian's Python, which reads the terminal's screens with python3-pyte.
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target bluefern_bench
-	python3 bench/run_bench.py --build $(BUILD)
+	/usr/bin/python3 bench/run_bench.py --build $(BUILD)
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"

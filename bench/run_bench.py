@@ -29,11 +29,14 @@ another way or under other conditions) both are given with their ratio.
                 that shows it; the peak resident size once the main screen shows
   terminal      --terminal in a pseudo-terminal (TERM=xterm-256color): the bytes
                 sent for the whole main screen and per second while it waits, the
-                CPU time while idle (as for the window), the time from a key written
-                to the terminal to the bytes that show it, and the peak resident size
-                once the main screen is out
+                CPU time while idle in every kind of wait, as for the window, each
+                screen checked by pyte against a headless run's cells
+                (bench/terminal_figures.py), the time from a key written to the
+                terminal to the bytes that show it, and the peak resident size once
+                the main screen is out
 
-Usage: python3 bench/run_bench.py [--build DIR] [--quick]
+Usage: /usr/bin/python3 bench/run_bench.py [--build DIR] [--quick] (Debian's Python, which
+has python3-pyte)
 """
 
 import argparse
@@ -50,6 +53,7 @@ import sys
 import tempfile
 import time
 
+import terminal_figures
 import window_figures
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -282,55 +286,14 @@ def export_whole_process(binary, entries, runs):
         shutil.rmtree(folder)
 
 
-def start_in_terminal(binary, folder):
-    """The program with --terminal in folder on a new 80 x 30 pseudo-terminal: (pid, master)."""
-    import fcntl
-    import pty
-    import struct
-    import termios
-    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    pid, master = pty.fork()
-    if pid == 0:
-        os.chdir(folder)
-        os.execve(binary, [binary, "--terminal"], env)
-    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 80, 0, 0))
-    os.kill(pid, 28)  # SIGWINCH: the size is set after the start
-    return pid, master
-
-
-def read_terminal(master, timeout, until=None):
-    """What the program writes to its terminal for up to timeout seconds, or until until(got)."""
-    import select
-    got = b""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        ready, _, _ = select.select([master], [], [], max(0, deadline - time.monotonic()))
-        if not ready:
-            break
-        chunk = os.read(master, 65536)
-        got += chunk
-        if until and until(got):
-            break
-    return got
-
-
-def end_in_terminal(pid, master):
-    os.write(master, b"\x1b")
-    time.sleep(0.2)
-    os.write(master, b"\x1b")
-    os.waitpid(pid, 0)
-
-
-def terminal_figures(binary, samples, seconds):
+def terminal_output_figures(binary, samples, seconds):
     """Bytes and latency of the terminal backend, read from the pty's master side."""
     folder = tempfile.mkdtemp(prefix="bluefern-bench-")
     phone_book(folder, 1)
-    pid, master = start_in_terminal(binary, folder)
+    pid, master = terminal_figures.start_in_terminal(binary, folder)
 
     def read_for(timeout, until=None):
-        return read_terminal(master, timeout, until)
+        return terminal_figures.read_terminal(master, timeout, until)
 
     def quiet():
         # Until nothing comes for 0.3 s, or 2 s at most: the field editor's cursor blinks.
@@ -343,21 +306,14 @@ def terminal_figures(binary, samples, seconds):
             got += chunk
         return got
 
-    def cpu_percent():
-        # The output read meanwhile, so that the program never waits for the terminal.
-        before, start = window_figures.cpu_seconds(pid), time.monotonic()
-        read_for(seconds)
-        return 100.0 * (window_figures.cpu_seconds(pid) - before) / (time.monotonic() - start)
     try:
         screen = read_for(10, lambda b: b"(bottom of file)" in b) + quiet()
         full = len(screen)
         idle = len(read_for(seconds)) / seconds
-        loop = cpu_percent()
         os.write(master, b"\x1bOA")  # Up (keypad mode), then Change: the field editor
         quiet()
         os.write(master, b"c")
         quiet()
-        editor = cpu_percent()
         latencies = []
         for _ in range(samples):
             os.write(master, b"\x19")  # Ctrl+Y clears the field
@@ -366,8 +322,8 @@ def terminal_figures(binary, samples, seconds):
             os.write(master, b"Z")
             read_for(5, lambda b: b"Z" in b)
             latencies.append((time.perf_counter() - start) * 1e3)
-        end_in_terminal(pid, master)
-        return full, idle, loop, editor, statistics.median(latencies), max(latencies)
+        terminal_figures.end_in_terminal(pid, master)
+        return full, idle, statistics.median(latencies), max(latencies)
     finally:
         os.close(master)
         shutil.rmtree(folder)
@@ -381,12 +337,12 @@ def terminal_peak_memory(binary, entries, runs):
         for n in figures:
             folder = tempfile.mkdtemp(prefix="bluefern-bench-")
             phone_book(folder, n)
-            pid, master = start_in_terminal(binary, folder)
+            pid, master = terminal_figures.start_in_terminal(binary, folder)
             try:
-                read_terminal(master, 10, lambda b: b"(bottom of file)" in b)
-                read_terminal(master, 0.5)
+                terminal_figures.read_terminal(master, 10, lambda b: b"(bottom of file)" in b)
+                terminal_figures.read_terminal(master, 0.5)
                 figures[n].append(window_figures.peak_resident_mib(pid))
-                end_in_terminal(pid, master)
+                terminal_figures.end_in_terminal(pid, master)
             finally:
                 os.close(master)
                 shutil.rmtree(folder)
@@ -525,12 +481,16 @@ def main():
                      % (fmt(book_mib, "MiB"), fmt(one, "MiB")), 2 * book_mib + one, "MiB"))
     else:
         print("Xvfb or xdotool missing: no window figures", file=sys.stderr)
-    full, idle, term_loop, term_editor, key, worst_key = terminal_figures(binary, samples,
-                                                                          seconds)
+    full, idle, key, worst_key = terminal_output_figures(binary, samples, seconds)
     rows.append(("Bytes sent for the whole main screen (terminal)", full,
                  "per second while waiting (the clock)", idle, "B"))
-    rows.append(("CPU while idle, command loop (terminal)", term_loop,
-                 "field editor", term_editor, "%"))
+    if terminal_figures.pyte:
+        for what, figure, loop in terminal_figures.idle_figures(binary, seconds):
+            rows.append(("CPU while idle, %s (terminal, pty)" % what, figure,
+                         "command loop, same program, in turns", loop, "%"))
+    else:
+        print("pyte missing (python3-pyte, for Debian's python3): no idle figures for the "
+              "terminal", file=sys.stderr)
     rows.append(("Key to screen, field editor (terminal, pty), median", key,
                  "worst of %d" % samples, worst_key, "ms"))
     one, full = terminal_peak_memory(binary, 32767, 3 if args.quick else 5)
