@@ -137,6 +137,7 @@ class Window:
         # A cookie, so that no other program on a shared machine (a test's xvfb-run -a that
         # picked the same display number) can put its window over this one.
         auth = os.path.join(folder, "xauthority")
+        open(auth, "w").close()  # so that xauth does not say it found none
         subprocess.run(["xauth", "-q", "-f", auth, "nmerge", "-"], check=True,
                        input="ffff 0000  0000  0012 %s 0010 %s\n"
                        % (b"MIT-MAGIC-COOKIE-1".hex(), os.urandom(16).hex()), text=True)
