@@ -182,15 +182,16 @@ std::vector<BadDevice> BadDevices() {
        "",
        std::nullopt,
        "not-a-tty"},
-      // A target that cannot be opened reads as a printer not ready: the one entry is
-      // skipped, quietly, and no folder is made for it.
+      // A target that cannot be opened reads as a printer not ready, so the one entry is
+      // skipped; the end of the run says why, and no folder is made for it.
       {"PrinterTargetFails",
        [] {},
        print,
        {"--lpt1", "no-such-folder/out.txt"},
-       false,
+       true,
        "",
-       std::nullopt},
+       std::nullopt,
+       "no-such-folder/out.txt: cannot open"},
       {"SpoolerMissing",
        [] {},
        print,

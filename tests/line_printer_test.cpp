@@ -247,6 +247,36 @@ std::string LineFailure(LinePrinter& printer, const std::string& line = "x") {
   }
 }
 
+// The list's ready test only reads a status, so a target it could not open skips every entry
+// without a word; the end of the run must say why nothing was printed, once.
+TEST(LinePrinterTest, AFailureOnlyTheReadyTestMetIsReportedWhenTheRunEnds) {
+  ScratchDirectory dir;
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+  struct Case {
+    const char* target;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no-such-folder/list.txt", "no-such-folder/list.txt: cannot open"},
+      {"fifo", "fifo is a FIFO that no program read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    LinePrinter printer(PrinterAt(c.target, std::nullopt, 50));
+    for (int entry = 0; entry < 3; ++entry) EXPECT_FALSE(ReadyStatus(printer.SendCharacter(' ')));
+    try {
+      printer.Close();
+      ADD_FAILURE() << "the run that printed nothing ended as if it had printed";
+    } catch (const PlatformFailure& failure) {
+      EXPECT_NE(std::string(failure.what()).find(c.says), std::string::npos) << failure.what();
+    }
+    EXPECT_NO_THROW(printer.Close());
+    // A failure that a line has reported already is not reported again at the end.
+    EXPECT_NE(LineFailure(printer), "");
+    EXPECT_NO_THROW(printer.Close());
+  }
+}
+
 TEST(LinePrinterTest, FifoWithoutAReaderTimesOutAndTheRunStaysFailed) {
   ScratchDirectory dir;
   ASSERT_EQ(::mkfifo("fifo", 0600), 0);

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/cp437.h"
 #include "platform/font_data.h"
 #include "platform/terminal_text.h"
 

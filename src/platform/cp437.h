@@ -29,4 +29,7 @@ class Cp437Encoder {
 // The encoder for the program's own table (font_data.h).
 const Cp437Encoder& Cp437();
 
+// Appends ch as UTF-8: how a code's character leaves the program, to a terminal or a file.
+void AppendUtf8(std::string& out, char32_t ch);
+
 }  // namespace bluefern

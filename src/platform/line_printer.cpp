@@ -220,6 +220,7 @@ bool LinePrinter::OpenPath() {
     }
     if (StopRequested()) {
       Failed(what + ": stopped waiting for a reader");
+      failureReported_ = true;  // the stop is what the caller hears of
       throw QuitRequested{};
     }
     if (MsLeft(deadline) == 0) {
@@ -310,6 +311,7 @@ bool LinePrinter::WriteAll(std::string_view data) {
       return Failed("cannot write to " + what + ": " + std::strerror(errno));
     case WriteOutcome::kStopped:
       Failed(what + ": stopped waiting for it to take output");
+      failureReported_ = true;  // the stop is what the caller hears of
       throw QuitRequested{};
   }
   return false;
@@ -376,14 +378,19 @@ void LinePrinter::WriteLine(std::string_view text) {
     throw PlatformFailure("line printer " + choice_.target + " is not ready (status " + status +
                           ")");
   }
-  if (!Start()) throw PlatformFailure(failure_);
+  if (!Start()) ThrowFailure();
   pending_.append(text);
   pending_.append("\r\n");
   bool buffered = kind_ == Kind::kFile || kind_ == Kind::kCommand;
   if (buffered && pending_.size() < kFlushBytes) return;
   std::string data = std::move(pending_);
   pending_.clear();
-  if (!WriteAll(data)) throw PlatformFailure(failure_);
+  if (!WriteAll(data)) ThrowFailure();
+}
+
+void LinePrinter::ThrowFailure() {
+  failureReported_ = true;
+  throw PlatformFailure(failure_);
 }
 
 std::string LinePrinter::FinishRun() {
@@ -458,12 +465,17 @@ void LinePrinter::Abandon() noexcept {
 }
 
 void LinePrinter::Close() {
+  // A failure that only the ready test met (a target that could not be opened, a device
+  // that failed a write) has skipped the entries without a word: it is reported now, so
+  // that a query that printed nothing is not taken for one that printed.
+  std::string failure = failureReported_ ? "" : failure_;
+  failureReported_ = false;
   if (fd_ < 0 && child_ < 0) {
     failure_.clear();
     timedOut_ = false;
+    if (!failure.empty()) throw PlatformFailure(failure);
     return;
   }
-  std::string failure;
   if (failure_.empty()) {
     try {
       failure = FinishRun();
@@ -474,7 +486,7 @@ void LinePrinter::Close() {
       throw;
     }
   } else {
-    // A failure already reported: the target is given up at once, without another wait.
+    // The run has failed already: the target is given up at once, without another wait.
     Abandon();
   }
   failure_.clear();

@@ -95,8 +95,9 @@ class LinePrinter {
   // line in time, or reports a status that is not ready.
   void WriteLine(std::string_view text);
   // Ends the print run: flushes, closes the target and waits for a command to finish. Throws
-  // PlatformFailure when output is lost or the command failed. Nothing to do when no run is
-  // open; after a failure already reported, only the target is released.
+  // PlatformFailure when output is lost or the command failed, or with the run's failure
+  // when only SendCharacter met it (it reports a status instead of throwing). Nothing to do
+  // when no run is open; after a failure already reported, only the target is released.
   void Close();
   // Close for a failure or a quit already on its way: never throws.
   void CloseQuietly() noexcept;
@@ -115,6 +116,8 @@ class LinePrinter {
   void Abandon() noexcept;
   // Marks the run failed with the message; returns false.
   bool Failed(const std::string& message);
+  // Throws the run's failure as reported.
+  [[noreturn]] void ThrowFailure();
   // The status of the open device, or kStatusAccepting when it has none.
   int DeviceStatus(bool timedOut, bool failed);
   // True once a started command's shell has ended; its process is left to reap.
@@ -133,6 +136,7 @@ class LinePrinter {
   std::string pending_;  // file and command output not yet written
   std::string failure_;  // why the run failed; "" while it has not
   bool timedOut_ = false;  // the run failed because the target took nothing in time
+  bool failureReported_ = false;  // failure_ has been thrown to the caller
 };
 
 }  // namespace bluefern

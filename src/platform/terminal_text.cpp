@@ -1,29 +1,13 @@
 #include "platform/terminal_text.h"
 
+#include "platform/cp437.h"
+
 namespace bluefern {
 
 int TerminalColour(int paletteIndex) {
   // Blue and red, cyan and brown (the terminal's yellow) change places.
   static constexpr int kDark[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   return kDark[paletteIndex & 7] + (paletteIndex & 8);
-}
-
-void AppendUtf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
 }
 
 std::string CellsAsAnsi(const CellScreen& cells) {

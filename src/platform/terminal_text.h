@@ -16,8 +16,6 @@ namespace bluefern {
 // the bright ones) of a palette index, whose order is the PC's (blue before red).
 int TerminalColour(int paletteIndex);
 
-void AppendUtf8(std::string& out, char32_t ch);
-
 // The 80 x 30 cells as text: each row its characters with their colours, ended by a reset and
 // CR LF.
 std::string CellsAsAnsi(const CellScreen& cells);
