@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the build into a staging directory as a packager would (DESTDIR and a prefix),
 # checks that every listed file is there, that the program links no SDL and finds its window
-# module beside it (and says so in one line when the module is missing or foreign), that the
-# manual page renders without warnings, that the icon is a 64 x 64 PNG, that the desktop entry
-# and the AppStream metainfo pass their validators and agree with each other, the program and
-# the screenshots, and that the installed program runs the desktop entry's command line
-# (headless), keeping its phone book in the user's data directory.
+# module beside it (and says so in one line when the module is missing or foreign, or when the
+# phone-number module is missing), that the manual page renders without warnings, that the
+# icon is a 64 x 64 PNG, that the desktop entry and the AppStream metainfo pass their
+# validators and agree with each other, the program and the screenshots, and that the
+# installed program runs the desktop entry's command line (headless), keeping its phone book
+# in the user's data directory.
 # Usage: install_check.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -63,6 +64,20 @@ for case in missing foreign; do
 done
 grep -q 'not the window module of bluefern' <<<"$message"
 mv "$stage/window.so" "$module"
+# Without the phone-number module, which --region asks first, the same: one line, status 1.
+module="$root/lib/bluefern/numbers.so"
+mv "$module" "$stage/numbers.so"
+set +e
+said=$(cd "$stage" && "$root/bin/bluefern" --region DE --export - 2>&1 >/dev/null)
+status=$?
+set -e
+if [ "$status" != 1 ] || [ "$(wc -l <<<"$said")" != 1 ] || ! grep -qF "$module" <<<"$said" ||
+   ! grep -q 'make install' <<<"$said"; then
+  echo "a missing phone-number module is not one line naming it and what to do, with status 1:"
+  echo "$status $said"
+  exit 1
+fi
+mv "$stage/numbers.so" "$module"
 
 # PNG signature, then IHDR with width and height 64.
 test "$(od -An -tx1 -N24 "$root/share/icons/hicolor/64x64/apps/bluefern.png" | tr -d ' \n')" = \

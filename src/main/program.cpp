@@ -127,7 +127,14 @@ std::optional<Region> UserRegion(const Options& options) {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
-  ParsedOptions parsed = ParseOptions(args);
+  ParsedOptions parsed;
+  try {
+    parsed = ParseOptions(args);
+  } catch (const PlatformFailure& failure) {
+    // --region asks the phone-number module, which may be missing, whether it knows the code.
+    ErrorOutput() << "bluefern: " << failure.what() << "\n";
+    return 1;
+  }
   if (!parsed.options) {
     ErrorOutput() << "bluefern: " << parsed.problem << "\n";
     return 2;
