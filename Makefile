@@ -72,7 +72,8 @@ test: deps
 test-plain: build
 	cd $(BUILD) && TMPDIR=$(TEST_TMPDIR) ctest --output-on-failure -j $(JOBS)
 
-# Builds only what its tests run: the program and the test suite, not the header checks.
+# Builds only what its tests run: the program, its modules and the test suite, not the header
+# checks.
 # Less optimised, and with line tables only, it compiles in half the time; the sanitizers'
 # reports still name the function, file and line. The program and the test kit are
 # instrumented; the test files themselves are not, which would triple their compile time.
@@ -85,9 +86,10 @@ test-sanitized: deps
 	fi; \
 	cmake -S . -B $(ASAN_BUILD) $(call generator,$(ASAN_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(SANITIZED_OPTIMISE)" -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DBLUEFERN_HEADER_CHECKS=OFF \
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+	  -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined" -DBLUEFERN_HEADER_CHECKS=OFF \
 	  -DBLUEFERN_TEST_FILE_OPTIONS=-fno-sanitize=all -DBLUEFERN_LAYER_BATCHES=ON && \
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target bluefern bluefern_tests && \
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target bluefern bluefern_modules bluefern_tests && \
 	cd $(ASAN_BUILD) && TMPDIR=$(TEST_TMPDIR) $(SANITIZER_ENV) ctest --output-on-failure \
 	  -j $(JOBS) -LE '^($(SANITIZER_SKIPS))$$'
 
@@ -98,9 +100,10 @@ fuzz-check: deps
 fuzz: deps
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
+# Debian's Python, which reads the terminal's screens with python3-pyte.
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target bluefern_bench
-	python3 bench/run_bench.py --build $(BUILD)
+	/usr/bin/python3 bench/run_bench.py --build $(BUILD)
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"

@@ -4,7 +4,7 @@
 Figures are medians of several runs. Where a figure has a peer (the same work
 another way or under other conditions) both are given with their ratio.
 
-  in-process    the Google Benchmark binary (build/bluefern_bench), repeated
+  in-process    the Google Benchmark binary (build/bin/bluefern_bench), repeated
   whole process the program started as a process, timed here in a loop
   fsync share   Insert and Erase with the scratch folder on disk (TMPDIR, default
                 /var/tmp) and on a tmpfs (/dev/shm), where a flush costs nothing
@@ -20,20 +20,26 @@ another way or under other conditions) both are given with their ratio.
   dialing       the digits worked out for one number (in-process), and --dial as a
                 whole process on a pseudo-terminal with and without --region, whose
                 difference is what reading numbers adds, the library's loading included
-  window        the SDL backend on a private Xvfb display: CPU time while idle
-                (command loop, field editor, Sort's pick list), from
-                /proc/PID/stat, and the latency from a key event injected with
-                XTest to the first frame in the X server that shows it
+  start-up      --version beside /bin/true and --export beside the same export
+                in-process, each process started with posix_spawn, taking turns
+  window        the SDL backend on a private Xvfb display (bench/window_figures.py):
+                CPU time while idle in every kind of wait, in turns with the command
+                loop of the same program, from /proc/PID/task/*/schedstat; the latency
+                from a key event injected with XTest to the first frame in the X server
+                that shows it; the peak resident size once the main screen shows
   terminal      --terminal in a pseudo-terminal (TERM=xterm-256color): the bytes
-                sent for the whole main screen and per second while it waits,
-                and the time from a key written to the terminal to the bytes
-                that show it
+                sent for the whole main screen and per second while it waits, the
+                CPU time while idle in every kind of wait, as for the window, each
+                screen checked by pyte against a headless run's cells
+                (bench/terminal_figures.py), the time from a key written to the
+                terminal to the bytes that show it, and the peak resident size once
+                the main screen is out
 
-Usage: python3 bench/run_bench.py [--build DIR] [--quick]
+Usage: /usr/bin/python3 bench/run_bench.py [--build DIR] [--quick] (Debian's Python, which
+has python3-pyte)
 """
 
 import argparse
-import ctypes
 import datetime
 import json
 import os
@@ -46,6 +52,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import terminal_figures
+import window_figures
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CLOCK = "2024-03-05 21:41:07"
@@ -232,196 +241,59 @@ def memory_figures(binary, entries, runs):
         shutil.rmtree(folder)
 
 
-class XImage(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
-                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
-                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
-                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
-                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
-                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
-                ("obdata", ctypes.c_void_p),
-                ("create_image", ctypes.c_void_p),
-                ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p))]
-
-
-class Window:
-    """The program's SDL window on a private Xvfb display, read and typed into through Xlib."""
-
-    def __init__(self, binary, folder):
-        self.procs = []
-        ready = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(ready[1]), "-screen", "0",
-                                 "1280x1024x24", "-nolisten", "tcp"],
-                                pass_fds=[ready[1]], stderr=subprocess.DEVNULL)
-        self.procs.append(xvfb)
-        os.close(ready[1])
-        number = os.read(ready[0], 64).decode().strip()
-        os.close(ready[0])
-        self.env = dict(os.environ, DISPLAY=":" + number)
-        self.env.pop("WAYLAND_DISPLAY", None)
-        # The display number comes before the server takes connections on every machine.
-        deadline = time.monotonic() + 10
-        while subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env,
-                             capture_output=True).returncode != 0:
-            if time.monotonic() > deadline:
-                raise RuntimeError("the X server did not start")
-            time.sleep(0.1)
-        self.program = subprocess.Popen([binary, "--scale", "1"], cwd=folder, env=self.env)
-        self.procs.append(self.program)
-        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                "^bluefern"], env=self.env, capture_output=True, text=True,
-                               timeout=20).stdout.split()
-        if not found:
-            raise RuntimeError("the window did not appear")
-        self.window = int(found[0])
-        subprocess.run(["xdotool", "windowfocus", "--sync", str(self.window)], env=self.env,
-                       check=True, timeout=20)
-        self.x11 = ctypes.CDLL("libX11.so.6")
-        self.xtst = ctypes.CDLL("libXtst.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XGetImage.restype = ctypes.POINTER(XImage)
-        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
-            [ctypes.c_uint] * 2 + [ctypes.c_ulong, ctypes.c_int]
-        self.x11.XStringToKeysym.restype = ctypes.c_ulong
-        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
-                                                ctypes.c_ulong]
-        self.x11.XFlush.argtypes = [ctypes.c_void_p]
-        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self.display = self.x11.XOpenDisplay((":" + number).encode())
-        if not self.display:
-            raise RuntimeError("cannot open the display")
-
-    def close(self):
-        for p in reversed(self.procs):
-            p.terminate()
-            p.wait()
-
-    def cpu_seconds(self):
-        with open("/proc/%d/stat" % self.program.pid) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-    def idle_percent(self, seconds):
-        before, start = self.cpu_seconds(), time.monotonic()
-        time.sleep(seconds)
-        return 100.0 * (self.cpu_seconds() - before) / (time.monotonic() - start)
-
-    def keys(self, *names, hold=()):
-        codes = [self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(n.encode()))
-                 for n in names]
-        held = [self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(n.encode()))
-                for n in hold]
-        for c in held:
-            self.xtst.XTestFakeKeyEvent(self.display, c, 1, 0)
-        for c in codes:
-            self.xtst.XTestFakeKeyEvent(self.display, c, 1, 0)
-            self.xtst.XTestFakeKeyEvent(self.display, c, 0, 0)
-        for c in reversed(held):
-            self.xtst.XTestFakeKeyEvent(self.display, c, 0, 0)
-        self.x11.XFlush(self.display)
-
-    def has_colour(self, x, y, w, h, rgb):
-        image = self.x11.XGetImage(self.display, self.window, x, y, w, h, 0xFFFFFFFF, 2)
-        if not image:
-            raise RuntimeError("cannot read the window")
-        img = image.contents
-        found = False
-        for row in range(h):
-            line = img.bytes_per_line * row
-            for col in range(w):
-                at = line + 4 * col
-                if (img.data[at + 2], img.data[at + 1], img.data[at]) == rgb:
-                    found = True
-        img.destroy_image(ctypes.cast(image, ctypes.c_void_p))
-        return found
-
-
-YELLOW = (0xFF, 0xFF, 0x55)
-RED = (0xAA, 0x00, 0x00)
-# The first cell of the First Name field in the record form, without the cursor's bar.
-FIRST_CELL = (144, 80, 8, 14)
-# Inside the pick list's selection bar on its first item, right of the item's text.
-PICK_BAR = (326, 146, 8, 8)
-
-
-def window_figures(binary, samples, seconds):
-    folder = tempfile.mkdtemp(prefix="bluefern-bench-")
-    window = None
+def spawn_ms(commands, runs):
+    """Median wall time in ms of each command (argv list) run as a process, the commands
+    taking turns; their output goes to /dev/null. posix_spawn keeps the cost of starting
+    them from this Python small next to a small tool's."""
+    devnull = os.open(os.devnull, os.O_WRONLY)
+    times = [[] for _ in commands]
     try:
-        phone_book(folder, 1)
-        window = Window(binary, folder)
-        time.sleep(1.0)
-        loop = statistics.median(window.idle_percent(seconds) for _ in range(3))
-        # Change the sample entry: the field editor waits in its First Name field.
-        window.keys("Up", "c")
-        time.sleep(0.5)
-        editor = statistics.median(window.idle_percent(seconds) for _ in range(3))
-        latencies = []
-        for _ in range(samples):
-            window.keys("Home")
-            window.keys("y", hold=("Control_L",))
-            deadline = time.monotonic() + 5
-            while window.has_colour(*FIRST_CELL, YELLOW):
-                if time.monotonic() > deadline:
-                    raise RuntimeError("the field was not cleared")
-            time.sleep(0.05)
-            start = time.perf_counter()
-            window.keys("w")
-            while not window.has_colour(*FIRST_CELL, YELLOW):
-                if time.perf_counter() - start > 5:
-                    raise RuntimeError("the typed key never showed")
-            latencies.append((time.perf_counter() - start) * 1e3)
-        window.keys("Escape")
-        time.sleep(0.5)
-        # The Sort command's "Select Field" pick list, left with Esc (nothing changes).
-        window.keys("s")
-        deadline = time.monotonic() + 5
-        while not window.has_colour(*PICK_BAR, RED):
-            if time.monotonic() > deadline:
-                raise RuntimeError("the pick list did not open")
-        time.sleep(0.5)
-        pick = statistics.median(window.idle_percent(seconds) for _ in range(3))
-        window.keys("Escape")
-        return loop, editor, pick, statistics.median(latencies), max(latencies)
+        for _ in range(runs):
+            for argv, found in zip(commands, times):
+                start = time.perf_counter()
+                pid = os.posix_spawn(argv[0], argv, os.environ,
+                                     file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1),
+                                                   (os.POSIX_SPAWN_DUP2, devnull, 2)])
+                _, status = os.waitpid(pid, 0)
+                found.append((time.perf_counter() - start) * 1e3)
+                if status != 0:
+                    raise SystemExit("%s ended with status %d" % (" ".join(argv), status))
     finally:
-        if window:
-            window.close()
+        os.close(devnull)
+    return [statistics.median(t) for t in times]
+
+
+def testkit_phone_book(folder, entries):
+    """The phone book of the in-process benchmarks (testing::WritePhoneBook in
+    tests/test_support.cpp), so that a whole process and the in-process figure export the
+    same bytes."""
+    with open(os.path.join(folder, "VEDIROZ.DAT"), "wb") as f:
+        for n in range(1, entries + 1):
+            fields = ["First%d" % n, "Last%d" % n, "%d Main Street" % n, "Suite %d" % n,
+                      "City%d" % n, "State%d" % n, "Z%d" % n, "555-%d" % n, "Country%d" % n,
+                      "Comment for entry %d" % n]
+            for text, width in zip(fields, [20, 20, 30, 30, 20, 20, 20, 14, 30, 68]):
+                f.write(text.encode()[:width].ljust(width))
+
+
+def export_whole_process(binary, entries, runs):
+    """Median ms of --export - (CSV to /dev/null) of `entries` entries as a process."""
+    folder = tempfile.mkdtemp(prefix="bluefern-bench-")
+    try:
+        testkit_phone_book(folder, entries)
+        return spawn_ms([[binary, "--dir", folder, "--export", "-"]], runs)[0]
+    finally:
         shutil.rmtree(folder)
 
 
-def terminal_figures(binary, samples, seconds):
+def terminal_output_figures(binary, samples, seconds):
     """Bytes and latency of the terminal backend, read from the pty's master side."""
-    import pty
-    import select
     folder = tempfile.mkdtemp(prefix="bluefern-bench-")
     phone_book(folder, 1)
-    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    pid, master = pty.fork()
-    if pid == 0:
-        os.chdir(folder)
-        os.execve(binary, [binary, "--terminal"], env)
-    import fcntl
-    import struct
-    import termios
-    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 80, 0, 0))
-    os.kill(pid, 28)  # SIGWINCH: the size is set after the start
+    pid, master = terminal_figures.start_in_terminal(binary, folder)
 
     def read_for(timeout, until=None):
-        got = b""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            ready, _, _ = select.select([master], [], [], max(0, deadline - time.monotonic()))
-            if not ready:
-                break
-            chunk = os.read(master, 65536)
-            got += chunk
-            if until and until(got):
-                break
-        return got
+        return terminal_figures.read_terminal(master, timeout, until)
 
     def quiet():
         # Until nothing comes for 0.3 s, or 2 s at most: the field editor's cursor blinks.
@@ -433,26 +305,15 @@ def terminal_figures(binary, samples, seconds):
                 break
             got += chunk
         return got
-    def cpu_seconds():
-        with open("/proc/%d/stat" % pid) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
-    def cpu_percent():
-        # The output read meanwhile, so that the program never waits for the terminal.
-        before, start = cpu_seconds(), time.monotonic()
-        read_for(seconds)
-        return 100.0 * (cpu_seconds() - before) / (time.monotonic() - start)
     try:
         screen = read_for(10, lambda b: b"(bottom of file)" in b) + quiet()
         full = len(screen)
         idle = len(read_for(seconds)) / seconds
-        loop = cpu_percent()
         os.write(master, b"\x1bOA")  # Up (keypad mode), then Change: the field editor
         quiet()
         os.write(master, b"c")
         quiet()
-        editor = cpu_percent()
         latencies = []
         for _ in range(samples):
             os.write(master, b"\x19")  # Ctrl+Y clears the field
@@ -461,14 +322,31 @@ def terminal_figures(binary, samples, seconds):
             os.write(master, b"Z")
             read_for(5, lambda b: b"Z" in b)
             latencies.append((time.perf_counter() - start) * 1e3)
-        os.write(master, b"\x1b")
-        time.sleep(0.2)
-        os.write(master, b"\x1b")
-        os.waitpid(pid, 0)
-        return full, idle, loop, editor, statistics.median(latencies), max(latencies)
+        terminal_figures.end_in_terminal(pid, master)
+        return full, idle, statistics.median(latencies), max(latencies)
     finally:
         os.close(master)
         shutil.rmtree(folder)
+
+
+def terminal_peak_memory(binary, entries, runs):
+    """Median VmHWM in MiB of --terminal with one entry and with `entries`, taking turns, once
+    the main screen is out."""
+    figures = {1: [], entries: []}
+    for _ in range(runs):
+        for n in figures:
+            folder = tempfile.mkdtemp(prefix="bluefern-bench-")
+            phone_book(folder, n)
+            pid, master = terminal_figures.start_in_terminal(binary, folder)
+            try:
+                terminal_figures.read_terminal(master, 10, lambda b: b"(bottom of file)" in b)
+                terminal_figures.read_terminal(master, 0.5)
+                figures[n].append(window_figures.peak_resident_mib(pid))
+                terminal_figures.end_in_terminal(pid, master)
+            finally:
+                os.close(master)
+                shutil.rmtree(folder)
+    return statistics.median(figures[1]), statistics.median(figures[entries])
 
 
 def fmt(value, unit):
@@ -492,7 +370,7 @@ def main():
     parser.add_argument("--out", default=os.path.join(ROOT, "bench", "results.md"))
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    bench = os.path.join(build, "bluefern_bench")
+    bench = os.path.join(build, "bin", "bluefern_bench")
     binary = os.path.join(build, "bluefern")
     reps, runs, samples, seconds = (3, 5, 5, 0.5) if args.quick else (7, 21, 30, 2.0)
 
@@ -572,6 +450,11 @@ def main():
     rows.append(("--dial of +1 212 5550100, --region DE, whole process",
                  whole_process_dial(binary, "DE", runs), "no region, dialed as stored",
                  whole_process_dial(binary, None, runs), "ms"))
+    true_ms, version_ms = spawn_ms([["/bin/true"], [binary, "--version"]], 10 * runs)
+    rows.append(("--version, whole process", version_ms, "/bin/true", true_ms, "ms"))
+    rows.append(("Export of 32 767 entries, CSV to standard output, whole process",
+                 export_whole_process(binary, 32767, runs), "in-process (the export alone)",
+                 exchange["BM_Export/0"], "ms"))
     memory, book_mib = memory_figures(binary, 32767, runs)
     ceiling = 2 * book_mib + memory["one"]
     ceiling_label = "2 × phone book (%s) + libraries (headless, 1 entry: %s)" % (
@@ -582,23 +465,39 @@ def main():
         rows.append(("Peak resident size, %s" % label, memory[key], ceiling_label, ceiling,
                      "MiB"))
     if shutil.which("Xvfb") and shutil.which("xdotool"):
-        loop, editor, pick, latency, worst = window_figures(binary, samples, seconds)
-        rows.append(("CPU while idle, command loop (SDL, Xvfb)", loop,
-                     "field editor", editor, "%"))
-        rows.append(("CPU while idle, Sort's pick list (SDL, Xvfb)", pick,
-                     "command loop", loop, "%"))
+        idle = window_figures.idle_figures(binary, seconds)
+        for what, figure, loop, _, _ in idle:
+            rows.append(("CPU while idle, %s (SDL, Xvfb)" % what, figure,
+                         "command loop, same program, in turns", loop, "%"))
+        what, _, _, server, server_loop = idle[0]
+        rows.append(("CPU of the X server (Xvfb) while the %s waits" % what, server,
+                     "while the command loop waits", server_loop, "%"))
+        latency, worst = window_figures.key_to_screen(binary, samples)
         rows.append(("Key to screen, field editor (SDL, Xvfb), median", latency,
                      "worst of %d" % samples, worst, "ms"))
+        one, full, book_mib = window_figures.peak_memory(binary, 32767, 3 if args.quick else 5)
+        rows.append(("Peak resident size, window (SDL, Xvfb), 32 767 entries, main screen",
+                     full, "2 × phone book (%s) + libraries (window, 1 entry: %s)"
+                     % (fmt(book_mib, "MiB"), fmt(one, "MiB")), 2 * book_mib + one, "MiB"))
     else:
         print("Xvfb or xdotool missing: no window figures", file=sys.stderr)
-    full, idle, term_loop, term_editor, key, worst_key = terminal_figures(binary, samples,
-                                                                          seconds)
+    full, idle, key, worst_key = terminal_output_figures(binary, samples, seconds)
     rows.append(("Bytes sent for the whole main screen (terminal)", full,
                  "per second while waiting (the clock)", idle, "B"))
-    rows.append(("CPU while idle, command loop (terminal)", term_loop,
-                 "field editor", term_editor, "%"))
+    if terminal_figures.pyte:
+        for what, figure, loop in terminal_figures.idle_figures(binary, seconds):
+            rows.append(("CPU while idle, %s (terminal, pty)" % what, figure,
+                         "command loop, same program, in turns", loop, "%"))
+    else:
+        print("pyte missing (python3-pyte, for Debian's python3): no idle figures for the "
+              "terminal", file=sys.stderr)
     rows.append(("Key to screen, field editor (terminal, pty), median", key,
                  "worst of %d" % samples, worst_key, "ms"))
+    one, full = terminal_peak_memory(binary, 32767, 3 if args.quick else 5)
+    book_mib = RECORD * 32767 / 1048576.0
+    rows.append(("Peak resident size, terminal (pty), 32 767 entries, main screen", full,
+                 "2 × phone book (%s) + libraries (terminal, 1 entry: %s)"
+                 % (fmt(book_mib, "MiB"), fmt(one, "MiB")), 2 * book_mib + one, "MiB"))
 
     info = machine()
     lines = ["| Measure | Figure | Peer | Peer figure | Ratio |", "|---|---:|---|---:|---:|"]
@@ -611,9 +510,9 @@ def main():
         "Machine: %s, %d cores, Linux %s; run %s." % (info["cpu"], info["cores"],
                                                      info["kernel"], info["date"]),
         "Medians of %d repetitions (in-process), %d runs (whole process, peak resident "
-        "sizes), %d key presses; CPU over 3 windows of %.1f s. Each figure's peer or "
-        "baseline is measured in the same run (Sort: in the same iteration, taking turns at "
-        "going first)." % (reps, runs, samples, seconds), ""] + lines) + "\n"
+        "sizes), %d key presses; CPU over 3 turns of %.1f s, each beside one of the command "
+        "loop. Each figure's peer or baseline is measured in the same run (Sort: in the same "
+        "iteration, taking turns at going first)." % (reps, runs, samples, seconds), ""] + lines) + "\n"
     print(text)
     with open(args.out, "w") as f:
         f.write(text)

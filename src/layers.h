@@ -13,8 +13,9 @@
 //     │        └──► numbers
 //     └──► every layer below it
 //
-// numbers stands on nothing of the program's: it is the phone-number library and the rules
-// built on it, pure functions of their arguments, for the three layers that read numbers.
+// numbers stands on nothing of the program's but the platform's loading of its module: it is
+// the phone-number library and the rules built on it, pure functions of their arguments, for
+// the three layers that read numbers.
 #pragma once
 
 namespace bluefern::layer {
@@ -41,7 +42,7 @@ constexpr unsigned MayUse(unsigned user) {
     case kStore:
       return kStore | kPlatform;
     case kNumbers:
-      return kNumbers;
+      return kNumbers | kPlatform;  // the platform only to load its module
     case kForm:
       return kForm | kToolkit | kStore | kPlatform;
     case kModem:

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a staging directory as a packager would (DESTDIR and a prefix),
-# checks that every listed file is there, that the manual page renders without warnings,
-# that the icon is a 64 x 64 PNG, that the desktop entry and the AppStream metainfo pass
-# their validators and agree with each other, the program and the screenshots, and that the
+# checks that every listed file is there, that the program links no SDL and finds its window
+# module beside it (and says so in one line when the module is missing or foreign, or when the
+# phone-number module is missing), that the manual page renders without warnings, that the
+# icon is a 64 x 64 PNG, that the desktop entry and the AppStream metainfo pass their
+# validators and agree with each other, the program and the screenshots, and that the
 # installed program runs the desktop entry's command line (headless), keeping its phone book
 # in the user's data directory.
 # Usage: install_check.sh BUILD_DIR SOURCE_DIR
@@ -15,10 +17,11 @@ prefix=/opt/bluefern-check
 DESTDIR="$stage/root" cmake --install "$build" --prefix "$prefix" >/dev/null
 root="$stage/root$prefix"
 
-for file in bin/bluefern share/man/man1/bluefern.1.gz share/applications/bluefern.desktop \
-            share/icons/hicolor/64x64/apps/bluefern.png share/doc/bluefern/README.md \
-            share/doc/bluefern/changelog.gz share/doc/bluefern/copyright \
-            share/bash-completion/completions/bluefern; do
+for file in bin/bluefern lib/bluefern/window.so lib/bluefern/terminal.so lib/bluefern/numbers.so \
+            share/man/man1/bluefern.1.gz \
+            share/applications/bluefern.desktop share/icons/hicolor/64x64/apps/bluefern.png \
+            share/doc/bluefern/README.md share/doc/bluefern/changelog.gz \
+            share/doc/bluefern/copyright share/bash-completion/completions/bluefern; do
   test -f "$root/$file" || { echo "not installed: $file"; exit 1; }
 done
 test -x "$root/bin/bluefern"
@@ -27,6 +30,54 @@ test "$(find "$stage/root" -mindepth 1 -maxdepth 2 | sort | tr '\n' ' ')" = \
      "$stage/root/opt $stage/root/opt/bluefern-check "
 
 "$root/bin/bluefern" --version | grep -qx 'bluefern [0-9]*\.[0-9]*\.[0-9]*'
+
+# SDL, ncurses, chafa and the phone-number library come with their modules only, and the
+# installed program finds its modules: without a display it gets as far as the window
+# module's own message.
+linked=$(ldd "$root/bin/bluefern" | grep -oE 'lib(SDL2|ncursesw|chafa|phonenumber|protobuf)[^ ]*' || true)
+[ -z "$linked" ] || { echo "the program links $linked"; exit 1; }
+ldd "$root/lib/bluefern/window.so" | grep -q libSDL2
+ldd "$root/lib/bluefern/terminal.so" | grep -q libncursesw
+ldd "$root/lib/bluefern/numbers.so" | grep -q libphonenumber
+no_window() {  # runs the installed program without a display; prints status and message
+  local said status
+  set +e
+  said=$(cd "$stage" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$root/bin/bluefern" 2>&1)
+  status=$?
+  set -e
+  echo "$status"
+  echo "$said"
+}
+grep -q 'no display available' <<<"$(no_window)"
+module="$root/lib/bluefern/window.so"
+mv "$module" "$stage/window.so"
+for case in missing foreign; do
+  [ "$case" = foreign ] && cp "$(ldconfig -p | grep -m1 -o '/[^ ]*/libz\.so\.1$')" "$module"
+  result=$(no_window)
+  message=$(tail -n +2 <<<"$result")
+  if [ "$(head -n 1 <<<"$result")" != 1 ] || [ "$(wc -l <<<"$message")" != 1 ] ||
+     ! grep -qF "$module" <<<"$message" || ! grep -q 'make install' <<<"$message"; then
+    echo "a $case window module is not one line naming it and what to do, with status 1:"
+    echo "$result"
+    exit 1
+  fi
+done
+grep -q 'not the window module of bluefern' <<<"$message"
+mv "$stage/window.so" "$module"
+# Without the phone-number module, which --region asks first, the same: one line, status 1.
+module="$root/lib/bluefern/numbers.so"
+mv "$module" "$stage/numbers.so"
+set +e
+said=$(cd "$stage" && "$root/bin/bluefern" --region DE --export - 2>&1 >/dev/null)
+status=$?
+set -e
+if [ "$status" != 1 ] || [ "$(wc -l <<<"$said")" != 1 ] || ! grep -qF "$module" <<<"$said" ||
+   ! grep -q 'make install' <<<"$said"; then
+  echo "a missing phone-number module is not one line naming it and what to do, with status 1:"
+  echo "$status $said"
+  exit 1
+fi
+mv "$stage/numbers.so" "$module"
 
 # PNG signature, then IHDR with width and height 64.
 test "$(od -An -tx1 -N24 "$root/share/icons/hicolor/64x64/apps/bluefern.png" | tr -d ' \n')" = \

@@ -18,6 +18,7 @@ Objects of a --context manifest are not checked; what they define counts as the 
 """
 
 import argparse
+import os
 import re
 import subprocess
 import sys
@@ -38,6 +39,8 @@ ALLOWED = [re.compile(pattern) for pattern in [
     r"(bcmp|mem(cpy|move|set|cmp|chr|rchr)|str(len|nlen|cmp|ncmp|chr|rchr|str|spn|cspn|pbrk))$",
     r"(to(upper|lower)|is(alnum|alpha|digit|xdigit|space|upper|lower|print|punct|cntrl|graph))$",
     r"__ctype_(b|toupper|tolower)_loc$", r"strto(l|ll|ul|ull|d|f|ld)$", r"__errno_location$",
+    # Rounding, which the hash tables' sizing calls when clang does not inline it.
+    r"(ceil|floor)f?$",
     # The C++ library: strings and the streams over them, containers, algorithms, exceptions.
     r"std::(__cxx11::)?basic_(string|stringbuf|istringstream|ostringstream|stringstream)<",
     r"std::(basic_ostream|basic_istream|basic_ios|basic_streambuf)<", r"std::(ostream|istream)::",
@@ -110,7 +113,7 @@ def read_manifest(path):
                 source = words[2]
             else:
                 found = re.search(r"\.dir/(.*)\.o$", obj)
-                source = found.group(1) if found else obj
+                source = os.path.normpath(found.group(1)) if found else obj
             objects.append((layer, obj, source))
     return objects
 

@@ -49,6 +49,61 @@ TEST(ClockTest, TicksRunAtThePcTimerRate) {
   EXPECT_LE(platform.TimeSource().NowMs() - startMs, 3 * 55 + 1);  // the first tick may be partial
   platform.WaitTicks(0);
   EXPECT_EQ(platform.Ticks(), start + 3);
+
+  // The day's last tick is cut short: the next one starts at midnight, counting from 0.
+  Platform late = HeadlessAt("2024-03-05 23:59:59");
+  late.TimeSource().Pass(970);
+  late.WaitTicks(1);
+  EXPECT_EQ(late.Ticks(), 0);
+  EXPECT_EQ(late.TimeSource().NowMs(), *ParseCivil("2024-03-06 00:00:00"));
+}
+
+// A device that keeps how long each wait for input may sleep.
+class WaitRecordingDevice : public Device {
+ public:
+  explicit WaitRecordingDevice(std::vector<int>& waits) : waits_(waits) {}
+  void Present(Framebuffer&) override {}
+  std::string NextKey() override { return ""; }
+  bool HasPointer() const override { return true; }
+  PointerReading Pointer() override { return {}; }
+  void ShowPointer(bool) override {}
+  void WaitForInput(int maxMs) override { waits_.push_back(maxMs); }
+  bool CloseRequested() override { return false; }
+
+ private:
+  std::vector<int>& waits_;
+};
+
+// A wait for input lets the device sleep until the next tick or second and not a millisecond
+// longer, so that the cursor's blink and the clock stay on time while the processor rests;
+// walked from change to change across midnight, where the ticks start again.
+TEST(IdleTest, SleepsUntilTheNextTickOrSecond) {
+  std::vector<int> waits;
+  Platform platform(std::make_unique<WaitRecordingDevice>(waits),
+                    MakeVirtualClock(*ParseCivil("2024-03-05 23:59:58") + 17));
+  platform.MouseReset();
+  platform.MouseShow();
+  int ticks = 0, seconds = 0;
+  for (int step = 0; step < 60; ++step) {
+    platform.Idle();
+    ASSERT_EQ(waits.size(), static_cast<std::size_t>(step + 1));
+    const int ms = waits.back();
+    ASSERT_GT(ms, 0) << "step " << step;
+    const std::int64_t tick = platform.Ticks();
+    const std::string time = platform.TimeString();
+    platform.TimeSource().Pass(ms - 1);
+    ASSERT_EQ(platform.Ticks(), tick) << "slept past a tick at " << time << ", step " << step;
+    ASSERT_EQ(platform.TimeString(), time) << "slept past a second, step " << step;
+    platform.TimeSource().Pass(1);
+    const bool ticked = platform.Ticks() != tick;
+    const bool turned = platform.TimeString() != time;
+    ASSERT_TRUE(ticked || turned) << "woke at " << time << " with nothing changed, step " << step;
+    ticks += ticked;
+    seconds += turned;
+  }
+  EXPECT_EQ(platform.DateString(), "03-06-2024");
+  EXPECT_GE(ticks, 50);
+  EXPECT_GE(seconds, 3);
 }
 
 TEST(ScriptTest, KeyNamesAndBadLines) {

@@ -26,11 +26,16 @@ poll_until() {
   done
 }
 
-# start_display: a new 1280 x 1024 X server on a free display number, as DISPLAY.
+# start_display: a new 1280 x 1024 X server on a free display number, as DISPLAY. It takes
+# only clients with its cookie (XAUTHORITY), so that no other program on a shared machine (an
+# xvfb-run -a that picked the same number) can put a window over the program's.
 start_display() {
   local file="$work/display.$RANDOM"
   : >"$file"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$file" 2>/dev/null &
+  export XAUTHORITY="$work/xauthority"
+  echo "ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 $(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" |
+    xauth -q -f "$XAUTHORITY" nmerge -
+  Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$file" 2>/dev/null &
   window_pids+=($!)
   poll_until 20 test -s "$file" || { echo "Xvfb did not start" >&2; return 1; }
   export DISPLAY=":$(head -n 1 "$file")"

@@ -10,6 +10,7 @@
 #include "main/program_files.h"
 #include "numbers/region.h"
 #include "platform/console.h"
+#include "platform/device_modules.h"
 #include "platform/failure.h"
 #include "platform/line_printer.h"
 #include "platform/script.h"
@@ -87,8 +88,15 @@ std::unique_ptr<Platform> MakePlatform(const Options& options, std::unique_ptr<F
     }
     clock = MakeSystemClock();
   } else {
+    std::optional<WindowModule> window;
     try {
-      device = MakeSdlDevice(options.window);
+      window = WindowModule::Load();
+    } catch (const PlatformFailure& failure) {
+      ErrorOutput() << "bluefern: " << failure.what() << "\n";  // it says what to do
+      return nullptr;
+    }
+    try {
+      device = window->OpenWindow(options.window);
     } catch (const PlatformFailure& failure) {
       ErrorOutput() << "bluefern: " << failure.what() << "\n" << kHeadlessHint << "\n";
       return nullptr;
@@ -119,7 +127,14 @@ std::optional<Region> UserRegion(const Options& options) {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
-  ParsedOptions parsed = ParseOptions(args);
+  ParsedOptions parsed;
+  try {
+    parsed = ParseOptions(args);
+  } catch (const PlatformFailure& failure) {
+    // --region asks the phone-number module, which may be missing, whether it knows the code.
+    ErrorOutput() << "bluefern: " << failure.what() << "\n";
+    return 1;
+  }
   if (!parsed.options) {
     ErrorOutput() << "bluefern: " << parsed.problem << "\n";
     return 2;

@@ -1,7 +1,5 @@
 #include "numbers/region.h"
 
-#include "numbers/library_number.h"
-
 namespace bluefern {
 namespace {
 
@@ -14,10 +12,6 @@ std::optional<Region> Region::FromCode(std::string_view code) {
   std::string upper(code);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return Region(upper);
-}
-
-bool KnownRegion(const Region& region) {
-  return PhoneLibrary().GetCountryCodeForRegion(region.Code()) != 0;
 }
 
 std::optional<Region> RegionOfLocaleName(std::string_view name) {

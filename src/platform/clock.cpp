@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -9,6 +10,13 @@ namespace bluefern {
 namespace {
 
 constexpr std::int64_t kMsPerDay = 86'400'000;
+// The PC timer: its input clock in Hz and the divisor that makes its tick.
+constexpr std::int64_t kTimerHz = 1193182;
+constexpr std::int64_t kTimerDivisor = 65536;
+
+std::int64_t MsOfDay(std::int64_t civilMs) {
+  return ((civilMs % kMsPerDay) + kMsPerDay) % kMsPerDay;
+}
 
 // Days from 1970-01-01 to y-m-d in the proleptic Gregorian calendar (H. Hinnant's algorithm).
 std::int64_t DaysFromCivil(int y, int m, int d) {
@@ -101,8 +109,20 @@ std::optional<std::int64_t> ParseCivil(const std::string& text) {
 }
 
 std::int64_t TicksSinceMidnight(std::int64_t civilMs) {
-  std::int64_t msOfDay = ((civilMs % kMsPerDay) + kMsPerDay) % kMsPerDay;
-  return msOfDay * 1193182 / (65536LL * 1000);
+  return MsOfDay(civilMs) * kTimerHz / (kTimerDivisor * 1000);
+}
+
+std::int64_t MsToNextTick(std::int64_t civilMs) {
+  std::int64_t msOfDay = MsOfDay(civilMs);
+  std::int64_t nextTick = TicksSinceMidnight(civilMs) + 1;
+  // The first whole millisecond at or after the boundary; past the day's end, midnight.
+  std::int64_t boundaryMs =
+      std::min((nextTick * kTimerDivisor * 1000 + kTimerHz - 1) / kTimerHz, kMsPerDay);
+  return std::max<std::int64_t>(boundaryMs - msOfDay, 1);
+}
+
+std::int64_t MsToNextTimeChange(std::int64_t civilMs) {
+  return std::min(MsToNextTick(civilMs), 1000 - MsOfDay(civilMs) % 1000);
 }
 
 std::unique_ptr<Clock> MakeSystemClock() { return std::make_unique<SystemClock>(); }

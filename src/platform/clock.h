@@ -29,6 +29,13 @@ std::optional<std::int64_t> ParseCivil(const std::string& text);
 
 // Ticks of the PC timer since midnight: 1193182 / 65536 (about 18.2) per second.
 std::int64_t TicksSinceMidnight(std::int64_t civilMs);
+// Milliseconds from civilMs to the first millisecond whose tick count differs (midnight, where
+// the count starts again, included); at least 1.
+std::int64_t MsToNextTick(std::int64_t civilMs);
+// Milliseconds from civilMs to the next change of the tick count or of the second, whichever
+// comes first: the longest a wait for input may sleep without leaving the cursor's blink or
+// the running clock behind.
+std::int64_t MsToNextTimeChange(std::int64_t civilMs);
 
 class Clock {
  public:

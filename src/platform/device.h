@@ -62,18 +62,17 @@ struct WindowOptions {
   bool fullscreen = false;
 };
 
-// Opens the SDL window. Throws PlatformFailure (with a one-line message) when there is no
-// display to open it on.
-std::unique_ptr<Device> MakeSdlDevice(const WindowOptions& options);
+// The SDL window is opened through its own module, loaded only then: see device_modules.h.
 
 struct TerminalOptions {
   bool pixels = false;  // the exact pixels, where the terminal shows images
   bool mouse = true;    // false: as if no pointing device were present
 };
 
-// Takes over the terminal on standard input and output (terminal_device.cpp) until the device
-// is destroyed, which gives it back as it was. Throws PlatformFailure (with a one-line message)
-// when they are not a terminal or terminfo does not know it.
+// Takes over the terminal on standard input and output (terminal_device.cpp, in the terminal
+// module, loaded here: platform/modules.h) until the device is destroyed, which gives it back
+// as it was. Throws PlatformFailure (with a one-line message) when the module cannot be loaded,
+// standard input and output are not a terminal or terminfo does not know it.
 std::unique_ptr<Device> MakeTerminalDevice(const TerminalOptions& options);
 
 }  // namespace bluefern

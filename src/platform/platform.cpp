@@ -11,10 +11,6 @@
 namespace bluefern {
 namespace {
 
-// How long one wait point may hand the processor to the window system. Short enough that
-// the clock and the cursor blink stay on time.
-constexpr int kIdleWaitMs = 20;
-
 std::string TwoDigits(int value) {
   char text[8];
   std::snprintf(text, sizeof text, "%02d", value % 100);
@@ -92,16 +88,8 @@ std::int64_t Platform::Ticks() { return TicksSinceMidnight(clock_->NowMs()); }
 void Platform::WaitTicks(int n) {
   std::int64_t seen = Ticks();
   for (int changes = 0; changes < n;) {
-    if (clock_->IsVirtual()) {
-      // Jump to the next tick boundary: the first millisecond whose tick count differs.
-      std::int64_t now = clock_->NowMs();
-      std::int64_t msOfDay = ((now % 86'400'000) + 86'400'000) % 86'400'000;
-      std::int64_t nextTick = (seen + 1) * 65536LL * 1000;
-      std::int64_t boundaryMs = (nextTick + 1193182 - 1) / 1193182;
-      clock_->Pass(boundaryMs > msOfDay ? boundaryMs - msOfDay : 1);
-    } else {
-      clock_->Pass(1);
-    }
+    // Straight to the next tick boundary: the virtual clock jumps there, the real one sleeps.
+    clock_->Pass(MsToNextTick(clock_->NowMs()));
     std::int64_t now = Ticks();
     if (now != seen) {
       seen = now;
@@ -138,7 +126,11 @@ void Platform::IdleWhileHeld() {
   if (script_ && !script_->Step(scripted_, pointerPresent_, *clock_, screen_)) {
     throw QuitRequested{};
   }
-  if (!scripted_.Pending(pointerPresent_)) device_->WaitForInput(kIdleWaitMs);
+  // Nothing a waiting screen shows changes before the next tick or second (the cursor's
+  // blink, the clock), so the device may sleep until then unless input comes first.
+  if (!scripted_.Pending(pointerPresent_)) {
+    device_->WaitForInput(static_cast<int>(MsToNextTimeChange(clock_->NowMs())));
+  }
 }
 
 }  // namespace bluefern

@@ -5,16 +5,22 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "platform/button_changes.h"
 #include "platform/cp437.h"
 #include "platform/device.h"
+#include "platform/device_modules.h"
 #include "platform/failure.h"
 #include "platform/framebuffer.h"
+#include "platform/modules.h"
 #include "platform/palette.h"
+#include "platform/row_set.h"
 #include "platform/sdl_keys.h"
 
 namespace bluefern {
@@ -58,6 +64,13 @@ struct SdlVideo {
   SdlVideo() {
     LimitToRealDisplays();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) ThrowNoDisplay();
+    // On X11 the window's own pixels go to the server as they are (shared memory), and only
+    // the rectangles that changed; by default SDL would put an OpenGL texture in between,
+    // which redraws and sends the whole window on every update.
+    if (SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) == nullptr &&
+        std::string(SDL_GetCurrentVideoDriver()) == "x11") {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
   }
   ~SdlVideo() { SDL_Quit(); }
   SdlVideo(const SdlVideo&) = delete;
@@ -66,12 +79,6 @@ struct SdlVideo {
 
 struct WindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
-};
-struct RendererDeleter {
-  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-};
-struct TextureDeleter {
-  void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 };
 
 // The largest whole factor whose window still fits the usable part of the first display.
@@ -105,6 +112,28 @@ int ButtonBits(Uint32 state) {
   return bits;
 }
 
+// Writes the screen's rows of run, each pixel as a factor x factor square, into a surface of
+// Pixel-sized pixels with the screen's top left corner at (target.x, target.y).
+template <typename Pixel>
+void ScaleRows(const std::uint8_t* screen, RowSet::Run run, int factor, const SDL_Rect& target,
+               const std::array<std::uint32_t, 16>& colours, SDL_Surface* surface) {
+  auto* base = static_cast<std::uint8_t*>(surface->pixels);
+  const std::size_t lineBytes = sizeof(Pixel) * kScreenWidth * factor;
+  for (int y = run.first; y <= run.last; ++y) {
+    std::uint8_t* first = base + (target.y + y * factor) * surface->pitch;
+    Pixel* out = reinterpret_cast<Pixel*>(first) + target.x;
+    const std::uint8_t* in = screen + y * kScreenWidth;
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const auto colour = static_cast<Pixel>(colours[in[x] & 0x0F]);
+      for (int k = 0; k < factor; ++k) *out++ = colour;
+    }
+    for (int k = 1; k < factor; ++k) {
+      std::memcpy(first + k * surface->pitch + target.x * sizeof(Pixel),
+                  first + target.x * sizeof(Pixel), lineBytes);
+    }
+  }
+}
+
 class SdlDevice : public Device {
  public:
   explicit SdlDevice(const WindowOptions& options);
@@ -119,14 +148,16 @@ class SdlDevice : public Device {
   bool CloseRequested() override;
 
  private:
-  bool CreateTexture();
+  SDL_Surface* Surface();
   void Pump();
   void Handle(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleText(const char* text);
-  void Upload(Framebuffer& screen);
+  // Writes the screen's rows of run into the surface, scaled into target.
+  void Draw(const std::uint8_t* screen, RowSet::Run run, const SDL_Rect& target,
+            SDL_Surface* surface);
   SDL_Rect ScreenRect(int outputWidth, int outputHeight) const;
-  void Render();
+  void ShowAgain();
   void ToggleFullscreen();
   void EnterFullscreen();
   void LeaveFullscreen();
@@ -134,9 +165,12 @@ class SdlDevice : public Device {
   // Declared first so that it is destroyed last, after everything SDL made.
   SdlVideo video_;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
-  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
-  std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
-  std::array<std::uint32_t, 16> argb_{};
+  // The window's surface as last drawn into (SDL makes a new one when the window's size
+  // changes) and the palette in its pixel format.
+  SDL_Surface* surface_ = nullptr;
+  int surfaceWidth_ = 0;
+  int surfaceHeight_ = 0;
+  std::array<std::uint32_t, 16> colours_{};
 
   std::deque<std::string> keys_;
   char ctrlLetter_ = 0;  // the letter of the last Ctrl+letter press, until the next press
@@ -151,20 +185,17 @@ class SdlDevice : public Device {
   SDL_Rect windowed_{};
   bool coveredByHand_ = false;  // full screen made by moving the window, not by a manager
 
-  bool framePresented_ = false;  // the texture holds a frame
+  // The window does not hold the whole current screen (none shown yet, a new surface, a new
+  // size): the next frame goes up whole.
+  bool wholeFrameDue_ = true;
+  bool framePresented_ = false;
   std::uint64_t lastPresentMs_ = 0;
   bool framePending_ = false;  // a changed frame was held back by the frame rate limit
 };
 
 SdlDevice::SdlDevice(const WindowOptions& options) {
-  for (std::size_t i = 0; i < kPalette.size(); ++i) {
-    argb_[i] = 0xFF000000u | std::uint32_t{kPalette[i].r} << 16 |
-               std::uint32_t{kPalette[i].g} << 8 | kPalette[i].b;
-  }
   // A desktop program: let a compositor keep working while the window is in front.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  // Whole pixels, no smoothing.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 
   int scale = options.scale > 0 ? options.scale : FittingScale();
   Uint32 flags = SDL_WINDOW_RESIZABLE;
@@ -172,51 +203,98 @@ SdlDevice::SdlDevice(const WindowOptions& options) {
                                  kScreenWidth * scale, kScreenHeight * scale, flags));
   if (!window_) ThrowNoDisplay();
   SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
-
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-  if (!renderer_) ThrowNoDisplay();
-  if (!CreateTexture()) ThrowNoDisplay();
   if (options.fullscreen) EnterFullscreen();
 
+  // Black until the first frame.
+  SDL_Surface* surface = Surface();
+  if (surface == nullptr) {
+    throw PlatformFailure(std::string("cannot draw into the window (SDL: ") + SDL_GetError() +
+                          "); use --headless to run without a window");
+  }
+  int bytes = surface->format->BytesPerPixel;
+  if (bytes != 1 && bytes != 2 && bytes != 4) {
+    throw PlatformFailure("the display's pixels of " + std::to_string(bytes) +
+                          " bytes cannot be drawn; use --headless to run without a window");
+  }
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(window_.get());
   SDL_StartTextInput();
-  Render();
 }
 
-bool SdlDevice::CreateTexture() {
-  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
-  framePresented_ = false;
-  return texture_ != nullptr;
+// The window's surface, null when SDL cannot give one. A surface other than the last one, or
+// of another size, holds nothing of the screen yet.
+SDL_Surface* SdlDevice::Surface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+  if (surface == nullptr) return nullptr;
+  if (surface != surface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
+    surface_ = surface;
+    surfaceWidth_ = surface->w;
+    surfaceHeight_ = surface->h;
+    for (std::size_t i = 0; i < kPalette.size(); ++i) {
+      colours_[i] = SDL_MapRGB(surface->format, kPalette[i].r, kPalette[i].g, kPalette[i].b);
+    }
+    wholeFrameDue_ = true;
+  }
+  return surface;
 }
 
+// Only the rows that changed go to the window, so that a blinking cursor costs its two rows,
+// not a whole frame.
 void SdlDevice::Present(Framebuffer& screen) {
-  bool changed = !framePresented_ || screen.HasChangedRows();
-  if (!changed) return;
+  SDL_Surface* surface = Surface();
+  if (surface == nullptr) return;
+  if (!wholeFrameDue_ && !screen.HasChangedRows()) return;
   std::uint64_t now = SDL_GetTicks64();
   if (framePresented_ && now - lastPresentMs_ < kFrameMs) {
     framePending_ = true;
     return;
   }
-  Upload(screen);
-  Render();
+  RowSet rows = screen.TakeChangedRows();
+  SDL_Rect target = ScreenRect(surface->w, surface->h);
+  int factor = target.w / kScreenWidth;
+  std::vector<RowSet::Run> runs = rows.Runs();
+  std::vector<SDL_Rect> changed;
+  if (wholeFrameDue_) {
+    // The bars around the scaled screen stay black.
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    runs = {{0, kScreenHeight - 1}};
+    changed.push_back({0, 0, surface->w, surface->h});
+  } else {
+    for (RowSet::Run run : runs) {
+      changed.push_back(
+          {target.x, target.y + run.first * factor, target.w, (run.last - run.first + 1) * factor});
+    }
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  for (RowSet::Run run : runs) Draw(screen.Data(), run, target, surface);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurfaceRects(window_.get(), changed.data(), static_cast<int>(changed.size()));
+  wholeFrameDue_ = false;
+  framePresented_ = true;
   lastPresentMs_ = now;
   framePending_ = false;
 }
 
-// The whole frame goes up, whichever rows changed; taking them says the texture is current.
-void SdlDevice::Upload(Framebuffer& screen) {
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return;
-  screen.TakeChangedRows();
-  const std::uint8_t* source = screen.Data();
-  for (int y = 0; y < kScreenHeight; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-    for (int x = 0; x < kScreenWidth; ++x) row[x] = argb_[*source++ & 0x0F];
+void SdlDevice::Draw(const std::uint8_t* screen, RowSet::Run run, const SDL_Rect& target,
+                     SDL_Surface* surface) {
+  int factor = target.w / kScreenWidth;
+  switch (surface->format->BytesPerPixel) {
+    case 4:
+      ScaleRows<std::uint32_t>(screen, run, factor, target, colours_, surface);
+      break;
+    case 2:
+      ScaleRows<std::uint16_t>(screen, run, factor, target, colours_, surface);
+      break;
+    default:  // 1, as the constructor checked
+      ScaleRows<std::uint8_t>(screen, run, factor, target, colours_, surface);
+      break;
   }
-  SDL_UnlockTexture(texture_.get());
-  framePresented_ = true;
+}
+
+// What the window showed, shown again (it was covered, or restored); the next frame brings
+// what changed meanwhile.
+void SdlDevice::ShowAgain() {
+  if (Surface() != nullptr && !wholeFrameDue_) SDL_UpdateWindowSurface(window_.get());
 }
 
 // Where the screen goes in a drawable of the given size: centred at the largest whole factor
@@ -228,27 +306,13 @@ SDL_Rect SdlDevice::ScreenRect(int outputWidth, int outputHeight) const {
   return {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
 }
 
-void SdlDevice::Render() {
-  // The drawable's own size, not the size asked for: a window manager may have given the
-  // window another one, or none may have acted on a request at all.
-  int outputWidth = 0;
-  int outputHeight = 0;
-  SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight);
-  SDL_Rect target = ScreenRect(outputWidth, outputHeight);
-  SDL_RenderSetViewport(renderer_.get(), nullptr);
-  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-  SDL_RenderClear(renderer_.get());  // the bars around the scaled screen stay black
-  if (framePresented_) SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
-  SDL_RenderPresent(renderer_.get());
-}
-
 void SdlDevice::ToggleFullscreen() {
   if ((SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0) {
     LeaveFullscreen();
   } else {
     EnterFullscreen();
   }
-  Render();
+  wholeFrameDue_ = true;
 }
 
 void SdlDevice::EnterFullscreen() {
@@ -303,18 +367,15 @@ void SdlDevice::Handle(const SDL_Event& event) {
           closeRequested_ = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-          Render();  // the texture still holds the last frame
+          ShowAgain();
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          wholeFrameDue_ = true;  // a new surface, drawn whole at the next wait point
           break;
         default:
           break;
       }
-      break;
-    case SDL_RENDER_DEVICE_RESET:
-      // Textures are gone with the device; the next Present uploads the frame again.
-      CreateTexture();
-      Render();
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -374,13 +435,16 @@ PointerReading SdlDevice::Pointer() {
     buttonChanges_.Take(buttons_, windowX, windowY);
   }
 
-  // Through the same rectangle as Render, from window points to drawable pixels first.
+  // Through the same rectangle as Present, from window points to surface pixels first.
   int windowWidth = 0;
   int windowHeight = 0;
   SDL_GetWindowSize(window_.get(), &windowWidth, &windowHeight);
-  int outputWidth = 0;
-  int outputHeight = 0;
-  SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight);
+  int outputWidth = windowWidth;
+  int outputHeight = windowHeight;
+  if (SDL_Surface* surface = Surface()) {
+    outputWidth = surface->w;
+    outputHeight = surface->h;
+  }
   double pixelX = windowWidth > 0 ? windowX * double(outputWidth) / windowWidth : windowX;
   double pixelY = windowHeight > 0 ? windowY * double(outputHeight) / windowHeight : windowY;
   SDL_Rect target = ScreenRect(outputWidth, outputHeight);
@@ -419,8 +483,21 @@ bool SdlDevice::CloseRequested() {
 
 }  // namespace
 
-std::unique_ptr<Device> MakeSdlDevice(const WindowOptions& options) {
-  return std::make_unique<SdlDevice>(options);
+}  // namespace bluefern
+
+// The module's entry points (platform/device_modules.h, platform/modules.h); the only symbols
+// it exports.
+BLUEFERN_MODULE_VERSION_TEXT
+
+extern "C" __attribute__((visibility("default"))) bluefern::Device* bluefern_open_window(
+    const bluefern::WindowOptions& options, std::string& problem) {
+  try {
+    return new bluefern::SdlDevice(options);
+  } catch (const bluefern::PlatformFailure& failure) {
+    problem = failure.what();
+    return nullptr;
+  }
 }
 
-}  // namespace bluefern
+static_assert(std::is_same_v<decltype(bluefern_open_window),
+                             bluefern::OpenDeviceEntry<bluefern::WindowOptions>>);

@@ -21,12 +21,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/button_changes.h"
 #include "platform/device.h"
+#include "platform/device_modules.h"
 #include "platform/failure.h"
 #include "platform/keys.h"
+#include "platform/modules.h"
 #include "platform/session.h"
 #include "platform/terminal_cells.h"
 #include "platform/terminal_keys.h"
@@ -466,8 +469,21 @@ bool TerminalDevice::CloseRequested() {
 
 }  // namespace
 
-std::unique_ptr<Device> MakeTerminalDevice(const TerminalOptions& options) {
-  return std::make_unique<TerminalDevice>(options);
+}  // namespace bluefern
+
+// The module's entry points (platform/device_modules.h, platform/modules.h); the only symbols
+// it exports.
+BLUEFERN_MODULE_VERSION_TEXT
+
+extern "C" __attribute__((visibility("default"))) bluefern::Device* bluefern_open_terminal(
+    const bluefern::TerminalOptions& options, std::string& problem) {
+  try {
+    return new bluefern::TerminalDevice(options);
+  } catch (const bluefern::PlatformFailure& failure) {
+    problem = failure.what();
+    return nullptr;
+  }
 }
 
-}  // namespace bluefern
+static_assert(std::is_same_v<decltype(bluefern_open_terminal),
+                             bluefern::OpenDeviceEntry<bluefern::TerminalOptions>>);

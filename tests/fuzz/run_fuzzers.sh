@@ -46,7 +46,7 @@ fuzz() {
   esac
   mkdir -p "$probe/$name"
   set +e
-  "$build/${name}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout="${TIMEOUT:-5}" \
+  "$build/bin/${name}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout="${TIMEOUT:-5}" \
     -print_final_stats=1 -artifact_prefix="$build/" "$probe/$name" "$corpus" \
     >"$probe/$name.log" 2>&1
   echo $? >"$probe/$name.status"
