@@ -270,7 +270,7 @@ TEST(DialNumberTest, AnyButtonEndsTheWaitAndTheResetFollowsTheRelease) {
     Ui ui{platform, platform.Screen(), editor, clock};
     int FailureFlag = 1;
     std::string number = " 555-123      ";
-    DialNumber(ui, FailureFlag, number, std::nullopt);
+    DialNumber(ui, FailureFlag, number, std::nullopt, "");
     EXPECT_EQ(held.receivedWhileHeld, "ATDT555-123;H2M0\r");
     EXPECT_EQ(pty.Received(), "ATZ\r");
     EXPECT_EQ(FailureFlag, 0);
@@ -288,7 +288,7 @@ TEST(DialNumberTest, FlagIsClearedBeforeThePortFails) {
   Ui ui{platform, platform.Screen(), editor, clock};
   int FailureFlag = 1;
   std::string number = "555";
-  EXPECT_THROW(DialNumber(ui, FailureFlag, number, std::nullopt), PlatformFailure);
+  EXPECT_THROW(DialNumber(ui, FailureFlag, number, std::nullopt, ""), PlatformFailure);
   EXPECT_EQ(FailureFlag, 0);
 }
 

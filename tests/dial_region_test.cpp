@@ -39,10 +39,11 @@ class DialRegionTest : public ::testing::Test {
 ScratchDirectory* DialRegionTest::locales_ = nullptr;
 bool DialRegionTest::built_ = false;
 
-// One entry whose Phone is phone.
-void WriteOneEntry(const std::string& phone) {
+// One entry whose Phone is phone and whose Country is country.
+void WriteOneEntry(const std::string& phone, const std::string& country = "") {
   PhoneRecord record = testing::NumberedEntry(1);
   AssignField(record.Phone, phone);
+  AssignField(record.Country, country);
   testing::WritePhoneBook(std::vector<PhoneRecord>{record});
 }
 
@@ -162,6 +163,46 @@ TEST_F(DialRegionTest, DialAndTheBrowsersDialSendTheDigitsForTheRegion) {
     ASSERT_EQ(RunHeadless(script, "2024-03-05 21:41:07", {"--com1", pty.SlavePath()}), 0);
     EXPECT_EQ(pty.Received(), "ATDT01149301234567;H2M0\rATZ\r");
   }
+}
+
+// Both Dials read a number in national form in the country the entry's Country names; --dial
+// has no entry, so it reads one in the user's.
+TEST_F(DialRegionTest, DialReadsANationalNumberInTheEntrysCountry) {
+  const char* scripts[] = {
+      "key Up\nkey D\nkey x\nkey Esc\n",
+      "key q\nkey s\nkey Tab\nkey d\nkey x\nkey Esc\n",
+  };
+  struct Case {
+    std::string phone;
+    const char* country;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"(703) 555-0142", "USA", "ATDT0017035550142;H2M0\rATZ\r"},
+      {"030 1234567", "Germany", "ATDT0049301234567;H2M0\rATZ\r"},
+      // As typed in: the field editor leaves NULs in the cells it never reached.
+      {std::string("030 1234567\0\0\0", 14), "Germany", "ATDT0049301234567;H2M0\rATZ\r"},
+      {"(703) 555-0142", "Bavaria", "ATDT07035550142;H2M0\rATZ\r"},  // read in GB's plan
+  };
+  for (const char* script : scripts) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(script) + c.phone.c_str() + " " + c.country);
+      ScratchDirectory dir;
+      PseudoTerminal pty;
+      WriteOneEntry(c.phone, c.country);
+      ASSERT_EQ(RunHeadless(script, "2024-03-05 21:41:07",
+                            {"--com1", pty.SlavePath(), "--region", "GB"}),
+                0);
+      EXPECT_EQ(pty.Received(), c.sent);
+    }
+  }
+  ScratchDirectory dir;
+  PseudoTerminal pty;
+  WriteOneEntry("(703) 555-0142", "USA");
+  ASSERT_EQ(RunHeadless("key x\n", "2024-03-05 21:41:07",
+                        {"--com1", pty.SlavePath(), "--region", "GB", "--dial", "(703) 555-0142"}),
+            0);
+  EXPECT_EQ(pty.Received(), "ATDT07035550142;H2M0\rATZ\r");
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ TEST(DialRequestTest, AcceptedNumbersAndLinks) {
       {"*67 555.0123#", "*67 555.0123#"},
       {"t5550123p9", "T5550123P9"},
       {"12345678901234", "12345678901234"},
+      // Longer than Phone, as long as the dialing box shows.
+      {"tel:+1-212-555-0100;ext=1234", "+12125550100,1234"},
+      {"+49 (0)30 1234 5678,1234567", "+49 (0)30 1234 5678,1234567"},
       {"tel:+1-201-555-0123", "+12015550123"},
       {"TEL:+1.201.555.0123", "+12015550123"},
       {"Tel://555-0123", "5550123"},
@@ -66,8 +69,8 @@ TEST(DialRequestTest, RefusedNumbersSayWhy) {
       {"tel:555%0DATH", "not a phone number"},
       {"tel:555%2", "broken %-escape"},
       {"tel:555%zz1", "broken %-escape"},
-      {"123456789012345", "longer than the 14 characters"},
-      {"tel:+1-201-555-0123;ext=1234", "longer than the 14 characters"},
+      {"+49 (0)30 1234 5678,12345678", "longer than the 27 characters the dialing box shows"},
+      {"tel:+1-212-555-0100;ext=123456789012345", "longer than the 27 characters"},
       {"mailto:ada@example.com", "not a phone number"},
   };
   for (const Case& c : cases) {
@@ -95,6 +98,25 @@ TEST(DialRequestTest, DialsOverTheScreenWithoutThePhoneBook) {
       EXPECT_FALSE(std::filesystem::exists(file)) << file;
     }
   }
+}
+
+// The longest number the dialing box shows is taken, dialed, and drawn whole inside its well.
+TEST(DialRequestTest, TheLongestNumberIsDrawnInsideTheBox) {
+  ScratchDirectory dir;
+  PseudoTerminal pty;
+  ASSERT_EQ(RunHeadless("shot dial.ppm\nkey x\n", "2024-03-05 21:41:07",
+                        {"--com1", pty.SlavePath(), "tel:+49-30-1234-5678;ext=1234567890123"}),
+            0);
+  EXPECT_EQ(pty.Received(), "ATDT+493012345678,1234567890123;H2M0\rATZ\r");
+  Shot dial("dial.ppm");
+  int rightmost = 0;  // of the glyphs' ink, left of the box's own outline at x = 533
+  for (int y = 210; y < 226; ++y) {
+    for (int x = 260; x < 533; ++x) {
+      if (dial.Pixel(x, y) == kBlack) rightmost = std::max(rightmost, x);
+    }
+  }
+  EXPECT_GE(rightmost, 520);  // the 27th character's glyph
+  EXPECT_LT(rightmost, 530);  // the well's edge
 }
 
 // The phone book of the working directory stays as it is and is not shown; the modem
@@ -128,7 +150,7 @@ TEST(DialRequestTest, RefusalEndsWithStatusTwoBeforeAnythingIsDrawn) {
   };
   const Case cases[] = {
       {{"--dial", "555-CALL"}, "bluefern: --dial: \"555-CALL\" is not a phone number"},
-      {{"tel:123456789012345"}, "longer than the 14 characters"},
+      {{"tel:1234567890123456789012345678"}, "longer than the 27 characters"},
       {{"--dial"}, "bluefern: --dial: needs a number"},
   };
   for (const Case& c : cases) {

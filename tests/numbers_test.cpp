@@ -2,6 +2,7 @@
 // short forms an import stores, the region of a locale name and the digits-only search.
 #include <gtest/gtest.h>
 
+#include "numbers/country.h"
 #include "numbers/dial_digits.h"
 #include "numbers/number_text.h"
 #include "numbers/region.h"
@@ -14,12 +15,14 @@ std::optional<Region> At(const char* code) { return Region::FromCode(code); }
 
 // What a person in each country dials, from that country's dialing plan (international access
 // code, trunk prefix), for numbers written as its people and its contacts programs write
-// them. Unreadable numbers go out as they are written.
+// them, with the Country field of the entry they are from. Unreadable numbers go out as they
+// are written.
 TEST(DialDigitsTest, WhatAPersonInEachCountryDials) {
   struct Case {
     const char* region;
     const char* stored;
     const char* dialed;
+    const char* country = "";  // the entry's Country field
   };
   const Case cases[] = {
       // United States: access code 011, trunk prefix 1.
@@ -75,10 +78,38 @@ TEST(DialDigitsTest, WhatAPersonInEachCountryDials) {
       // Blanks around a number are no part of it.
       {"DE", "  030 1234567  ", "0301234567"},
       {"DE", "  030 12  ", "030 12"},
+      // A number in national form is read in the country the entry names: as a US number it
+      // is dialed abroad; read in GB it would be a personal number, 070 3555 0142.
+      {"GB", "(703) 555-0142", "0017035550142", "USA"},
+      {"GB", "(703) 555-0142", "0017035550142", "U.S.A."},
+      {"GB", "(703) 555-0142 x12", "0017035550142,12", "united states"},
+      {"DE", "(212) 555-0100", "0012125550100", "US"},
+      {"US", "030 1234567", "01149301234567", "Germany"},
+      {"JP", "030 1234567", "01049301234567", "DEU"},
+      {"FR", "020 7946 0000", "00442079460000", "United Kingdom"},
+      {"IN", "03-1234-5678", "0081312345678", "Japan"},
+      {"US", "01 23 45 67 89", "01133123456789", "France"},
+      {"GB", "011 2345 6789", "00911123456789", "India"},
+      {"US", "(11) 2345-6789", "011551123456789", "Brazil"},
+      {"DE", "030 1234567", "0301234567", "de"},
+      // The entry's country is the user's own, or names none: the user's plan.
+      {"GB", "020 7946 0000", "02079460000", "GB"},
+      {"GB", "(703) 555-0142", "07035550142", "Bavaria"},
+      {"GB", "(703) 555-0142", "07035550142", ""},
+      // With + or the user's own access code a number names its country itself.
+      {"GB", "+49 30 1234567", "0049301234567", "USA"},
+      {"GB", "00 1 703 555 0142", "0017035550142", "Germany"},
+      {"GB", "00 49 30 1234567", "0049301234567", "USA"},
+      // The entry's country's access code is read there too.
+      {"GB", "011 49 30 1234567", "0049301234567", "USA"},
+      // A number that country's plan does not have is not taken for one of the user's.
+      {"GB", "020 7946 0000", "020 7946 0000", "USA"},
+      // Unreadable either way: as written.
+      {"GB", "0800 CALL ME", "0800 CALL ME", "USA"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.region) + " \"" + c.stored + "\"");
-    EXPECT_EQ(DialDigits(c.stored, At(c.region)), c.dialed);
+    SCOPED_TRACE(std::string(c.region) + " \"" + c.stored + "\" Country \"" + c.country + "\"");
+    EXPECT_EQ(DialDigits(c.stored, At(c.region), RegionOfCountryField(c.country)), c.dialed);
   }
 }
 
@@ -115,11 +146,48 @@ TEST(RegionTest, CodesAndLocaleNames) {
   }
 }
 
+// The Country field names a country by its ISO 3166 codes or its names as iso-codes writes
+// them, in code page 437 as the phone book holds it.
+TEST(CountryFieldTest, NamesAndCodes) {
+  struct Case {
+    std::string_view field;
+    const char* region;  // "" for none
+  };
+  const Case cases[] = {
+      {"USA", "US"},
+      {"U.S.A.", "US"},
+      {"us", "US"},
+      {"United States", "US"},
+      {"UNITED STATES OF AMERICA", "US"},
+      {"Germany", "DE"},
+      {"DE", "DE"},
+      {"deu", "DE"},
+      {"Federal Republic of Germany", "DE"},
+      {"  the   Netherlands  ", "NL"},
+      {"South Korea", "KR"},  // the common name
+      {"Korea, Republic of", "KR"},
+      {"C\x93te d'Ivoire", "CI"},  // as code page 437 writes the accent
+      {"Cote d'Ivoire", "CI"},
+      {std::string_view("Japan\0\0\0\0", 9), "JP"},  // a field's unfilled end
+      {"", ""},
+      {"Bavaria", ""},
+      {"UK", ""},  // the United Kingdom's code is GB
+      {"Germanyy", ""},
+      {"Ger many", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field));
+    std::optional<Region> region = RegionOfCountryField(c.field);
+    EXPECT_EQ(region ? region->Code() : "", c.region);
+  }
+}
+
 TEST(StoredFormTest, LongNumbersKeepEveryDigit) {
   struct Case {
     const char* region;  // "" for none
     const char* number;
-    const char* stored;  // "" when the library cannot read the number
+    const char* stored;        // "" when the library cannot read the number
+    const char* country = "";  // the Country of the contact it is from
   };
   const Case cases[] = {
       // Own country: the national digits with the trunk prefix.
@@ -139,10 +207,17 @@ TEST(StoredFormTest, LongNumbersKeepEveryDigit) {
       {"", "0170 1234567 (mobil)", ""},
       {"", "0170 123 4567 89", ""},
       {"DE", "Zentrale: 030 1234567", ""},
+      // National form, read in the contact's country (in DE's plan 07035 550142 is a number).
+      {"DE", "(703) 555 - 0142", "+17035550142", "USA"},
+      {"DE", "(703) 555 - 0142", "07035550142", ""},
+      {"", "(703) 555 - 0142", "+17035550142", "USA"},
+      {"US", "030 / 1234 - 5678", "+493012345678", "Germany"},
+      {"DE", "030 / 1234 - 5678", "03012345678", "Germany"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.region) + " \"" + c.number + "\"");
-    std::optional<std::string> stored = ShortestStoredForm(c.number, At(c.region));
+    SCOPED_TRACE(std::string(c.region) + " \"" + c.number + "\" Country \"" + c.country + "\"");
+    std::optional<std::string> stored =
+        ShortestStoredForm(c.number, At(c.region), RegionOfCountryField(c.country));
     EXPECT_EQ(stored.value_or(""), c.stored);
   }
 }

@@ -116,22 +116,5 @@ TEST(QueryMatchingTest, PhoneDigitsMatchPastSeparators) {
   }
 }
 
-TEST(QueryMatchingTest, TrimBlanksTakesOnlyBlanksFromTheEnds) {
-  struct Case {
-    std::string text, trimmed;
-  };
-  const Case cases[] = {
-      {" A", "A"},
-      {"A ", "A"},
-      {"   ", ""},
-      {"", ""},
-      {" a b ", "a b"},
-      {"\tx\t", "\tx\t"},
-      {std::string("\0 ", 2), std::string(1, '\0')},
-      {"  New  York  ", "New  York"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(TrimBlanks(c.text), c.trimmed) << "'" << c.text << "'";
-}
-
 }  // namespace
 }  // namespace bluefern

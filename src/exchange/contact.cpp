@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "exchange/charset.h"
+#include "numbers/country.h"
 #include "numbers/number_text.h"
 #include "numbers/stored_form.h"
 
@@ -15,11 +16,12 @@ bool Contact::IsEmpty() const {
   return bluefern::IsEmpty(all);
 }
 
-FittedNumber FitPhoneNumber(const std::string& number, const std::optional<Region>& region) {
+FittedNumber FitPhoneNumber(const std::string& number, const std::optional<Region>& region,
+                            const std::optional<Region>& country) {
   using How = FittedNumber::How;
   const std::size_t width = static_cast<std::size_t>(kFields[field::kPhone - 1].width);
   if (Cp437FromUtf8(number).size() <= width) return {number, How::kAsWritten};
-  std::optional<std::string> form = ShortestStoredForm(number, region);
+  std::optional<std::string> form = ShortestStoredForm(number, region, country);
   if (!form) {
     form = number;
     std::erase_if(*form, IsVisualSeparator);
@@ -39,10 +41,13 @@ std::vector<ContactEntry> EntriesOf(const Contact& contact, const std::optional<
   });
   std::vector<PhoneNumber> numbers = contact.numbers;
   if (numbers.empty()) numbers.push_back({});
+  // Looked up as the entry will hold it, so that Dial reads its numbers in the same country.
+  const std::optional<Region> country =
+      RegionOfCountryField(Cp437FromUtf8(contact.fields[field::kCountry - 1]));
   std::vector<ContactEntry> entries;
   for (const PhoneNumber& number : numbers) {
     ContactEntry entry{contact.fields, {}};
-    FittedNumber fitted = FitPhoneNumber(number.number, region);
+    FittedNumber fitted = FitPhoneNumber(number.number, region, country);
     entry.values[field::kPhone - 1] = fitted.text;
     entry.numberShortened = fitted.how == FittedNumber::How::kShortened;
     entry.numberCut = fitted.how == FittedNumber::How::kCut;

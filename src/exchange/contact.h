@@ -51,7 +51,8 @@ struct ContactEntry {
 };
 
 // The entries of a contact, in the order of its numbers, read for region (where the user
-// dials from, when known). Comment holds the parts joined by "; ", the type of number first
+// dials from, when known) and, for numbers in national form, in the country its Country
+// field names (RegionOfCountryField). Comment holds the parts joined by "; ", the type of number first
 // (after the whole number, when Phone had to cut it); what passes its 68 characters is cut
 // and named in leftOut.
 std::vector<ContactEntry> EntriesOf(const Contact& contact, const std::optional<Region>& region);
@@ -63,10 +64,12 @@ struct FittedNumber {
 
 // The number as the 14-character Phone field will hold it: as written when it fits; else the
 // shortest form that keeps every digit (kShortened): the national digits for a number of
-// region's own country, else E.164 (ShortestStoredForm), or for a number the phone-number
+// region's own country, else E.164 (ShortestStoredForm; a number in national form read in
+// country, the entry's, when known), or for a number the phone-number
 // library cannot read, the number without its visual separators; and when even that is too
 // long, that form without its extension, or cut to the field where it is still too long
 // (kCut).
-FittedNumber FitPhoneNumber(const std::string& number, const std::optional<Region>& region);
+FittedNumber FitPhoneNumber(const std::string& number, const std::optional<Region>& region,
+                            const std::optional<Region>& country);
 
 }  // namespace bluefern

@@ -77,7 +77,9 @@ ExitFlag CommandLoop::Dispatch(const std::string& key, BrowseState& state) {
     case Command::kDial: {
       const PhoneRecord& entry = ws_.book.Slot(state.SelRow);
       std::string number(entry.Phone.data(), entry.Phone.size());
-      WithFilesClosed(state, [&] { DialNumber(ws_.ui, ws_.FailureFlag, number, ws_.region); });
+      std::string country(entry.Country.data(), entry.Country.size());
+      WithFilesClosed(state,
+                      [&] { DialNumber(ws_.ui, ws_.FailureFlag, number, ws_.region, country); });
       break;
     }
     case Command::kChange:

@@ -25,7 +25,7 @@ int DialOnly(Platform& platform, std::string number, const std::optional<Region>
     screen.DrawDateLine();
     ticker.Refresh(platform);
     screen.DrawCommandButton(Command::kDial, true);
-    DialNumber(ui, FailureFlag, number, region);
+    DialNumber(ui, FailureFlag, number, region, "");  // no entry, so no Country
   } catch (const QuitRequested&) {
     // Closing the window or the end of a script while the line is held: the port was
     // closed on the way out.

@@ -1,6 +1,7 @@
 #include "modem/dial_number.h"
 
 #include "modem/modem_params.h"
+#include "numbers/country.h"
 #include "numbers/dial_digits.h"
 #include "platform/console.h"
 #include "platform/failure.h"
@@ -8,6 +9,7 @@
 #include "platform/pointer_guard.h"
 #include "toolkit/button.h"
 #include "toolkit/choice_wait.h"
+#include "toolkit/field_rules.h"
 #include "toolkit/panel.h"
 #include "toolkit/text.h"
 
@@ -24,17 +26,17 @@ constexpr Button kCloseButton = {{90, 270, 520, 300}, kWhite,     kLightGrey, kB
 // The number as stored; under it, when they differ, the digits the modem is given for it.
 void DrawDialingBox(Framebuffer& fb, const std::string& number, const std::string& digits) {
   DrawPanel(fb, {70, 190, 540, 320}, kLightRed, kDarkGrey, kBrown, kBlack, kBlack);
-  DrawPanel(fb, {80, 260, 530, 310}, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
+  DrawPanel(fb, {80, 260, kDialingWellRight, 310}, kLightGrey, kDarkGrey, kBlack, kBlue, kNoShadow);
   DrawButton(fb, kCloseButton, false);
   Point at{170, 210};
   TextStepTall(fb, "Dialing:", at, {10, 0}, kDarkGrey);
-  at = {260, 210};
-  TextStepTall(fb, number, at, {10, 0}, kBlack);
+  at = {kDialedNumberX, 210};
+  TextStepTall(fb, number, at, {kDialedNumberStep, 0}, kBlack);
   if (digits == number) return;
   at = {170, 234};
   TextStepTall(fb, "Sent:", at, {10, 0}, kDarkGrey);
-  at = {260, 234};
-  TextStepTall(fb, digits, at, {10, 0}, kBlack);
+  at = {kDialedNumberX, 234};
+  TextStepTall(fb, digits, at, {kDialedNumberStep, 0}, kBlack);
 }
 
 // Until a key (dropped) or any pointer button is down.
@@ -79,10 +81,13 @@ LineSettings DialLine(const ModemParams& params) {
 
 }  // namespace
 
-void DialNumber(Ui& ui, int& FailureFlag, std::string& number, const std::optional<Region>& from) {
+void DialNumber(Ui& ui, int& FailureFlag, std::string& number, const std::optional<Region>& from,
+                std::string_view country) {
   Platform& platform = ui.platform;
+  // The cells of Phone never typed in hold NULs: the number ends before them.
+  number.erase(number.find_last_not_of(std::string_view(" \0", 2)) + 1);
   number = TrimBlanks(number);
-  std::string digits = SendableNumber(DialDigits(number, from));
+  std::string digits = SendableNumber(DialDigits(number, from, RegionOfCountryField(country)));
   DrawDialingBox(ui.fb, number, digits);
   ModemParams params;
   LoadModemParams(platform.FileSystem(), params);

@@ -1,9 +1,11 @@
 #include "modem/dial_request.h"
 
+#include "modem/dial_number.h"
+#include "toolkit/field_rules.h"
+
 namespace bluefern {
 namespace {
 
-constexpr std::size_t kPhoneWidth = 14;
 constexpr const char* kAllowed = "digits, blanks, + - . ( ) * # and the dial modifiers , W P T";
 
 int HexValue(char c) {
@@ -39,12 +41,6 @@ bool IsTelUri(const std::string& text) {
 
 namespace {
 
-std::string Trimmed(const std::string& text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 DialRequest Refused(const std::string& problem) { return {false, "", problem}; }
 
 }  // namespace
@@ -67,7 +63,7 @@ std::optional<std::string> NumberOfTelUri(const std::string& uri) {
   if (!PercentDecode(subscriber, decoded) || !PercentDecode(extension, decodedExtension)) {
     return std::nullopt;
   }
-  if (Trimmed(decoded).empty()) return std::string();
+  if (TrimBlanks(decoded).empty()) return std::string();
   std::string number;
   for (const std::string* part : {&decoded, &decodedExtension}) {
     if (part == &decodedExtension && !part->empty()) number += ',';
@@ -87,7 +83,7 @@ DialRequest ParseDialRequest(const std::string& text) {
   } else {
     number = text;
   }
-  number = Trimmed(number);
+  number = TrimBlanks(number);
   if (number.empty()) return Refused("no number to dial in \"" + text + "\"");
   for (char& c : number) {
     if (c == 'w' || c == 'p' || c == 't') c = static_cast<char>(c - 'a' + 'A');
@@ -96,8 +92,10 @@ DialRequest ParseDialRequest(const std::string& text) {
       return Refused("\"" + text + "\" is not a phone number: only " + kAllowed + " may be used");
     }
   }
-  if (number.size() > kPhoneWidth) {
-    return Refused("\"" + text + "\" is longer than the 14 characters of a phone number");
+  if (number.size() > kDialingBoxCharacters) {
+    return Refused("\"" + text + "\" is longer than the " +
+                   std::to_string(kDialingBoxCharacters) +
+                   " characters the dialing box shows: shorten it (blanks and - . ( ) may go)");
   }
   return {true, number, ""};
 }

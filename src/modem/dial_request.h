@@ -1,5 +1,5 @@
 // A number to dial handed in from outside, on the command line or as a tel: link from a web
-// page, a mail or a contacts program: turned into what the Phone field would hold, or
+// page, a mail or a contacts program: turned into a number written as in the Phone field, or
 // refused with the reason, before anything reaches the modem.
 #pragma once
 
@@ -13,7 +13,7 @@ namespace bluefern {
 
 struct DialRequest {
   bool accepted = false;
-  std::string number;   // when accepted: at most 14 characters, as a Phone field holds them
+  std::string number;   // when accepted: no longer than the dialing box shows (dial_number.h)
   std::string problem;  // when refused: why, in words for the user
 };
 
@@ -22,7 +22,8 @@ struct DialRequest {
 // of its ;parameters, ext= is dialled after a pause (",") and the others (phone-context,
 // isub, ...) are left out. Refused: an empty number, any character but digits, blanks,
 // + - . ( ) * # and the dial modifiers , W P T (w p t are taken as W P T), and a number
-// longer than 14 characters.
+// longer than the dialing box shows (kDialingBoxCharacters, 27): it never goes into a Phone
+// field, so the field's 14 characters do not bind it.
 DialRequest ParseDialRequest(const std::string& text);
 
 // Whether text is written as a tel: URI (the scheme in any case).

@@ -7,6 +7,7 @@
 #include "modem/modem_params.h"
 #include "platform/palette.h"
 #include "platform/pointer_guard.h"
+#include "toolkit/field_rules.h"
 #include "toolkit/panel.h"
 #include "toolkit/text.h"
 

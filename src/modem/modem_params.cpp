@@ -2,6 +2,7 @@
 
 #include "platform/failure.h"
 #include "platform/link_trust.h"
+#include "toolkit/field_rules.h"
 
 namespace bluefern {
 namespace {
@@ -32,13 +33,6 @@ std::optional<int> WrittenNumber(const std::string& text, const std::vector<int>
 }  // namespace
 
 ModemParams DefaultModemParams() { return {"1", "1200", "ATDT", ";H2M0", "ATZ"}; }
-
-std::string TrimBlanks(const std::string& text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  std::size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
 
 int FileExists(Files& files, const std::string& name) {
   if (name.empty() || name.size() > kLongestName) return 0;

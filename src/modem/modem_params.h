@@ -46,9 +46,6 @@ void LoadModemParams(Files& files, ModemParams& params);
 // line ended by CR LF. Another user's symbolic link there is refused, as Load does.
 void SaveModemParams(Files& files, const ModemParams& params);
 
-// The text with the blanks at both ends removed.
-std::string TrimBlanks(const std::string& text);
-
 // How many digits the fastest line speed has: the width of the dialog's Baud Rate field.
 std::size_t SpeedDigits();
 

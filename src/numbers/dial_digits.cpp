@@ -54,10 +54,11 @@ std::string Abroad(const PhoneNumber& number, const std::string& from) {
 
 }  // namespace
 
-std::string DialDigits(std::string_view stored, const std::optional<Region>& from) {
+std::string DialDigits(std::string_view stored, const std::optional<Region>& from,
+                       const std::optional<Region>& country) {
   std::string asStored(WithoutOuterBlanks(stored));
   if (!from || !KnownRegion(*from)) return asStored;
-  std::optional<ReadNumber> read = ReadWrittenNumber(asStored, from->Code());
+  std::optional<ReadNumber> read = ReadWrittenNumber(asStored, from, country);
   if (!read) return asStored;
   bool domestic =
       read->number.country_code() == PhoneLibrary().GetCountryCodeForRegion(from->Code());

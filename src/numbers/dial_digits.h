@@ -14,7 +14,9 @@ BLUEFERN_LAYER_OF(kNumbers);
 namespace bluefern {
 
 // The number to dial for stored (a Phone field or a number from the command line) when the
-// user dials from `from`:
+// user dials from `from`, read where it is written in national form in the plan of country,
+// the country of the entry it belongs to (RegionOfCountryField), where the library knows that
+// plan, else in from's ("(703) 555-0142" with Country "USA" is 0017035550142 from GB):
 // - a number of another country: the international access code of from's plan, the
 //   country code and the national number ("+1 212 555 0100" from DE is 0012125550100);
 // - a number of from's own country (written with or without its country code): its national
@@ -27,6 +29,7 @@ namespace bluefern {
 // written when there is no region, when the library cannot read it (letters, dial
 // modifiers, a number the country's plan does not have), or when the plan leaves a choice
 // the number does not make (an access code or a carrier to choose, as in Brazil).
-std::string DialDigits(std::string_view stored, const std::optional<Region>& from);
+std::string DialDigits(std::string_view stored, const std::optional<Region>& from,
+                       const std::optional<Region>& country = std::nullopt);
 
 }  // namespace bluefern

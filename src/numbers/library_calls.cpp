@@ -19,13 +19,15 @@ const NumbersEntries& Library() {
 
 }  // namespace
 
-std::string DialDigits(std::string_view stored, const std::optional<Region>& from) {
-  return Library().dialDigits(stored, from);
+std::string DialDigits(std::string_view stored, const std::optional<Region>& from,
+                       const std::optional<Region>& country) {
+  return Library().dialDigits(stored, from, country);
 }
 
 std::optional<std::string> ShortestStoredForm(std::string_view number,
-                                              const std::optional<Region>& region) {
-  return Library().shortestStoredForm(number, region);
+                                              const std::optional<Region>& region,
+                                              const std::optional<Region>& country) {
+  return Library().shortestStoredForm(number, region, country);
 }
 
 bool KnownRegion(const Region& region) { return Library().knownRegion(region); }

@@ -56,22 +56,67 @@ std::optional<Written> SplitWritten(std::string_view text) {
   return written;
 }
 
+// The digits of a number and its leading +, for the library: it drops the separators itself,
+// but only after several scans of the text (for where the number starts and ends, for letters
+// and for an extension): "+49 (0)30 1000000" takes it some 26 µs, "+490301000000" 15. It
+// reads these characters alone the same, given three digits or more: it takes "12" for a
+// number but not "1-2", and no plan has a valid number of two digits.
+std::optional<std::string> Compact(std::string_view main) {
+  std::string compact;
+  compact.reserve(main.size());
+  for (char c : main) {
+    if (IsDigit(c) || c == '+') compact += c;
+  }
+  if (compact.size() - (compact.starts_with('+') ? 1 : 0) < 3) return std::nullopt;
+  return compact;
+}
+
+// compact read in the plan of regionCode and valid there; the region is worked out once, for
+// the test of validity and for the caller.
+std::optional<ReadNumber> ReadIn(const std::string& compact, const std::string& regionCode) {
+  ReadNumber read;
+  // Kept raw input gives the carrier code that some plans (Brazil's) write into a number,
+  // and whether it was written with an access code.
+  if (PhoneLibrary().ParseAndKeepRawInput(compact, regionCode, &read.number) !=
+      PhoneNumberUtil::NO_PARSING_ERROR) {
+    return std::nullopt;
+  }
+  read.number.clear_extension();
+  // What IsValidNumber does, keeping the region it finds.
+  PhoneLibrary().GetRegionCodeForNumber(read.number, &read.region);
+  if (!PhoneLibrary().IsValidNumberForRegion(read.number, read.region)) return std::nullopt;
+  return read;
+}
+
+std::string PlanCode(const std::optional<Region>& region) {
+  return region && KnownRegion(*region) ? region->Code() : "ZZ";
+}
+
 }  // namespace
 
 const PhoneNumberUtil& PhoneLibrary() { return *PhoneNumberUtil::GetInstance(); }
 
-std::optional<ReadNumber> ReadWrittenNumber(std::string_view text, const std::string& regionCode) {
+std::optional<ReadNumber> ReadWrittenNumber(std::string_view text,
+                                            const std::optional<Region>& from,
+                                            const std::optional<Region>& country) {
   std::optional<Written> written = SplitWritten(text);
   if (!written) return std::nullopt;
-  ReadNumber read;
-  // Kept raw input gives the carrier code that some plans (Brazil's) write into a number.
-  if (PhoneLibrary().ParseAndKeepRawInput(std::string(written->main), regionCode,
-                                          &read.number) != PhoneNumberUtil::NO_PARSING_ERROR) {
-    return std::nullopt;
+  const std::optional<std::string> compact = Compact(written->main);
+  if (!compact) return std::nullopt;
+  const std::string fromCode = PlanCode(from);
+  const std::string countryCode = PlanCode(country);
+  std::optional<ReadNumber> read;
+  if (fromCode != "ZZ" || compact->starts_with('+')) read = ReadIn(*compact, fromCode);
+  // Written with + or with the access code of the user's country, a number names its country
+  // itself; only one in national form is the entry country's, and one that country's plan
+  // lacks is not read at all rather than taken for one of the user's country.
+  const bool national =
+      !compact->starts_with('+') &&
+      (!read || read->number.country_code_source() != PhoneLibraryNumber::FROM_NUMBER_WITH_IDD);
+  if (national && countryCode != "ZZ" && countryCode != fromCode) {
+    read = ReadIn(*compact, countryCode);
   }
-  read.number.clear_extension();
-  if (!PhoneLibrary().IsValidNumber(read.number)) return std::nullopt;
-  read.extension = written->extension;
+  if (read) read->extension = written->extension;
   return read;
 }
 

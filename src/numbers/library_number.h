@@ -13,6 +13,8 @@ BLUEFERN_LAYER_OF(kNumbers);
 #include <string>
 #include <string_view>
 
+#include "numbers/region.h"
+
 namespace bluefern {
 
 using PhoneLibraryNumber = i18n::phonenumbers::PhoneNumber;
@@ -23,14 +25,19 @@ const i18n::phonenumbers::PhoneNumberUtil& PhoneLibrary();
 struct ReadNumber {
   PhoneLibraryNumber number;  // without its extension
   std::string extension;      // digits, empty for none
+  std::string region;         // the region whose plan the number belongs to ("US" for +1 212)
 };
 
 // A number written with digits, visual separators and an optional leading +, then perhaps an
-// extension after ";ext=", "ext.", "ext", "x" or a "," pause; read for regionCode ("ZZ" when
-// only numbers written with + are to be read) and valid in its country's plan. Nothing for
-// anything else: letters, dial modifiers (* # ! W P T), a number too short or too long, a
-// range the country does not use.
-std::optional<ReadNumber> ReadWrittenNumber(std::string_view text, const std::string& regionCode);
+// extension after ";ext=", "ext.", "ext", "x" or a "," pause, and valid in its country's
+// plan. Written with + or with the international access code of from (where the user dials
+// from), it is read as written; in national form, in the plan of country (the country of
+// the entry it belongs to) where the library knows that plan, else in from's. With neither
+// known only numbers written with + are read. Nothing for anything else: letters, dial
+// modifiers (* # ! W P T), a number too short or too long, a range the country does not use.
+std::optional<ReadNumber> ReadWrittenNumber(std::string_view text,
+                                            const std::optional<Region>& from,
+                                            const std::optional<Region>& country);
 
 // The digits of text, every other character left out.
 std::string DigitsOf(std::string_view text);

@@ -20,9 +20,11 @@ BLUEFERN_LAYER_OF(kNumbers);
 namespace bluefern {
 
 struct NumbersEntries {
-  std::string (*dialDigits)(std::string_view stored, const std::optional<Region>& from);
+  std::string (*dialDigits)(std::string_view stored, const std::optional<Region>& from,
+                            const std::optional<Region>& country);
   std::optional<std::string> (*shortestStoredForm)(std::string_view number,
-                                                   const std::optional<Region>& region);
+                                                   const std::optional<Region>& region,
+                                                   const std::optional<Region>& country);
   bool (*knownRegion)(const Region& region);
 };
 inline constexpr char kNumbersEntriesSymbol[] = "bluefern_numbers_entries";

@@ -5,16 +5,13 @@
 namespace bluefern {
 
 std::optional<std::string> ShortestStoredForm(std::string_view number,
-                                              const std::optional<Region>& region) {
+                                              const std::optional<Region>& region,
+                                              const std::optional<Region>& country) {
   using i18n::phonenumbers::PhoneNumberUtil;
-  bool regionKnown = region && KnownRegion(*region);
-  std::optional<ReadNumber> read =
-      ReadWrittenNumber(number, regionKnown ? region->Code() : std::string("ZZ"));
+  std::optional<ReadNumber> read = ReadWrittenNumber(number, region, country);
   if (!read) return std::nullopt;
-  std::string numberRegion;
-  PhoneLibrary().GetRegionCodeForNumber(read->number, &numberRegion);
   std::string form;
-  if (regionKnown && numberRegion == region->Code()) {
+  if (region && read->region == region->Code()) {
     std::string national;
     // A carrier code the number was written with is dialed with it, so it is kept.
     PhoneLibrary().FormatNationalNumberWithPreferredCarrierCode(read->number, "", &national);

@@ -16,9 +16,12 @@ namespace bluefern {
 // The shortest form of number that keeps every digit, for a number too long for the Phone
 // field: the national digits with their trunk prefix for a number of the user's own country
 // ("0170 1234567" in full, 01701234567), else E.164 ("+491701234567"), either followed by "x"
-// and the extension. Nothing when the library cannot read number (see DialDigits; with no
-// region only numbers written with + are read).
+// and the extension. A number in national form is read in the plan of country, the country
+// of the entry it is for, where the library knows that plan, else in region's. Nothing when
+// the library cannot read number (see DialDigits; with neither region nor country known
+// only numbers written with + are read).
 std::optional<std::string> ShortestStoredForm(std::string_view number,
-                                              const std::optional<Region>& region);
+                                              const std::optional<Region>& region,
+                                              const std::optional<Region>& country = std::nullopt);
 
 }  // namespace bluefern

@@ -52,8 +52,10 @@ QueryGoes MatchBrowser(QuerySession& query) {
       return QueryGoes::kOn;
     case kDial: {
       platform.CloseAllFiles();
-      std::string number(query.FoundEntry.Phone.begin(), query.FoundEntry.Phone.end());
-      DialNumber(query.ui, query.FailureFlag, number, query.from);
+      const PhoneRecord& entry = query.FoundEntry;
+      std::string number(entry.Phone.begin(), entry.Phone.end());
+      DialNumber(query.ui, query.FailureFlag, number, query.from,
+                 std::string_view(entry.Country.data(), entry.Country.size()));
       return QueryGoes::kEnds;
     }
     case kEdit:

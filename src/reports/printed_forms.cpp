@@ -1,6 +1,7 @@
 #include "reports/printed_forms.h"
 
 #include "reports/search_text.h"
+#include "toolkit/field_rules.h"
 
 namespace bluefern {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "form/record_form.h"
 #include "platform/palette.h"
+#include "toolkit/field_rules.h"
 #include "toolkit/text.h"
 
 namespace bluefern {

@@ -33,13 +33,6 @@ constexpr std::size_t kWidestField = 68;
 
 }  // namespace
 
-std::string TrimBlanks(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
 bool EntryMatches(const PhoneRecord& entry, const SearchText& search) {
   const char* bytes = reinterpret_cast<const char*>(entry.Bytes().data());
   for (int k = 0; k < kFieldCount; ++k) {

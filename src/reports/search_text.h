@@ -22,9 +22,6 @@ namespace bluefern {
 // Ten texts in field order (index k - 1 for field k); an empty one sets no condition.
 using SearchText = std::array<std::string, kFieldCount>;
 
-// text without its leading and trailing blanks (byte 32 only).
-std::string TrimBlanks(std::string_view text);
-
 // The matching rule above for an entry whose fields are taken at full width, trailing
 // blanks included. Pre: the search texts have no blanks at their ends (as Save leaves them).
 bool EntryMatches(const PhoneRecord& entry, const SearchText& search);

@@ -149,6 +149,13 @@ bool MaskStores(char maskChar, char typed) {
   return maskChar == kLetterCell && ((code >= 128 && code <= 165) || (code >= 224 && code <= 235));
 }
 
+std::string TrimBlanks(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  std::size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
 std::string FitToMask(std::string_view text, std::string_view mask) {
   std::string raw(text.substr(0, mask.size()));
   raw.resize(mask.size(), ' ');

@@ -54,6 +54,10 @@ bool MaskStores(char maskChar, char typed);
 // input cells in order with the literals put in their own cells.
 std::string FitToMask(std::string_view text, std::string_view mask);
 
+// text without the blanks (byte 32 only) at its ends: a value without the padding that a
+// field, a fixed-width record field or a hand-edited settings line gives it.
+std::string TrimBlanks(std::string_view text);
+
 // Moves pos off literal cells: forwards first, and back from the end when it runs off the
 // field. Past the last cell counts as literal when the mask has literals. The result is
 // clamped into 1..N; with at least one input cell it is an input cell.

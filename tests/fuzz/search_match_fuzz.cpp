@@ -9,6 +9,7 @@
 
 #include "reports/search_text.h"
 #include "store/phone_record.h"
+#include "toolkit/field_rules.h"
 
 namespace {
 
