@@ -1,8 +1,9 @@
 # Turns the GoogleTest suite's list of tests into CTest tests (cmake -P, after each link).
 # Starting the program's libraries again for every small test costs more than the test, so a
 # plain suite's tests run a few to a process: one CTest test for each CHUNK of them, in the
-# suite's order ("Suite" when one is enough, else "Suite (1 of 3)"...), so that a suite of
-# slow tests still runs in parallel. Each test of a parameterised suite
+# suite's order ("Suite" when one is enough, else "Suite.1-of-3"...), so that a suite of
+# slow tests still runs in parallel. The names hold no blank: CTest's record of each test's
+# time, by which it starts the longest first, cannot read a name with one. Each test of a parameterised suite
 # ("Prefix/Suite.Test/Param"), whose runs are the long ones, is a CTest test of its own.
 #
 #   cmake -D EXECUTABLE=... -D OUTPUT=... -D LABEL=... [-D CHUNK=4] -P gtest_ctest.cmake
@@ -41,7 +42,7 @@ macro(flush_suite)
       if(chunks EQUAL 1)
         add_one("${suite}" "${filter}" FALSE)
       else()
-        add_one("${suite} (${chunk} of ${chunks})" "${filter}" FALSE)
+        add_one("${suite}.${chunk}-of-${chunks}" "${filter}" FALSE)
       endif()
     endforeach()
   endif()
