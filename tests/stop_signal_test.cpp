@@ -12,7 +12,6 @@
 #include <fstream>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include "pty_support.h"
@@ -104,12 +103,10 @@ void ExpectCommandGone() {
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
-// Each signal is a test of its own, so that a scenario's runs (an import finished at every
-// moment) are spread over the processors.
-class StopSignalTest : public ::testing::TestWithParam<std::tuple<Scenario, int>> {};
+class StopSignalTest : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(StopSignalTest, EndsWithStatusZeroAndLeavesWholeFiles) {
-  const auto& [scenario, signal] = GetParam();
+  const Scenario& scenario = GetParam();
   ScratchDirectory dir;
   testing::WriteText("spawned-script.txt", scenario.script);
   testing::WriteText("in.csv", CsvOf(20000));
@@ -128,31 +125,28 @@ TEST_P(StopSignalTest, EndsWithStatusZeroAndLeavesWholeFiles) {
   allowed.push_back(scenario.before);
   allowed.push_back(testing::TakeImage());
 
-  for (int moment : scenario.momentsMs) {
-    SCOPED_TRACE(::testing::Message() << strsignal(signal) << " after " << moment << " ms");
-    testing::PutImage(scenario.before);
-    fs::remove("VEDIROZ.DAT.lock");
-    fs::remove("out.csv");
-    pid = testing::SpawnBinary(scenario.args);
-    ASSERT_TRUE(testing::AwaitFile("VEDIROZ.DAT.lock", kHangMs));
-    std::this_thread::sleep_for(std::chrono::milliseconds(moment));
-    ::kill(pid, signal);
-    EXPECT_EQ(testing::WaitForProgramWithin(pid, kHangMs), 0) << testing::SpawnedErrors();
-    EXPECT_TRUE(testing::OneOf(testing::TakeImage(), allowed))
-        << testing::Describe(testing::TakeImage()).substr(0, 200);
-    EXPECT_FALSE(fs::exists("temp.tmp"));
-    EXPECT_FALSE(fs::exists("bluefern-export.tmp"));
-    ExpectCommandGone();
+  for (int signal : kStopSignals) {
+    for (int moment : scenario.momentsMs) {
+      SCOPED_TRACE(::testing::Message() << strsignal(signal) << " after " << moment << " ms");
+      testing::PutImage(scenario.before);
+      fs::remove("VEDIROZ.DAT.lock");
+      fs::remove("out.csv");
+      pid = testing::SpawnBinary(scenario.args);
+      ASSERT_TRUE(testing::AwaitFile("VEDIROZ.DAT.lock", kHangMs));
+      std::this_thread::sleep_for(std::chrono::milliseconds(moment));
+      ::kill(pid, signal);
+      EXPECT_EQ(testing::WaitForProgramWithin(pid, kHangMs), 0) << testing::SpawnedErrors();
+      EXPECT_TRUE(testing::OneOf(testing::TakeImage(), allowed))
+          << testing::Describe(testing::TakeImage()).substr(0, 200);
+      EXPECT_FALSE(fs::exists("temp.tmp"));
+      EXPECT_FALSE(fs::exists("bluefern-export.tmp"));
+      ExpectCommandGone();
+    }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(RunModes, StopSignalTest,
-                         ::testing::Combine(::testing::ValuesIn(Scenarios()),
-                                            ::testing::ValuesIn(kStopSignals)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  sigabbrev_np(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(RunModes, StopSignalTest, ::testing::ValuesIn(Scenarios()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A reader that stopped reading: the export waits for it, and a stop signal ends the wait.
 TEST(StopSignalExportTest, AStalledStandardOutputEndsTheExportWithStatusZero) {
