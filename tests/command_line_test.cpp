@@ -17,7 +17,7 @@
 namespace bluefern::testing {
 namespace {
 
-using bluefern::OptionSpec;
+using bluefern::OptionRow;
 using bluefern::OptionTable;
 using bluefern::UsageText;
 using bluefern::ValueKind;
@@ -44,10 +44,10 @@ Outcome RunBinary(const std::string& args, const std::string& env = "") {
 }
 
 // The option as a user writes it in the help text: "--dir DIR", "--help, -h".
-std::string Written(const OptionSpec& spec) {
-  std::string written(spec.name);
-  if (!spec.alias.empty()) written += ", " + std::string(spec.alias);
-  if (!spec.placeholder.empty()) written += " " + std::string(spec.placeholder);
+std::string Written(const OptionRow& row) {
+  std::string written(row.name);
+  if (!row.alias.empty()) written += ", " + std::string(row.alias);
+  if (!row.placeholder.empty()) written += " " + std::string(row.placeholder);
   return written;
 }
 
@@ -55,20 +55,20 @@ TEST(CommandLineTest, HelpListsEveryOptionOnALineOfItsOwnAligned) {
   Outcome help = RunBinary("--help");
   EXPECT_EQ(help.status, 0);
   std::set<std::size_t> helpColumns;
-  for (const OptionSpec& spec : OptionTable()) {
-    EXPECT_EQ(spec.placeholder.empty(), spec.kind == ValueKind::kNone) << spec.name;
+  for (const OptionRow& row : OptionTable()) {
+    EXPECT_EQ(row.placeholder.empty(), row.kind == ValueKind::kNone) << row.name;
     std::istringstream lines(help.output);
     std::string line;
     int found = 0;
-    const std::string start = "  " + Written(spec) + "  ";
+    const std::string start = "  " + Written(row) + "  ";
     while (std::getline(lines, line)) {
       if (line.rfind(start, 0) != 0) continue;
       ++found;
       std::size_t column = line.find_first_not_of(' ', start.size());
       helpColumns.insert(column);
-      EXPECT_EQ(line.substr(column), spec.help);
+      EXPECT_EQ(line.substr(column), row.help);
     }
-    EXPECT_EQ(found, 1) << spec.name << " in\n" << help.output;
+    EXPECT_EQ(found, 1) << row.name << " in\n" << help.output;
   }
   EXPECT_EQ(helpColumns.size(), 1u) << "the explanations do not start in one column:\n"
                                     << help.output;
@@ -101,8 +101,8 @@ TEST(CommandLineTest, UsageManualPageAndReadmeNameEveryOption) {
   const std::string manual = read("doc/bluefern.1");
   const std::string readme = read("README.md");
   const std::string usage(UsageText());
-  for (const OptionSpec& spec : OptionTable()) {
-    for (std::string_view spelling : {spec.name, spec.alias}) {
+  for (const OptionRow& row : OptionTable()) {
+    for (std::string_view spelling : {row.name, row.alias}) {
       if (spelling.empty()) continue;
       const std::string option(spelling);
       EXPECT_TRUE(NamesOption(usage, option, false)) << option << " is not in the usage lines";

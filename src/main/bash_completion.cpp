@@ -43,27 +43,27 @@ std::string ValueCompletion(ValueKind kind) {
 }
 
 // The option's spellings as a case pattern: "--help|-h".
-std::string Spellings(const OptionSpec& spec) {
-  std::string pattern(spec.name);
-  if (!spec.alias.empty()) pattern += "|" + std::string(spec.alias);
+std::string Spellings(const OptionRow& row) {
+  std::string pattern(row.name);
+  if (!row.alias.empty()) pattern += "|" + std::string(row.alias);
   return pattern;
 }
 
 }  // namespace
 
-std::string BashCompletionScript(std::span<const OptionSpec> options) {
+std::string BashCompletionScript(std::span<const OptionRow> options) {
   std::string words, several;
   // The spellings of the options whose values are completed alike, one pattern a kind.
   constexpr ValueKind kKinds[] = {ValueKind::kFile, ValueKind::kDirectory, ValueKind::kDevice,
                                   ValueKind::kText};
   std::string patterns[std::size(kKinds)];
-  for (const OptionSpec& spec : options) {
-    words += (words.empty() ? "" : " ") + std::string(spec.name);
-    if (!spec.alias.empty()) words += " " + std::string(spec.alias);
-    if (spec.several) several += (several.empty() ? "" : "|") + Spellings(spec);
+  for (const OptionRow& row : options) {
+    words += (words.empty() ? "" : " ") + std::string(row.name);
+    if (!row.alias.empty()) words += " " + std::string(row.alias);
+    if (row.several) several += (several.empty() ? "" : "|") + Spellings(row);
     for (std::size_t k = 0; k < std::size(kKinds); ++k) {
-      if (spec.kind != kKinds[k]) continue;
-      patterns[k] += (patterns[k].empty() ? "" : "|") + Spellings(spec);
+      if (row.kind != kKinds[k]) continue;
+      patterns[k] += (patterns[k].empty() ? "" : "|") + Spellings(row);
     }
   }
   std::string values;

@@ -14,6 +14,6 @@ BLUEFERN_LAYER_OF(kMain);
 namespace bluefern {
 
 // The text of share/bash-completion/completions/bluefern for these options.
-std::string BashCompletionScript(std::span<const OptionSpec> options);
+std::string BashCompletionScript(std::span<const OptionRow> options);
 
 }  // namespace bluefern

@@ -135,7 +135,7 @@ std::string TakeRegion(Options& o, const Value& v) {
 
 // The options without a value each set a flag; as lambdas without captures they keep the
 // table constant data.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRow kOptions[] = {
     {"--dir", "", "DIR", ValueKind::kDirectory, false,
      "work in DIR (created when missing) instead of the current directory", TakeDir},
     {"--data-dir", "", "", ValueKind::kNone, false,
@@ -212,34 +212,34 @@ constexpr OptionSpec kOptions[] = {
      }},
 };
 
-const OptionSpec* Find(const std::string& arg) {
-  for (const OptionSpec& spec : kOptions) {
-    if (arg == spec.name || (!spec.alias.empty() && arg == spec.alias)) return &spec;
+const OptionRow* Find(const std::string& arg) {
+  for (const OptionRow& row : kOptions) {
+    if (arg == row.name || (!row.alias.empty() && arg == row.alias)) return &row;
   }
   return nullptr;
 }
 
 // The option as the help text shows it: "--dir DIR", "--help, -h".
-std::string Shown(const OptionSpec& spec) {
-  std::string shown(spec.name);
-  if (!spec.alias.empty()) shown += ", " + std::string(spec.alias);
-  if (!spec.placeholder.empty()) shown += " " + std::string(spec.placeholder);
+std::string Shown(const OptionRow& row) {
+  std::string shown(row.name);
+  if (!row.alias.empty()) shown += ", " + std::string(row.alias);
+  if (!row.placeholder.empty()) shown += " " + std::string(row.placeholder);
   return shown;
 }
 
 // Takes the values of the option at args[i] and moves i past them.
-std::string TakeValues(const OptionSpec& spec, const std::vector<std::string>& args,
+std::string TakeValues(const OptionRow& row, const std::vector<std::string>& args,
                        std::size_t& i, Options& options) {
-  if (spec.placeholder.empty()) return spec.take(options, std::string());
-  if (!spec.several) {
-    if (i + 1 >= args.size()) return spec.take(options, std::nullopt);
-    return spec.take(options, args[++i]);
+  if (row.placeholder.empty()) return row.take(options, std::string());
+  if (!row.several) {
+    if (i + 1 >= args.size()) return row.take(options, std::nullopt);
+    return row.take(options, args[++i]);
   }
   if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
-    return spec.take(options, std::nullopt);
+    return row.take(options, std::nullopt);
   }
   while (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
-    std::string problem = spec.take(options, args[++i]);
+    std::string problem = row.take(options, args[++i]);
     if (!problem.empty()) return problem;
   }
   return "";
@@ -268,17 +268,17 @@ std::string CombinationProblem(const Options& o) {
 
 }  // namespace
 
-std::span<const OptionSpec> OptionTable() { return kOptions; }
+std::span<const OptionRow> OptionTable() { return kOptions; }
 
 std::string_view UsageText() { return kUsage; }
 
 std::string HelpText() {
   std::size_t width = 0;
-  for (const OptionSpec& spec : kOptions) width = std::max(width, Shown(spec).size());
+  for (const OptionRow& row : kOptions) width = std::max(width, Shown(row).size());
   std::string text(kUsage);
-  for (const OptionSpec& spec : kOptions) {
-    std::string shown = Shown(spec);
-    text += "  " + shown + std::string(width + 2 - shown.size(), ' ') + std::string(spec.help) +
+  for (const OptionRow& row : kOptions) {
+    std::string shown = Shown(row);
+    text += "  " + shown + std::string(width + 2 - shown.size(), ' ') + std::string(row.help) +
             "\n";
   }
   return text;
@@ -287,10 +287,10 @@ std::string HelpText() {
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   Options options;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const OptionSpec* spec = Find(args[i]);
+    const OptionRow* row = Find(args[i]);
     std::string problem;
-    if (spec) {
-      problem = TakeValues(*spec, args, i, options);
+    if (row) {
+      problem = TakeValues(*row, args, i, options);
     } else if (IsTelUri(args[i])) {
       problem = TakeDial(options, args[i]);  // as the desktop entry's %u hands it over
     } else {

@@ -50,7 +50,8 @@ struct Options {
 // What an option's value names, for the help text's readers and for shell completion.
 enum class ValueKind { kNone, kFile, kDirectory, kDevice, kText };
 
-struct OptionSpec {
+// One row of the option table.
+struct OptionRow {
   std::string_view name;         // "--dir"
   std::string_view alias;        // another spelling ("-h"), or empty
   std::string_view placeholder;  // the value's name in the help text ("DIR"); empty: none
@@ -63,7 +64,7 @@ struct OptionSpec {
 };
 
 // Every option, in the order --help lists them.
-std::span<const OptionSpec> OptionTable();
+std::span<const OptionRow> OptionTable();
 
 // The usage lines (the forms the program is run in) and the list of options, one a line.
 std::string HelpText();
