@@ -1,5 +1,5 @@
 #!/bin/sh
-# Checks that src/platform/font_data.cpp is what tools/make_fonts.py makes from the Debian
+# Checks that src/platform/display/font_data.cpp is what tools/make_fonts.py makes from the Debian
 # console fonts. Skipped (exit 77) where the fonts or Python are not installed.
 # Usage: font_tables_check.sh SOURCE_DIR
 for font in /usr/share/consolefonts/Uni2-VGA16.psf.gz /usr/share/consolefonts/Uni2-VGA8.psf.gz; do

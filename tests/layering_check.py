@@ -110,7 +110,7 @@ CASES = [
     # and algorithms, and the platform's own interface.
     case("standard library and the platform", "store", "pass",
          "".join("#include <%s>\n" % h for h in STANDARD_HEADERS) +
-         '#include "platform/files.h"\n'
+         '#include "platform/files/files.h"\n'
          "namespace probe {\n"
          "struct Clock { long time = 0; bool open = false; };\n"
          "int remove(int kill) { return kill; }\n"
@@ -170,7 +170,7 @@ def headers_compiled_nowhere(source_dir, checked_list):
         checked = {line.strip() for line in f if line.strip()}
     src = os.path.join(source_dir, "src")
     missing = []
-    for path in sorted(glob.glob(os.path.join(src, "*", "*.h"))):
+    for path in sorted(glob.glob(os.path.join(src, "*", "**", "*.h"), recursive=True)):
         header = os.path.relpath(path, src)
         own = path[:-2] + ".cpp"
         first = None

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "platform/failure.h"
-#include "platform/palette.h"
+#include "platform/display/palette.h"
 #include "test_support.h"
 
 namespace bluefern {

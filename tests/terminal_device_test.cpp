@@ -17,10 +17,10 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/keys.h"
-#include "platform/palette.h"
-#include "platform/terminal_keys.h"
-#include "platform/terminal_pixels.h"
+#include "platform/display/keys.h"
+#include "platform/display/palette.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_pixels.h"
 #include "terminal_session.h"
 #include "test_support.h"
 

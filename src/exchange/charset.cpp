@@ -4,9 +4,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/charset_converter.h"
-#include "platform/cp437.h"
-#include "platform/font_data.h"
+#include "platform/text/charset_converter.h"
+#include "platform/text/cp437.h"
+#include "platform/display/font_data.h"
 
 namespace bluefern {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "exchange/charset.h"
-#include "platform/name_uuid.h"
+#include "platform/files/name_uuid.h"
 
 namespace bluefern {
 namespace {

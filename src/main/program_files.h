@@ -5,8 +5,8 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kMain);
 
-#include "platform/files.h"
-#include "platform/own_files.h"
+#include "platform/files/files.h"
+#include "platform/files/own_files.h"
 
 namespace bluefern {
 

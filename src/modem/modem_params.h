@@ -8,8 +8,8 @@ BLUEFERN_LAYER_OF(kModem);
 #include <optional>
 #include <string>
 
-#include "platform/files.h"
-#include "platform/serial_port.h"
+#include "platform/files/files.h"
+#include "platform/devices/serial_port.h"
 
 namespace bluefern {
 

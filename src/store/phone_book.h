@@ -18,7 +18,7 @@ BLUEFERN_LAYER_OF(kStore);
 #include <span>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "store/phone_record.h"
 
 namespace bluefern {
