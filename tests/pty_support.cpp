@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace bluefern::testing {
@@ -39,6 +40,33 @@ std::string PseudoTerminal::Received(int waitMs) {
     ssize_t got = read(master_, buffer, sizeof buffer);
     if (got <= 0) return bytes;
     bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+std::string PseudoTerminal::ReceivedUntil(const std::string& want, int limitMs) {
+  std::string bytes;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (bytes.find(want) == std::string::npos) {
+    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    deadline - std::chrono::steady_clock::now())
+                                    .count());
+    if (left <= 0) break;
+    pollfd ready{master_, POLLIN, 0};
+    if (poll(&ready, 1, left) <= 0 || !(ready.revents & POLLIN)) continue;
+    char buffer[4096];
+    ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+void PseudoTerminal::Send(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t wrote = write(master_, bytes.data() + done, bytes.size() - done);
+    if (wrote <= 0) throw std::runtime_error("cannot write to the pty's master");
+    done += static_cast<std::size_t>(wrote);
   }
 }
 

@@ -21,6 +21,10 @@ class PseudoTerminal {
   const std::string& SlavePath() const { return slavePath_; }
   // Everything sent so far: reads the master until nothing more comes within waitMs.
   std::string Received(int waitMs = 200);
+  // Reads the master until what came ends with (or holds) want, or limitMs pass; returns it.
+  std::string ReceivedUntil(const std::string& want, int limitMs = 10000);
+  // Sends bytes to the program, as the modem would.
+  void Send(const std::string& bytes);
   // The slave's line settings now.
   termios Settings() const;
   // Stops the line, so that a later writer stalls.

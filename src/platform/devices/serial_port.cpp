@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/devices/bounded_write.h"
+#include "platform/devices/uucp_lock.h"
 #include "platform/failure.h"
 #include "platform/stop_signals.h"
 
@@ -88,10 +89,11 @@ std::optional<LineSettings> LineSettings::Checked(int port, int bitsPerSecond, F
   return LineSettings(port, bitsPerSecond, framing);
 }
 
-SerialLine::SerialLine(std::string device, int fd) : device_(std::move(device)), fd_(fd) {}
+SerialLine::SerialLine(std::string device, int fd, std::unique_ptr<UucpLock> lock, bool borrowed)
+    : device_(std::move(device)), fd_(fd), lock_(std::move(lock)), borrowed_(borrowed) {}
 
 SerialLine::~SerialLine() {
-  if (fd_ < 0) return;
+  if (fd_ < 0 || borrowed_) return;
   ::tcflush(fd_, TCOFLUSH);
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
@@ -125,10 +127,46 @@ void SerialLine::Close() {
   // Whatever did not drain in time would make close() wait without a limit on some drivers.
   // Only then: a flush also throws away what a pseudo-terminal's other side has not read.
   if (queued > 0) ::tcflush(fd_, TCOFLUSH);
+  if (borrowed_) {
+    fd_ = -1;
+    return;
+  }
   ::ioctl(fd_, TIOCNXCL);
   int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) FailErrno(device_, "cannot close");
+  int closed = ::close(fd);
+  lock_.reset();
+  if (closed != 0 && errno != EINTR) FailErrno(device_, "cannot close");
+}
+
+SerialInput SerialLine::Read(int waitMs) {
+  SerialInput input;
+  if (fd_ < 0) Fail(device_, "read after it was closed");
+  pollfd watched{fd_, POLLIN, 0};
+  int ready = ::poll(&watched, 1, waitMs);
+  if (ready < 0) {
+    if (errno == EINTR) return input;  // a stop signal: the caller looks
+    FailErrno(device_, "cannot wait for the modem");
+  }
+  if (ready == 0) return input;
+  char buffer[512];
+  for (;;) {
+    ssize_t got = ::read(fd_, buffer, sizeof buffer);
+    if (got > 0) {
+      input.bytes.append(buffer, static_cast<std::size_t>(got));
+      if (static_cast<std::size_t>(got) < sizeof buffer) break;
+      continue;
+    }
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) break;
+    // 0 or EIO: the device is gone (unplugged, its other side closed); ENXIO, ENODEV too.
+    if (got == 0 || errno == EIO || errno == ENXIO || errno == ENODEV) {
+      input.gone = true;
+      break;
+    }
+    FailErrno(device_, "cannot read");
+  }
+  if (input.bytes.empty() && (watched.revents & (POLLHUP | POLLERR | POLLNVAL))) input.gone = true;
+  return input;
 }
 
 void SerialPorts::SetDevice(int port, std::string path) {
@@ -144,6 +182,31 @@ const std::string& SerialPorts::Device(int port) const {
 }
 
 std::unique_ptr<SerialLine> SerialPorts::Open(const LineSettings& settings) {
+  if (listening_ && listeningAt_->Port() == settings.Port()) {
+    return std::make_unique<SerialLine>(listening_->Device(), listening_->fd_, nullptr, true);
+  }
+  return OpenDevice(settings, false);
+}
+
+SerialLine& SerialPorts::Listen(const LineSettings& settings) {
+  if (listening_ && listeningAt_->Port() == settings.Port() &&
+      listeningAt_->BitsPerSecond() == settings.BitsPerSecond()) {
+    return *listening_;
+  }
+  StopListening();
+  listening_ = OpenDevice(settings, true);
+  listeningAt_ = settings;
+  return *listening_;
+}
+
+void SerialPorts::StopListening() {
+  std::unique_ptr<SerialLine> line = std::move(listening_);
+  listeningAt_.reset();
+  if (line) line->Close();
+}
+
+std::unique_ptr<SerialLine> SerialPorts::OpenDevice(const LineSettings& settings,
+                                                    bool forReading) {
   const std::string& device = devices_[settings.Port() - 1];
   const speed_t speed = *SpeedCode(settings.BitsPerSecond());  // Checked made sure of it
   const std::string shownSettings =
@@ -151,9 +214,12 @@ std::unique_ptr<SerialLine> SerialPorts::Open(const LineSettings& settings) {
       FramingText(settings.LineFraming());
 
   // Without O_NONBLOCK the open would wait for carrier unless CLOCAL happened to be set.
-  int fd = ::open(device.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  std::unique_ptr<UucpLock> uucpLock =
+      UucpLock::Take(device, lockDirectory_.empty() ? kUucpLockDirectory : lockDirectory_);
+  int fd = ::open(device.c_str(),
+                  (forReading ? O_RDWR : O_WRONLY) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) FailErrno(device, "cannot open");
-  auto line = std::make_unique<SerialLine>(device, fd);
+  auto line = std::make_unique<SerialLine>(device, fd, std::move(uucpLock));
   if (!::isatty(fd)) Fail(device, "is not a serial device");
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) Fail(device, "is in use by another program");

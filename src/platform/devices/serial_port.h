@@ -59,11 +59,21 @@ class LineSettings {
   Framing framing_;
 };
 
+class UucpLock;
+
+// What a read of the modem's port found.
+struct SerialInput {
+  std::string bytes;  // what came, perhaps nothing
+  bool gone = false;  // the device went away (a USB modem unplugged) or hung up for good
+};
+
 // One open serial channel. Destroyed without Close (a failure on the way), it throws away
-// what is still queued and closes at once.
+// what is still queued and closes at once. A borrowed line (SerialPorts::Open on the port
+// being listened on) writes to the listening line's device and leaves it open.
 class SerialLine {
  public:
-  SerialLine(std::string device, int fd);
+  SerialLine(std::string device, int fd, std::unique_ptr<UucpLock> lock = nullptr,
+             bool borrowed = false);
   ~SerialLine();
   SerialLine(const SerialLine&) = delete;
   SerialLine& operator=(const SerialLine&) = delete;
@@ -75,10 +85,17 @@ class SerialLine {
   // Waits up to the drain limit (or until a stop signal) for the queued output to go out,
   // discards the rest and closes the device. Idempotent.
   void Close();
+  // What the device has sent, waiting up to waitMs for the first byte (0: no wait); returns
+  // early with nothing when a stop signal comes. Pre: opened for reading (Listen).
+  SerialInput Read(int waitMs);
+  const std::string& Device() const { return device_; }
 
  private:
+  friend class SerialPorts;  // lends the listening line's device to Open
   std::string device_;
   int fd_;
+  std::unique_ptr<UucpLock> lock_;
+  bool borrowed_;
 };
 
 class SerialPorts {
@@ -90,10 +107,28 @@ class SerialPorts {
   // Opens the device of the settings' port for output, raw at their speed and framing, with
   // no handshake and without waiting for carrier. Throws PlatformFailure naming the device
   // when it cannot be opened, locked or set up as asked.
+  // While the port is being listened on, the line returned writes to the listening line and
+  // leaves it open when closed.
   std::unique_ptr<SerialLine> Open(const LineSettings& settings);
 
+  // Opens the settings' port for reading and writing as Open does and keeps it open, for a
+  // modem whose incoming calls are watched; the same line again while it is open at those
+  // settings (another port or speed closes the first). Throws as Open does.
+  SerialLine& Listen(const LineSettings& settings);
+  // The line being listened on, or null.
+  SerialLine* Listening() { return listening_.get(); }
+  void StopListening();
+
+  // Where the lock files of the system's serial programs are kept (tests choose their own).
+  void SetLockDirectory(std::string directory) { lockDirectory_ = std::move(directory); }
+
  private:
+  std::unique_ptr<SerialLine> OpenDevice(const LineSettings& settings, bool forReading);
+
   std::array<std::string, kSerialPortCount> devices_ = {"/dev/ttyS0", "/dev/ttyS1"};
+  std::string lockDirectory_;
+  std::unique_ptr<SerialLine> listening_;
+  std::optional<LineSettings> listeningAt_;
 };
 
 }  // namespace bluefern

@@ -348,6 +348,34 @@ void Files::WriteLines(const std::string& path, const std::vector<std::string>& 
   WriteWhole(path, text, scratchName);
 }
 
+void Files::AppendText(const std::string& path, std::string_view text) {
+  Pass(Step::kOpen, path);
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) ThrowSystemFailure("cannot open", path);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    CloseQuietly(fd);
+    errno = EINVAL;
+    ThrowSystemFailure("cannot append to", path);
+  }
+  int error = 0;
+  std::size_t want = GateWrite(path, text.size(), error);
+  ssize_t wrote = error == 0 ? ::write(fd, text.data(), want) : -1;
+  if (error == 0 && wrote < 0) error = errno;
+  if (error == 0 && static_cast<std::size_t>(wrote) != text.size()) error = ENOSPC;
+  if (error != 0) {
+    CloseQuietly(fd);
+    errno = error;
+    ThrowSystemFailure("cannot write", path);
+  }
+  error = Gate(Step::kClose, path);
+  if (::close(fd) != 0 && errno != EINTR) error = errno;
+  if (error != 0) {
+    errno = error;
+    ThrowSystemFailure("cannot close", path);
+  }
+}
+
 bool Files::IsFile(const std::string& path) {
   struct stat info {};
   return Gate(Step::kLook, path) == 0 && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);

@@ -170,6 +170,11 @@ class Files {
   void WriteLines(const std::string& path, const std::vector<std::string>& lines,
                   const std::string& scratchName);
 
+  // Adds text at the end of the file (made, mode 0644, when missing) in one write with
+  // O_APPEND, so that two programs appending at once never write over each other's lines;
+  // a write that fails or comes up short, and a file that is no regular file, throw.
+  void AppendText(const std::string& path, std::string_view text);
+
   // True for a regular file (following symbolic links); a directory is not a file.
   bool IsFile(const std::string& path);
   // The same, but a test that itself fails (an I/O error, a folder that may not be searched)
