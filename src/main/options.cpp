@@ -21,6 +21,9 @@ constexpr std::string_view kUsage =
     "       bluefern [--dir DIR | --data-dir] --export FILE.vcf|FILE.csv|-|DIR/\n"
     "                [--vcard-version V]\n"
     "       bluefern [--dir DIR | --data-dir] [--region CC] --import FILE.vcf|FILE.csv|DIR/...\n"
+    "       bluefern [--dir DIR | --data-dir] [--com1 DEVICE] [--com2 DEVICE] [--region CC]\n"
+    "                --watch [--on-call COMMAND]\n"
+    "       bluefern [--dir DIR | --data-dir] --calls\n"
     "       bluefern --help | -h | --version\n";
 
 // The years whose weekdays the date line can name.
@@ -200,6 +203,24 @@ constexpr OptionRow kOptions[] = {
      "dial NUMBER or a tel: URI (also given alone) and end; no phone book", TakeDial},
     {"--region", "", "CC", ValueKind::kText, false,
      "dial from country CC (DE, US); else LC_ALL/LC_TELEPHONE/LANG's territory", TakeRegion},
+    {"--watch", "", "", ValueKind::kNone, false,
+     "listen for incoming calls with no screen: a line a call, CALLS.LOG, BLOCKED.TXT",
+     [](Options& o, const Value&) {
+       o.watch = true;
+       return std::string();
+     }},
+    {"--on-call", "", "COMMAND", ValueKind::kText, false,
+     "with --watch, run COMMAND for each call that rings (BLUEFERN_CALL_* set)",
+     [](Options& o, const Value& v) {
+       if (!v || v->empty()) return std::string("--on-call needs a command, such as notify-send");
+       o.onCall = v;
+       return std::string();
+     }},
+    {"--calls", "", "", ValueKind::kNone, false, "print the call log CALLS.LOG and exit",
+     [](Options& o, const Value&) {
+       o.calls = true;
+       return std::string();
+     }},
     {"--help", "-h", "", ValueKind::kNone, false, "print this list and exit",
      [](Options& o, const Value&) {
        o.helpAsked = true;
@@ -254,6 +275,12 @@ std::string CombinationProblem(const Options& o) {
     return "--export and --import run on their own, one at a time";
   }
   if (o.vcardVersionGiven && !exporting) return "--vcard-version goes with --export";
+  if ((o.watch || o.calls) && (exporting || importing || o.headless || o.terminal || o.script ||
+                               o.window.fullscreen || o.window.scale != 0 || o.dial ||
+                               (o.watch && o.calls))) {
+    return "--watch and --calls run on their own, with no screen, one at a time";
+  }
+  if (o.onCall && !o.watch) return "--on-call goes with --watch";
   if (o.clockStart && !o.headless) return "--clock works only with --headless";
   if (o.headless && o.terminal) return "--headless and --terminal name two screens; give one";
   if (o.terminal && (o.window.fullscreen || o.window.scale != 0)) {

@@ -43,6 +43,9 @@ struct Options {
   ExchangeRequest exchange;
   bool vcardVersionGiven = false;
   PrinterChoice printer;
+  bool watch = false;                 // --watch: incoming calls with no screen
+  std::optional<std::string> onCall;  // --on-call's command
+  bool calls = false;                 // --calls: print the call log
   bool helpAsked = false;
   bool versionAsked = false;
 };

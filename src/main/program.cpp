@@ -8,6 +8,7 @@
 #include "main/exchange_command.h"
 #include "main/options.h"
 #include "main/program_files.h"
+#include "main/watch.h"
 #include "numbers/region.h"
 #include "platform/console.h"
 #include "platform/display/device_modules.h"
@@ -175,6 +176,16 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
     if (Exchanging(options)) {
       options.exchange.region = UserRegion(options);
       return RunExchange(options.exchange, ErrorOutput());
+    }
+    if (options.calls) return finish(PrintCalls(*files));
+    if (options.watch) {
+      // No screen and no lock on the phone book: it is only read, a call at a time, so the
+      // program can be opened on it meanwhile; the modem's own lock keeps a second listener off.
+      SerialPorts ports;
+      for (int port = 1; port <= kSerialPortCount; ++port) {
+        if (options.com[port - 1]) ports.SetDevice(port, *options.com[port - 1]);
+      }
+      return finish(RunWatch(*files, ports, {options.onCall, UserRegion(options)}));
     }
     if (!PrinterSparesOwnFiles(options.printer, own)) return finish(2);
     if (!options.dial) lock = LockPhoneBook(*files);

@@ -25,6 +25,8 @@ const std::vector<Setting>& SettingTable() {
       {"InternationalPrefix", &ModemSettings::InternationalPrefix},
       {"CallerId", &ModemSettings::CallerId},
       {"CallerIdCommand", &ModemSettings::CallerIdCommand},
+      {"BlockAnswer", &ModemSettings::BlockAnswer},
+      {"BlockHangUp", &ModemSettings::BlockHangUp},
   };
   return table;
 }

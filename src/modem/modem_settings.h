@@ -23,6 +23,9 @@ struct ModemSettings {
   bool CallerId = false;
   // What switches the modem's caller-ID report on (modems differ).
   std::string CallerIdCommand = "AT+VCID=1";
+  // What takes a blocked call off the line, and what puts it down again at once.
+  std::string BlockAnswer = "ATA";
+  std::string BlockHangUp = "ATH0";
 };
 
 inline constexpr const char* kModemSettingsName = "VMODEM.CFG";

@@ -1,0 +1,141 @@
+#include "modem/modem_listener.h"
+
+#include <algorithm>
+
+#include "platform/devices/bounded_write.h"
+#include "platform/failure.h"
+#include "platform/stop_signals.h"
+
+namespace bluefern {
+namespace {
+
+// Control bytes would end a command line early and slip in one of their own.
+std::string Sendable(const std::string& text) {
+  std::string sent;
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 32 && c != 127) sent += c;
+  }
+  return sent;
+}
+
+}  // namespace
+
+void ModemListener::Start(const ModemParams& params, const ModemSettings& settings) {
+  LineCheck check = CheckLine(params);
+  if (!check.settings) {
+    throw PlatformFailure(std::string(kModemParamsName) + ": " + check.problem + "; set it with Parms (" +
+                          check.advice + ")");
+  }
+  device_ = ports_.Device(check.settings->Port());
+  line_ = &ports_.Listen(*check.settings);
+  lines_.Clear();
+  try {
+    Reinitialise(params, settings);
+  } catch (...) {
+    Drop();
+    throw;
+  }
+}
+
+void ModemListener::Reinitialise(const ModemParams& params, const ModemSettings& settings) {
+  if (!params.ResetCommand.empty()) {
+    Command(params.ResetCommand, "check that the modem is switched on, on this port, at " +
+                                     params.BaudRate + " bits per second (Parms)");
+  }
+  Command(settings.CallerIdCommand,
+          "set CallerIdCommand in " + std::string(kModemSettingsName) +
+              " to this modem's caller-ID command (AT+VCID=1, AT#CID=1, AT%CCID=1, AT*ID1)");
+}
+
+void ModemListener::Command(const std::string& command, const std::string& advice) {
+  const std::string sent = Sendable(command);
+  line_->Write(sent + "\r");
+  // Real time: the headless run's virtual clock does not move while the modem is waited on.
+  const SteadyClock::time_point deadline = DeadlineIn(kModemAnswerLimitMs);
+  while (MsLeft(deadline) > 0) {
+    QuitIfStopRequested();
+    SerialInput input = line_->Read(std::min(kStopCheckMs, MsLeft(deadline)));
+    if (input.gone) throw PlatformFailure("serial port " + device_ + " went away while " + sent + " was sent");
+    for (const std::string& line : lines_.Take(input.bytes)) {
+      ModemReport report = ReadModemReport(line);
+      if (report.kind == ReportKind::kOk) return;
+      if (report.kind == ReportKind::kError) {
+        throw PlatformFailure("the modem on " + device_ + " refused " + sent + "; " + advice);
+      }
+      // A ring or a report meanwhile belongs to a call: it is kept for Listen.
+      if (report.kind != ReportKind::kOther && report.kind != ReportKind::kNoise) {
+        call_.Take(report, clock_.NowMs());
+      }
+    }
+  }
+  throw PlatformFailure("the modem on " + device_ + " did not answer " + sent + " within " +
+                        std::to_string(kModemAnswerLimitMs / 1000) + " seconds; " + advice);
+}
+
+void ModemListener::Feed(const std::string& bytes, Heard& heard) {
+  for (const std::string& line : lines_.Take(bytes)) {
+    ModemReport report = ReadModemReport(line);
+    if (report.kind == ReportKind::kNoise) {
+      heard.noise.push_back("the modem on " + device_ + " sent " + report.problem);
+      continue;
+    }
+    CallStep step = call_.Take(report, clock_.NowMs());
+    if (step.callerKnown || step.rang || step.ended) heard.steps.push_back(step);
+  }
+}
+
+Heard ModemListener::Listen(int waitMs) {
+  Heard heard;
+  SerialInput input = line_->Read(waitMs);
+  if (input.gone) {
+    heard.gone = true;
+    return heard;
+  }
+  Feed(input.bytes, heard);
+  CallStep step = call_.Tick(clock_.NowMs());
+  if (step.callerKnown || step.ended) heard.steps.push_back(step);
+  return heard;
+}
+
+int ModemListener::MsUntilDue() const {
+  std::int64_t due = call_.MsUntilDue(clock_.NowMs());
+  return due < 0 ? -1 : static_cast<int>(due);
+}
+
+void ModemListener::Block(const ModemSettings& settings) {
+  line_->Write(Sendable(settings.BlockAnswer) + "\r");
+  // The answer is under way once the modem has gone off hook; any byte sent now would stop
+  // it before the caller's side sees the call taken, so the modem's word is waited for.
+  const SteadyClock::time_point deadline = DeadlineIn(kModemAnswerLimitMs);
+  bool answered = false;
+  while (!answered && MsLeft(deadline) > 0) {
+    QuitIfStopRequested();
+    SerialInput input = line_->Read(std::min(kStopCheckMs, MsLeft(deadline)));
+    if (input.gone) return;
+    for (const std::string& line : lines_.Take(input.bytes)) {
+      ReportKind kind = ReadModemReport(line).kind;
+      answered = answered || kind == ReportKind::kOther || kind == ReportKind::kOk ||
+                 kind == ReportKind::kError;
+    }
+  }
+  line_->Write(Sendable(settings.BlockHangUp) + "\r");
+}
+
+void ModemListener::Stop(const ModemParams& params, const ModemSettings& settings) {
+  if (!line_) return;
+  try {
+    line_->Write(Sendable(settings.BlockHangUp) + "\r");
+    if (!params.ResetCommand.empty()) line_->Write(Sendable(params.ResetCommand) + "\r");
+  } catch (const PlatformFailure&) {
+    // Gone or stalled: closing is all that is left to do.
+  }
+  line_ = nullptr;
+  ports_.StopListening();
+}
+
+void ModemListener::Drop() {
+  line_ = nullptr;
+  ports_.StopListening();
+}
+
+}  // namespace bluefern
