@@ -109,8 +109,8 @@ TEST(CallerIdTest, LinesAreSplitAtEitherEndOfLineAndOverlongOnesCut) {
   EXPECT_EQ(lines.Take("\r\nRING\r\n\r\nDATE = 12"), std::vector<std::string>{"RING"});
   EXPECT_EQ(lines.Pending(), "DATE = 12");
   EXPECT_EQ(lines.Take("31\nTIME=0915\r"), (std::vector<std::string>{"DATE = 1231", "TIME=0915"}));
-  // 200 digits without an end of line: one cut line, the rest dropped to the next end.
-  std::vector<std::string> cut = lines.Take("NMBR = " + std::string(200, '7') + "\r\nRING\r\n");
+  // 300 digits without an end of line: one cut line, the rest dropped to the next end.
+  std::vector<std::string> cut = lines.Take("NMBR = " + std::string(300, '7') + "\r\nRING\r\n");
   EXPECT_EQ(cut, (std::vector<std::string>{std::string(ModemLines::kCutLine), "RING"}));
 }
 

@@ -1,5 +1,6 @@
 #include "pty_support.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
@@ -15,6 +16,10 @@ PseudoTerminal::PseudoTerminal() {
     throw std::runtime_error("openpty failed");
   }
   slavePath_ = name;
+  // A program the test starts must not hold the modem's side open: it would never see the
+  // device go away.
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_, F_SETFD, FD_CLOEXEC);
   termios t{};
   tcgetattr(slave_, &t);
   t.c_cflag &= ~(CSIZE | CLOCAL);

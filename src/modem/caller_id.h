@@ -16,7 +16,7 @@ namespace bluefern {
 
 // The longest line a modem sends that is taken as one; a longer run of bytes without an end
 // of line is noise (a line cut short, a modem at the wrong speed).
-inline constexpr std::size_t kLongestModemLine = 160;
+inline constexpr std::size_t kLongestModemLine = 256;
 // The most digits a reported number holds: E.164 allows 15, and a national prefix or a
 // network's own digits may come in front.
 inline constexpr std::size_t kMostCallerDigits = 20;

@@ -17,6 +17,7 @@ void IncomingCall::Start(std::int64_t nowMs) {
   known_ = false;
   caller_ = CallerId{};
   rings_ = 0;
+  ringsSinceKnown_ = 0;
   fieldsSinceRing_ = false;
   lastFieldMs_ = lastRingMs_ = nowMs;
 }
@@ -25,8 +26,13 @@ CallStep IncomingCall::Take(const ModemReport& report, std::int64_t nowMs) {
   CallStep step;
   bool field = IsField(report.kind);
   if (!field && report.kind != ReportKind::kRing) return Tick(nowMs);
-  // A report after the gap is a new call: the old one ends first.
+  // A report after the gap is a new call: the old one ends first. So is a report that comes
+  // after a ring that followed the one the caller was known at: a network reports a call once.
   if (active_ && nowMs - std::max(lastRingMs_, lastFieldMs_) >= kRingGapMs) step = Tick(nowMs);
+  if (active_ && field && known_ && ringsSinceKnown_ > 0) {
+    active_ = false;
+    step.ended = true;
+  }
   if (!active_) Start(nowMs);
   if (field) {
     // Fields that come after the caller was acted on (a second report) are not acted on again.
@@ -37,6 +43,7 @@ CallStep IncomingCall::Take(const ModemReport& report, std::int64_t nowMs) {
   }
   step.rang = true;
   ++rings_;
+  if (known_) ++ringsSinceKnown_;
   lastRingMs_ = nowMs;
   // The report came before this ring (between the first two, or before the first), or two
   // rings passed without one: the modem has told all it will.

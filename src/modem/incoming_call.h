@@ -1,6 +1,6 @@
 // One incoming call as the modem's reports tell it: it starts with the first ring or the
 // first caller-ID field, its caller is known once the report is complete (or plainly will not
-// come), and it ends when the rings stop. A pure state machine over the reports and the time
+// come), and it ends when the rings stop, or when the report of the next call comes. A pure state machine over the reports and the time
 // they came, so that every way a modem tells a call can be tried without a modem.
 #pragma once
 
@@ -48,6 +48,7 @@ class IncomingCall {
   bool known_ = false;
   CallerId caller_;
   int rings_ = 0;
+  int ringsSinceKnown_ = 0;
   bool fieldsSinceRing_ = false;
   std::int64_t lastFieldMs_ = 0;
   std::int64_t lastRingMs_ = 0;

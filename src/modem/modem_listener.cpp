@@ -29,6 +29,7 @@ void ModemListener::Start(const ModemParams& params, const ModemSettings& settin
   device_ = ports_.Device(check.settings->Port());
   line_ = &ports_.Listen(*check.settings);
   lines_.Clear();
+  pending_.clear();
   try {
     Reinitialise(params, settings);
   } catch (...) {
@@ -56,16 +57,20 @@ void ModemListener::Command(const std::string& command, const std::string& advic
     QuitIfStopRequested();
     SerialInput input = line_->Read(std::min(kStopCheckMs, MsLeft(deadline)));
     if (input.gone) throw PlatformFailure("serial port " + device_ + " went away while " + sent + " was sent");
-    for (const std::string& line : lines_.Take(input.bytes)) {
-      ModemReport report = ReadModemReport(line);
-      if (report.kind == ReportKind::kOk) return;
+    std::vector<std::string> lines = lines_.Take(input.bytes);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      ModemReport report = ReadModemReport(lines[i]);
+      if (report.kind == ReportKind::kOk) {
+        // What came after the answer is the modem's news: Listen reads it.
+        pending_.insert(pending_.end(), lines.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        lines.end());
+        return;
+      }
       if (report.kind == ReportKind::kError) {
         throw PlatformFailure("the modem on " + device_ + " refused " + sent + "; " + advice);
       }
       // A ring or a report meanwhile belongs to a call: it is kept for Listen.
-      if (report.kind != ReportKind::kOther && report.kind != ReportKind::kNoise) {
-        call_.Take(report, clock_.NowMs());
-      }
+      if (report.kind != ReportKind::kOther) pending_.push_back(lines[i]);
     }
   }
   throw PlatformFailure("the modem on " + device_ + " did not answer " + sent + " within " +
@@ -73,7 +78,10 @@ void ModemListener::Command(const std::string& command, const std::string& advic
 }
 
 void ModemListener::Feed(const std::string& bytes, Heard& heard) {
-  for (const std::string& line : lines_.Take(bytes)) {
+  std::vector<std::string> lines = std::move(pending_);
+  pending_.clear();
+  for (std::string& line : lines_.Take(bytes)) lines.push_back(std::move(line));
+  for (const std::string& line : lines) {
     ModemReport report = ReadModemReport(line);
     if (report.kind == ReportKind::kNoise) {
       heard.noise.push_back("the modem on " + device_ + " sent " + report.problem);
@@ -86,7 +94,7 @@ void ModemListener::Feed(const std::string& bytes, Heard& heard) {
 
 Heard ModemListener::Listen(int waitMs) {
   Heard heard;
-  SerialInput input = line_->Read(waitMs);
+  SerialInput input = line_->Read(pending_.empty() ? waitMs : 0);
   if (input.gone) {
     heard.gone = true;
     return heard;

@@ -69,6 +69,7 @@ class ModemListener {
   SerialLine* line_ = nullptr;
   std::string device_;
   ModemLines lines_;
+  std::vector<std::string> pending_;  // lines read while a command's answer was waited for
   IncomingCall call_;
 };
 
