@@ -110,23 +110,34 @@ int ModemListener::MsUntilDue() const {
   return due < 0 ? -1 : static_cast<int>(due);
 }
 
-void ModemListener::Block(const ModemSettings& settings) {
-  line_->Write(Sendable(settings.BlockAnswer) + "\r");
-  // The answer is under way once the modem has gone off hook; any byte sent now would stop
-  // it before the caller's side sees the call taken, so the modem's word is waited for.
-  const SteadyClock::time_point deadline = DeadlineIn(kModemAnswerLimitMs);
-  bool answered = false;
-  while (!answered && MsLeft(deadline) > 0) {
+bool ModemListener::AwaitAnswer(int limitMs, bool okOnly) {
+  const SteadyClock::time_point deadline = DeadlineIn(limitMs);
+  while (MsLeft(deadline) > 0) {
     QuitIfStopRequested();
     SerialInput input = line_->Read(std::min(kStopCheckMs, MsLeft(deadline)));
-    if (input.gone) return;
+    if (input.gone) return false;
     for (const std::string& line : lines_.Take(input.bytes)) {
       ReportKind kind = ReadModemReport(line).kind;
-      answered = answered || kind == ReportKind::kOther || kind == ReportKind::kOk ||
-                 kind == ReportKind::kError;
+      if (kind == ReportKind::kOk || (!okOnly && (kind == ReportKind::kOther ||
+                                                  kind == ReportKind::kError))) {
+        return true;
+      }
     }
   }
-  line_->Write(Sendable(settings.BlockHangUp) + "\r");
+  return false;
+}
+
+void ModemListener::Block(const ModemSettings& settings) {
+  line_->Write(Sendable(settings.BlockAnswer) + "\r");
+  // The answer is under way once the modem has gone off hook; a byte sent now would stop it
+  // before the caller's side sees the call taken, so the modem's word (CONNECT, NO CARRIER)
+  // or a moment is waited for. A byte that stops the answer is taken as that alone: the
+  // hang-up is sent until the modem says OK to it.
+  AwaitAnswer(kModemAnswerLimitMs, false);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    line_->Write(Sendable(settings.BlockHangUp) + "\r");
+    if (AwaitAnswer(kModemAnswerLimitMs, true)) return;
+  }
 }
 
 void ModemListener::Stop(const ModemParams& params, const ModemSettings& settings) {

@@ -63,6 +63,8 @@ class ModemListener {
   // Sends command + CR and waits for OK; ERROR or silence throws with advice.
   void Command(const std::string& command, const std::string& advice);
   void Feed(const std::string& bytes, Heard& heard);
+  // Waits up to limitMs for OK (or, unless okOnly, any word of the modem's); false without.
+  bool AwaitAnswer(int limitMs, bool okOnly);
 
   SerialPorts& ports_;
   Clock& clock_;
