@@ -133,23 +133,26 @@ TEST(ExchangeTest, VCardCorpusGivesTheirEntries) {
         "Grzegorz|Brzeczyszczykiewicz-||||||+48225550102||+48 22 555 01 02 ext. 1234; A "
         "comment that is far too long for the s"},
        "added 3 entries; 7 notes above",
-       {"entry 1 (" + kData + "service_30.vcf card 1): Phone written as +34600555010 to fit, "
-        "every digit kept",
+       {"Phone written in a shorter form to fit, every digit kept: 1 entry, entry 1 (" + kData +
+        "service_30.vcf card 1) as +34600555010",
         "entry 3 (" + kData + "service_30.vcf card 2): Phone holds +48225550102, as much as "
         "fits: no form of the number keeps every digit in 14 characters; the whole number "
         "starts Comment",
         "entry 1 (" + kData + "service_30.vcf card 1): Comment cut to 68 characters: NOTE cut short"}},
       // Folded lines (one folded with a tab), a quoted parameter holding a colon, tel: URIs,
-      // FN alone; Greek letters code page 437 has stay, the others become their Latin letters.
+      // FN alone; a Greek name is written in Latin letters as a whole word, though code page
+      // 437 has two of its letters.
       {"groups_40.vcf",
        {"Zo\x89|Ashworth|12 Long Lane||Leeds|West Yorkshire|LS1 4AB|+441135550100|"
         "United Kingdom|work; First line of a note that a contacts program folded because it",
         "Zo\x89|Ashworth|12 Long Lane||Leeds|West Yorkshire|LS1 4AB|+447700900123|"
         "United Kingdom|cell; First line of a note that a contacts program folded because it",
-        "Alex\xE0n\xEBros|||||||+302105550100||fax; Example Corp., R&D"},
-       "added 3 entries; 4 notes above",
+        "Al\x82xandros|||||||+302105550100||fax; Example Corp., R&D"},
+       "added 3 entries; 5 notes above",
        {"not kept: the other names, prefix or suffix of N (" + kData +
-        "groups_40.vcf card 1); X-ABADR (" + kData + "groups_40.vcf card 1)"}},
+        "groups_40.vcf card 1); X-ABADR (" + kData + "groups_40.vcf card 1)",
+        "words of other scripts written in Latin letters: 1 word, in entry 3 (" + kData +
+            "groups_40.vcf card 2), FirstName"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -229,7 +232,8 @@ TEST(ExchangeTest, LongNumbersKeepEveryDigitForTheRegion) {
       phones.push_back(parts[7] + (parts[9].empty() ? "" : "|" + parts[9]));
     }
     EXPECT_EQ(phones, c.phones);
-    EXPECT_NE(err.find("entry 1 (in.csv line 2): Phone written as " + c.phones[0].substr(0, 13)),
+    EXPECT_NE(err.find("Phone written in a shorter form to fit, every digit kept: 3 entries, "
+                       "the first entry 1 (in.csv line 2) as " + c.phones[0].substr(0, 13)),
               std::string::npos)
         << err;
     EXPECT_NE(err.find("entry 4 (in.csv line 5): Phone holds " +
@@ -256,7 +260,7 @@ TEST(ExchangeTest, CsvCases) {
       {"columns in any order and case, a missing column, extra columns",
        "phone,Email,last name,FIRST_NAME,Birthday,Shoe size\n555-0101,a@b.c,Lee,Kim,1990-01-01,9\n",
        {"Kim|Lee||||||555-0101||a@b.c; 1990-01-01"},
-       "column \"Shoe size\" names nothing the phone book keeps"},
+       "in.csv: 1 column names nothing the phone book keeps, ignored: \"Shoe size\"\n"},
       {"short and long rows, leading blanks kept, a row of empty cells skipped",
        "\xEF\xBB\xBF"
        "FirstName,LastName,City\r\n  Ann\r\n,,\r\nBo,Li,Rome,extra,cells\r\n",
@@ -360,7 +364,10 @@ TEST(ExchangeTest, ValuesComeInWholeOrTheNotesSaySo) {
        "entry 1 (in.vcf card 1): LastName: 2 control characters made blank"},
       {"nothing but control characters", "N:\x01;\x02\r\n", {},
        "in.vcf card 1: nothing but control characters; skipped"},
-      {"a letter code page 437 lacks", "N:\xE4\xB8\xAD;Ann\r\n", {"Ann|?||||||||"},
+      {"a word of another script", "N:\xE4\xB8\xAD;Ann\r\n", {"Ann|zhong||||||||"},
+       "words of other scripts written in Latin letters: 1 word, in entry 1 (in.vcf card 1), "
+       "LastName"},
+      {"a sign that has no letters", "N:\xE2\x98\x8E;Ann\r\n", {"Ann|?||||||||"},
        "LastName: 1 character that code page 437 lacks made \"?\""},
   };
   for (const Case& c : cases) {
