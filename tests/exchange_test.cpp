@@ -133,7 +133,7 @@ TEST(ExchangeTest, VCardCorpusGivesTheirEntries) {
         "Grzegorz|Brzeczyszczykiewicz-||||||+48225550102||+48 22 555 01 02 ext. 1234; A "
         "comment that is far too long for the s"},
        "added 3 entries; 7 notes above",
-       {"Phone written in a shorter form to fit, every digit kept: 1 entry, entry 1 (" + kData +
+       {"Phone written in a shorter form to fit, every digit kept, in 1 entry: entry 1 (" + kData +
         "service_30.vcf card 1) as +34600555010",
         "entry 3 (" + kData + "service_30.vcf card 2): Phone holds +48225550102, as much as "
         "fits: no form of the number keeps every digit in 14 characters; the whole number "
@@ -151,7 +151,7 @@ TEST(ExchangeTest, VCardCorpusGivesTheirEntries) {
        "added 3 entries; 5 notes above",
        {"not kept: the other names, prefix or suffix of N (" + kData +
         "groups_40.vcf card 1); X-ABADR (" + kData + "groups_40.vcf card 1)",
-        "words of other scripts written in Latin letters: 1 word, in entry 3 (" + kData +
+        "words of other scripts written in Latin letters in 1 entry: entry 3 (" + kData +
             "groups_40.vcf card 2), FirstName"}},
   };
   for (const Case& c : cases) {
@@ -165,6 +165,202 @@ TEST(ExchangeTest, VCardCorpusGivesTheirEntries) {
     for (const std::string& note : c.notes) {
       EXPECT_NE(outcome.Notes().find("bluefern: " + note), std::string::npos)
           << note << " in " << outcome.err;
+    }
+  }
+}
+
+// The fields of the phone book's entries as UTF-8, "|" between them.
+std::vector<std::string> BookText() {
+  std::vector<std::string> out;
+  for (const std::string& fields : BookFields()) out.push_back(Utf8FromCp437(fields));
+  return out;
+}
+
+// Files as Google Contacts, desktop Outlook (UTF-8 and its ANSI code page), Thunderbird, an
+// Android phone (vCard 2.1, quoted-printable), an iPhone (3.0) and a CardDAV server (4.0)
+// write them, in ten languages, each read end to end: every field of every entry, and the
+// notes a person reads.
+struct ExporterCase {
+  std::string file;
+  std::vector<std::string> entries;  // UTF-8
+  std::string summary;
+  std::vector<std::string> notes;  // each on a line of its own, without "bluefern: "
+  std::string tel;                 // a TEL line of the vCard 4.0 export of the entries
+};
+
+const std::vector<ExporterCase>& ExporterCases() {
+  static const std::vector<ExporterCase> cases = {
+      // The home address of two (the second street line to Address2), e-mails and numbers
+      // split at " ::: ", the type of each number from its type column.
+      {"google.csv",
+       {"Jürgen|Müller|Gartenweg 3|Hinterhaus|Bonn|NRW|53111|+491715550100|Deutschland|"
+        "mobile; jm@example.de; jm@example.com; Messe Köln; 1970-05-14",
+        "Jürgen|Müller|Gartenweg 3|Hinterhaus|Bonn|NRW|53111|0221 5550101|Deutschland|"
+        "work; jm@example.de; jm@example.com; Messe Köln; 1970-05-14",
+        "Jürgen|Müller|Gartenweg 3|Hinterhaus|Bonn|NRW|53111|0221 5550102|Deutschland|"
+        "work; jm@example.de; jm@example.com; Messe Köln; 1970-05-14",
+        "Ana María|Ortiz|Calle del Sol 5|Piso 3|Sevilla|Andalucía|41001|+34600555010|España|"
+        "mobile; Ortiz & Hijos; Gerente; https://ortiz.example",
+        "François|Lefèvre||||||01 23 45 67 89||home; f.lefevre@example.fr"},
+       "added 5 entries; 3 notes above",
+       {"google.csv: 35 columns name nothing the phone book keeps, ignored: \"Name\", "
+        "\"Additional Name\", \"Yomi Name\"",
+        "not kept: a second address (google.csv line 2)",
+        "Phone written in a shorter form to fit, every digit kept, in 2 entries, the first "
+        "entry 1 (google.csv line 2) as +491715550100"},
+       "item1.TEL;VALUE=text;TYPE=cell:+491715550100\r\nitem1.X-ABLabel:mobile\r\n"},
+      // Every number column a number (Callback, ISDN, Telex too), the home address before
+      // the business one, no e-mail display name, no birthday "0/0/00".
+      {"outlook_utf8.csv",
+       {"Jürgen|Weiß|Gartenstraße 12|Hinterhaus|Grünwald|Bayern|82031|089 5550109|Deutschland|"
+        "business fax; juergen@example.de; Weiß GmbH; Meister; ab 6 Uhr",
+        "Jürgen|Weiß|Gartenstraße 12|Hinterhaus|Grünwald|Bayern|82031|089 5550100|Deutschland|"
+        "business; juergen@example.de; Weiß GmbH; Meister; ab 6 Uhr",
+        "Jürgen|Weiß|Gartenstraße 12|Hinterhaus|Grünwald|Bayern|82031|089 5550103|Deutschland|"
+        "callback; juergen@example.de; Weiß GmbH; Meister; ab 6 Uhr",
+        "Jürgen|Weiß|Gartenstraße 12|Hinterhaus|Grünwald|Bayern|82031|089 5550101|Deutschland|"
+        "home; juergen@example.de; Weiß GmbH; Meister; ab 6 Uhr",
+        "Jürgen|Weiß|Gartenstraße 12|Hinterhaus|Grünwald|Bayern|82031|089 5550104|Deutschland|"
+        "isdn; juergen@example.de; Weiß GmbH; Meister; ab 6 Uhr",
+        "Jürgen|Weiß|Gartenstraße 12|Hinterhaus|Grünwald|Bayern|82031|0171 5550102|Deutschland|"
+        "mobile; juergen@example.de; Weiß GmbH; Meister; ab 6 Uhr",
+        "Jürgen|Weiß|Gartenstraße 12|Hinterhaus|Grünwald|Bayern|82031|5550105|Deutschland|"
+        "telex; juergen@example.de; Weiß GmbH; Meister; ab 6 Uhr",
+        "Hélène|Dubois|12 rue de la Paix||Paris||75002|06 12 34 56 78|France|"
+        "mobile; helene@example.fr; 7/14/1980"},
+       "added 8 entries; 2 notes above",
+       {"not kept: a second address (outlook_utf8.csv line 2)"},
+       "item1.TEL;VALUE=text;TYPE=work,fax:089 5550109\r\nitem1.X-ABLabel:business fax\r\n"},
+      {"outlook_ansi.csv",
+       {},  // the same entries as outlook_utf8.csv
+       "added 8 entries; 3 notes above",
+       {"outlook_ansi.csv is not UTF-8: read as Windows-1252, the code page Windows programs "
+        "write in Western Europe and the Americas"},
+       "TEL;VALUE=text;TYPE=home:089 5550101\r\n"},
+      // Thunderbird's three birthday columns as one date, the comma that ends every line.
+      {"thunderbird.csv",
+       {"Lukasz|Wójcik|ul. Dluga 5|m. 12|Gdansk|pomorskie|80-831|22 555 01 00|Polska|"
+        "work; lukasz@example.pl; Przyklad sp. z o.o.; 1985-03-07",
+        "Lukasz|Wójcik|ul. Dluga 5|m. 12|Gdansk|pomorskie|80-831|600 100 200|Polska|"
+        "mobile; lukasz@example.pl; Przyklad sp. z o.o.; 1985-03-07",
+        "Jirí|Novák|Václavské námestí 1||Praha||110 00|555 0198|Cesko|fax; --12-24",
+        "Jirí|Novák|Václavské námestí 1||Praha||110 00|555 0199|Cesko|pager; --12-24"},
+       "added 4 entries; 2 notes above",
+       {"thunderbird.csv: 8 columns name nothing the phone book keeps, ignored: \"Display "
+        "Name\", \"Nickname\", \"Screen Name\", \"Department\", \"Custom 1\", \"Custom 2\", "
+        "\"Custom 3\", \"Custom 4\"",
+        "not kept: a second address (thunderbird.csv line 2)"},
+       "TEL;VALUE=text;TYPE=pager:555 0199\r\n"},
+      // Soft line breaks whose next line starts with a blank that is the value's, a label of
+      // the phone's own in UTF-8, Cyrillic in Latin letters.
+      {"android_21.vcf",
+       {"Malgorzata|Kowalska|ul. Wigury 17||Warszawa||02-091|601 234 567|Polska|"
+        "cell; m.kowalska@example.pl; Kod do bramy: Code 2580#",
+        "Malgorzata|Kowalska|ul. Wigury 17||Warszawa||02-091|22 555 01 23|Polska|"
+        "home; m.kowalska@example.pl; Kod do bramy: Code 2580#",
+        "Malgorzata|Kowalska|ul. Wigury 17||Warszawa||02-091|29 555 01 24|Polska|"
+        "dzialka; m.kowalska@example.pl; Kod do bramy: Code 2580#",
+        "Pëtr|Ivanov||||||495 555-01-00||work; Romaska",
+        "Pëtr|Ivanov||||||495 555-01-01||work fax; Romaska"},
+       "added 5 entries; 2 notes above",
+       {"not kept: PHOTO (android_21.vcf card 1)",
+        "words of other scripts written in Latin letters in 2 entries, the first entry 4 "
+        "(android_21.vcf card 2), FirstName"},
+       "TEL;VALUE=text;TYPE=work,fax:495 555-01-01\r\n"},
+      // Greek a word at a time, Apple's labels, a company's card whole in LastName.
+      {"iphone_30.vcf",
+       {"Giorgos|Papadópoulos|Odós Ermoú 12||Athena||105 63|694 123 4567|Elláda|"
+        "cell; giorgos@example.gr; 1975-03-01",
+        "Giorgos|Papadópoulos|Odós Ermoú 12||Athena||105 63|210 555 0100|Elláda|"
+        "main; giorgos@example.gr; 1975-03-01",
+        "Giorgos|Papadópoulos|Odós Ermoú 12||Athena||105 63|210 555 0101|Elláda|"
+        "work fax; giorgos@example.gr; 1975-03-01",
+        "|Anadolu Ticaret A.S.||||||212 555 0100||work; Anadolu Ticaret A.S., Satis",
+        "Ayse|Yilmaz||||||532 555 0101||yazlik; Dogum günü, Mayis"},
+       "added 5 entries; 2 notes above",
+       {"not kept: X-ABADR (iphone_30.vcf card 1)",
+        "words of other scripts written in Latin letters in 3 entries, the first entry 1 "
+        "(iphone_30.vcf card 1), FirstName"},
+       "item1.TEL;VALUE=text;TYPE=voice:210 555 0100\r\nitem1.X-ABLabel:main\r\n"},
+      // tel: links, a group's card skipped, an organisation's name whole, Chinese.
+      {"carddav_40.vcf",
+       {"Åsa|Öberg|Storgatan 1||Stockholm||111 22|+4685550100|Sverige|home; asa@example.se",
+        "Åsa|Öberg|Storgatan 1||Stockholm||111 22|+46705550101|Sverige|"
+        "cell text; asa@example.se",
+        "|ACME Widgets Ltd.||||||+442079460000||work; ACME Widgets Ltd.; https://acme.example",
+        "xiao míng|wáng||||||138 0013 8000||cell"},
+       "added 4 entries; 2 notes above",
+       {"carddav_40.vcf card 2 is a group (KIND:group), which names other cards and holds no "
+        "entry; skipped",
+        "words of other scripts written in Latin letters in 1 entry: entry 4 "
+        "(carddav_40.vcf card 4), FirstName"},
+       "TEL;VALUE=text;TYPE=cell,text:+46705550101\r\n"},
+  };
+  return cases;
+}
+
+TEST(ExchangeTest, ExportersFilesGiveEveryField) {
+  std::vector<std::string> outlook;
+  for (const ExporterCase& c : ExporterCases()) {
+    SCOPED_TRACE(c.file);
+    ScratchDirectory dir;
+    std::filesystem::copy_file(kData + c.file, c.file);
+    Outcome outcome = Import({c.file});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.Summary(), "bluefern: " + c.summary);
+    if (c.file == "outlook_utf8.csv") outlook = c.entries;
+    EXPECT_EQ(BookText(), c.entries.empty() ? outlook : c.entries);
+    std::string notes = outcome.Notes();
+    for (const std::string& note : c.notes) {
+      EXPECT_NE(notes.find("bluefern: " + note), std::string::npos) << note << " in " << notes;
+    }
+    // The columns a file's header names in vain are one line.
+    std::size_t ignored = 0;
+    for (std::size_t at = 0; (at = notes.find("ignored", at)) != std::string::npos; ++at) {
+      ++ignored;
+    }
+    EXPECT_LE(ignored, 1u) << notes;
+  }
+}
+
+// Each exporter's entries exported as vCard 4.0 and 3.0, CSV and a vdir and imported into an
+// empty phone book come back byte for byte: the type of each number goes out as its TEL's
+// TYPE (and a label where the word is not a TYPE of the version) and comes back the same.
+TEST(ExchangeTest, ExportersEntriesComeBackFromEveryExport) {
+  for (const ExporterCase& c : ExporterCases()) {
+    ScratchDirectory dir;
+    ASSERT_EQ(Import({kData + c.file}).status, 0);
+    std::vector<std::uint8_t> book = ReadBytes(kPhoneBookName);
+    for (const char* target : {"out.vcf", "out3.vcf", "out.csv", "vdir/"}) {
+      SCOPED_TRACE(c.file + " to " + target);
+      WriteText(kPhoneBookName, std::string(book.begin(), book.end()));
+      ExchangeRequest out;
+      out.exportPath = target;
+      if (std::string(target) == "out3.vcf") out.version = VCardVersion::k3;
+      ASSERT_EQ(RunRequest(out).status, 0);
+      if (std::string(target) == "out.vcf") {
+        EXPECT_NE(testing::ReadText("out.vcf").find("\r\n" + c.tel), std::string::npos)
+            << testing::ReadText("out.vcf");
+      }
+      WriteText(kPhoneBookName, "");
+      Outcome back = Import({target});
+      ASSERT_EQ(back.status, 0) << back.err;
+      EXPECT_EQ(back.Notes(), "");
+      std::vector<std::uint8_t> now = ReadBytes(kPhoneBookName);
+      if (std::string(target).ends_with('/')) {
+        std::vector<std::string> a, b;
+        for (std::size_t i = 0; i < book.size(); i += kRecordBytes) {
+          a.emplace_back(book.begin() + i, book.begin() + i + kRecordBytes);
+        }
+        for (std::size_t i = 0; i < now.size(); i += kRecordBytes) {
+          b.emplace_back(now.begin() + i, now.begin() + i + kRecordBytes);
+        }
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        EXPECT_EQ(b, a);
+      } else {
+        EXPECT_EQ(now, book);
+      }
     }
   }
 }
@@ -232,7 +428,7 @@ TEST(ExchangeTest, LongNumbersKeepEveryDigitForTheRegion) {
       phones.push_back(parts[7] + (parts[9].empty() ? "" : "|" + parts[9]));
     }
     EXPECT_EQ(phones, c.phones);
-    EXPECT_NE(err.find("Phone written in a shorter form to fit, every digit kept: 3 entries, "
+    EXPECT_NE(err.find("Phone written in a shorter form to fit, every digit kept, in 3 entries, "
                        "the first entry 1 (in.csv line 2) as " + c.phones[0].substr(0, 13)),
               std::string::npos)
         << err;
@@ -365,7 +561,7 @@ TEST(ExchangeTest, ValuesComeInWholeOrTheNotesSaySo) {
       {"nothing but control characters", "N:\x01;\x02\r\n", {},
        "in.vcf card 1: nothing but control characters; skipped"},
       {"a word of another script", "N:\xE4\xB8\xAD;Ann\r\n", {"Ann|zhong||||||||"},
-       "words of other scripts written in Latin letters: 1 word, in entry 1 (in.vcf card 1), "
+       "words of other scripts written in Latin letters in 1 entry: entry 1 (in.vcf card 1), "
        "LastName"},
       {"a sign that has no letters", "N:\xE2\x98\x8E;Ann\r\n", {"Ann|?||||||||"},
        "LastName: 1 character that code page 437 lacks made \"?\""},

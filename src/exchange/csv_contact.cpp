@@ -93,7 +93,7 @@ std::optional<CommentKind> CommentKindNamed(const std::string& name,
   if (OneOf(name, {"birthday", "bday", "dateofbirth", "birthdate"})) {
     return CommentKind::kBirthday;
   }
-  if (OneOf(name, {"webpage", "webpage1", "website", "url", "homepage", "website1value",
+  if (OneOf(name, {"webpage", "webpage1", "webpage2", "website", "url", "homepage", "website1value",
                    "web"})) {
     return CommentKind::kUrl;
   }
@@ -286,10 +286,11 @@ std::optional<CsvColumns> ColumnsOfHeader(const std::vector<std::string>& header
         column.role = Role::kField;
         column.field = k;
       }
+    } else if (ReadAsAddress(words, column) || ReadAsBirthday(words, column)) {
+      // "Birth Day" is a part of a date, not a birthday of its own.
     } else if (std::optional<CommentKind> kind = CommentKindNamed(name, words)) {
       column.role = Role::kComment;
       column.kind = *kind;
-    } else if (ReadAsAddress(words, column) || ReadAsBirthday(words, column)) {
     } else if (NamesNumber(words) && !Has(words, {"type", "label"})) {
       column.role = Role::kNumber;
       for (const std::string& word : words) {

@@ -83,12 +83,10 @@ class Importer {
   // The changes that lose nothing, counted over the whole import: one line each.
   void NoteCounts() {
     if (shortened_.times > 0) {
-      Note("Phone written in a shorter form to fit, every digit kept: " +
-           shortened_.Said("entry", "entries", ""));
+      Note("Phone written in a shorter form to fit, every digit kept, " + shortened_.Said());
     }
     if (transliterated_.times > 0) {
-      Note("words of other scripts written in Latin letters: " +
-           transliterated_.Said("word", "words", "in "));
+      Note("words of other scripts written in Latin letters " + transliterated_.Said());
     }
   }
 
@@ -110,9 +108,10 @@ class Importer {
       if (times == 0) first = where;
       times += n;
     }
-    // "1 entry, entry 7 (...)", "3 entries, the first entry 7 (...)".
-    std::string Said(const char* one, const char* many, const char* in) const {
-      return Plural(times, one, many) + (times == 1 ? ", " : ", the first ") + in + first;
+    // "in 1 entry: entry 7 (...)", "in 3 entries, the first entry 7 (...)".
+    std::string Said() const {
+      return "in " + Plural(times, "entry", "entries") + (times == 1 ? ": " : ", the first ") +
+             first;
     }
   };
 
@@ -222,8 +221,8 @@ class Importer {
           "entry " + std::to_string(base_ + static_cast<RecordNumber>(records_.size()));
       for (const auto& [k, changes] : entry.changedFields) {
         if (changes.transliterated > 0) {
-          transliterated_.Add(static_cast<std::size_t>(changes.transliterated),
-                              entryName + " (" + where + "), " + kFields[k - 1].name);
+          transliterated_.Add(1, entryName + " (" + where + "), " + kFields[k - 1].name);
+          break;
         }
       }
       for (std::string change : entry.Changes()) {

@@ -48,8 +48,9 @@ constexpr PropertyUse kProperties[] = {
     {"UID", Use::kAboutTheCard},
     {"REV", Use::kAboutTheCard},
     {"KIND", Use::kAboutTheCard},
-    // Apple's name for KIND in version 3.0.
+    // Apple's name for KIND in version 3.0, and its mark of a company's card.
     {"X-ADDRESSBOOKSERVER-KIND", Use::kAboutTheCard},
+    {"X-ABSHOWAS", Use::kAboutTheCard},
 };
 
 const PropertyUse* UseOf(const std::string& name) {
@@ -59,12 +60,12 @@ const PropertyUse* UseOf(const std::string& name) {
   return nullptr;
 }
 
-// The card's KIND (4.0, or Apple's 3.0 property), lower case: "individual" when none.
+// The card's KIND (4.0, or Apple's 3.0 properties), lower case: "individual" when none.
 std::string KindOf(const VCard& card) {
   for (const VCardProperty& property : card.properties) {
-    if (property.name == "KIND" || property.name == "X-ADDRESSBOOKSERVER-KIND") {
-      return Lower(TrimBlanksAndTabs(property.Text()));
-    }
+    std::string value = Lower(TrimBlanksAndTabs(property.Text()));
+    if (property.name == "KIND" || property.name == "X-ADDRESSBOOKSERVER-KIND") return value;
+    if (property.name == "X-ABSHOWAS" && value == "company") return "org";
   }
   return "individual";
 }
