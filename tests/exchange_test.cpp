@@ -467,6 +467,21 @@ TEST(ExchangeTest, CsvCases) {
        {"Jos\x82|L\xA2"
         "dz||||||||"},
        ""},
+      {"plain address columns",
+       "Name,Street,Zip Code,State/Province,City,Phone\nAnn,1 Elm St,12345,Ohio,Troy,555\n",
+       {"||1 Elm St||Troy|Ohio|12345|555||"},
+       "in.csv: 1 column names nothing the phone book keeps, ignored: \"Name\"\n"},
+      {"Google's labels instead of types, an address whose label says home",
+       "First Name,Phone 1 - Label,Phone 1 - Value,Address 1 - Label,Address 1 - City,"
+       "Address 2 - Label,Address 2 - City\nAnn,Work Fax,555,Work,Leeds,Home,York\n",
+       {"Ann||||York|||555||work fax"},
+       "not kept: a second address (in.csv line 2)"},
+      {"birthdays in three columns, whole or not at all",
+       "First Name,Birth Year,Birth Month,Birth Day\nAnn,1980,1,2\nBo,1990,,\nCy,,,5\n"
+       "Di,19x0,1,2\n",
+       {"Ann|||||||||1980-01-02", "Bo|||||||||1990", "Cy|||||||||", "Di|||||||||"},
+       "not kept: Birth Year, Birth Month and Birth Day that make no date (2 times, the first "
+       "in.csv line 4)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -579,6 +594,99 @@ TEST(ExchangeTest, ValuesComeInWholeOrTheNotesSaySo) {
       EXPECT_NE(outcome.err.find(c.note), std::string::npos) << outcome.err;
     }
   }
+}
+
+// Names from the files (the file's own, a column's, a property's) reach the terminal with
+// their control bytes escaped: no title set, no colour, no line forged.
+TEST(ExchangeTest, NamesInTheNotesCannotDriveTheTerminal) {
+  ScratchDirectory dir;
+  WriteText("in\nbluefern: added 99 entries.csv",
+            "FirstName,\x1B]0;owned\x07,Phone\r\nAnn,x,555\r\n");
+  WriteText("card.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Bo\r\nX-\x1B[31mRED:1\r\n"
+                        "X-\xC2\x9B" "2J:2\r\nEND:VCARD\r\n");
+  Outcome outcome = Import({"in\nbluefern: added 99 entries.csv", "card.vcf"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err,
+            "bluefern: in\\x0abluefern: added 99 entries.csv: 1 column names nothing the phone "
+            "book keeps, ignored: \"\\x1b]0;owned\\x07\"\n"
+            "bluefern: not kept: X-\\x1b[31MRED (card.vcf card 1); X-\\xc2\\x9b2J (card.vcf "
+            "card 1)\n"
+            "bluefern: added 2 entries; 2 notes above\n");
+  WriteText("bad\x1B[2J.vcf", "plain text");
+  Outcome refused = Import({"bad\x1B[2J.vcf"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err.find('\x1B'), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("bad\\x1b[2J.vcf is neither"), std::string::npos) << refused.err;
+}
+
+// Values that a card writes in ways of its own: the kind of card, a name repeating a value.
+TEST(ExchangeTest, KindsOfCardsAndTheirNames) {
+  struct Case {
+    const char* name;
+    std::string cards;
+    std::vector<std::string> entries;
+    std::string note;  // found on the error stream, when not empty
+  } cases[] = {
+      {"an organisation's card keeps its name whole, a person's is split",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:ACME Widgets Ltd.\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann Lee\r\nEND:VCARD\r\n",
+       {"|ACME Widgets Ltd.||||||||", "Ann|Lee||||||||"},
+       ""},
+      {"Apple's groups are no entries", 
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nX-ADDRESSBOOKSERVER-KIND:group\r\nFN:Friends\r\n"
+       "X-ADDRESSBOOKSERVER-MEMBER:urn:uuid:1\r\nEND:VCARD\r\n",
+       {},
+       "in.vcf card 1 is a group (KIND:group), which names other cards and holds no entry; "
+       "skipped"},
+      {"an FN that only repeats the number, the note or the address names nobody",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:555-0100\r\nTEL:555-0100\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:Leeds\r\nADR:;;;Leeds;;;\r\nEND:VCARD\r\n",
+       {"|||||||555-0100||", "||||Leeds|||||"},
+       ""},
+      {"a 2.1 label of the phone's own, not UTF-8",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nTEL;X-B\xFCro:555\r\nEND:VCARD\r\n",
+       {"Ann|Lee||||||555||b\x81ro"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    WriteText("in.vcf", c.cards);
+    Outcome outcome = Import({"in.vcf"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(BookFields(), c.entries);
+    if (c.note.empty()) {
+      EXPECT_EQ(outcome.Notes(), "");
+    } else {
+      EXPECT_NE(outcome.err.find(c.note), std::string::npos) << outcome.err;
+    }
+  }
+}
+
+// An entry without a name is shown on a phone by its number (or its Comment or address): the
+// card's FN, which the import does not read back as a name.
+TEST(ExchangeTest, NamelessEntriesHaveACardName) {
+  ScratchDirectory dir;
+  std::vector<PhoneRecord> book = {RecordFromValues({"", "", "", "", "", "", "", "555-0100",
+                                                     "", "cell; night"}).record,
+                                   RecordFromValues({"", "", "", "", "", "", "", "", "",
+                                                     "only a note"}).record,
+                                   RecordFromValues({"", "", "", "", "Leeds"}).record};
+  WritePhoneBook(book);
+  ExchangeRequest out;
+  out.exportPath = "out.vcf";
+  ASSERT_EQ(RunRequest(out).status, 0);
+  std::string text = testing::ReadText("out.vcf");
+  for (const char* fn : {"\r\nFN:555-0100\r\n", "\r\nFN:only a note\r\n", "\r\nFN:Leeds\r\n"}) {
+    EXPECT_NE(text.find(fn), std::string::npos) << fn << " in " << text;
+  }
+  EXPECT_NE(text.find("\r\nTEL;VALUE=text;TYPE=cell:555-0100\r\nNOTE:night\r\n"),
+            std::string::npos)
+      << text;
+  std::vector<std::string> before = BookFields();
+  WriteText(kPhoneBookName, "");
+  ASSERT_EQ(Import({"out.vcf"}).status, 0);
+  EXPECT_EQ(BookFields(), before);
 }
 
 // A spreadsheet's "Unicode text" is UTF-16 with a byte-order mark: read. Without the mark,

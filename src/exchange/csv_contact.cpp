@@ -400,9 +400,9 @@ Contact ContactOfRow(const CsvColumns& columns, const CsvRow& row) {
   ChooseAddress(addresses, contact);
   if (birthColumns && std::any_of(birth.begin(), birth.end(), HasText)) {
     if (std::optional<std::string> date = DateOf(birth)) {
-      contact.parts.push_back({CommentKind::kBirthday, "Birth Year, Birth Month, Birth Day", *date});
+      contact.parts.push_back({CommentKind::kBirthday, "the birthday", *date});
     } else {
-      contact.notKept.push_back("a birthday without its month and day");
+      contact.notKept.push_back("Birth Year, Birth Month and Birth Day that make no date");
     }
   }
   return contact;
