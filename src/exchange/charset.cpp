@@ -1,5 +1,6 @@
 #include "exchange/charset.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <unordered_map>
@@ -130,8 +131,20 @@ std::string Utf8FromCp437(std::string_view cp437) {
 }
 
 std::string Cp437FromUtf8(std::string_view utf8, TextChanges* changes) {
-  const std::u32string text = Decoded(utf8);
   TextChanges seen;
+  // Plain ASCII, most of what an import reads, is code page 437 already.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) {
+    std::string out(utf8);
+    for (char& c : out) {
+      if (c < 32 || c == 127) {
+        if (c != '\t' && c != '\r' && c != '\n') ++seen.controls;
+        c = ' ';
+      }
+    }
+    if (changes != nullptr) *changes = seen;
+    return out;
+  }
+  const std::u32string text = Decoded(utf8);
   const Cp437Tables& tables = Tables();
   std::string out;
   out.reserve(text.size());
