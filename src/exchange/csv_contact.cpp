@@ -57,9 +57,8 @@ bool OneOf(const std::string& name, std::initializer_list<const char*> any) {
 }
 
 bool IsDigits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The field (1 to 10) a header cell names, or 0. Phone and Comment are read as a number and
@@ -110,15 +109,12 @@ bool NamesNumber(const std::vector<std::string>& words) {
 std::optional<AddressPart> AddressPartNamed(const std::string& rest) {
   using P = AddressPart;
   static const std::pair<const char*, AddressPart> kParts[] = {
-      {"street", P::kStreet},         {"address", P::kStreet},
-      {"street 2", P::kStreet2},      {"address 2", P::kStreet2},
-      {"street 3", P::kStreet3},      {"extended address", P::kExtended},
-      {"po box", P::kPoBox},          {"address po box", P::kPoBox},
-      {"city", P::kCity},             {"state", P::kState},
-      {"region", P::kState},          {"province", P::kState},
-      {"postal code", P::kZip},       {"zip code", P::kZip},
-      {"zipcode", P::kZip},           {"zip", P::kZip},
-      {"country", P::kCountry},       {"country region", P::kCountry},
+      {"street", P::kStreet},     {"address", P::kStreet},       {"street 2", P::kStreet2},
+      {"address 2", P::kStreet2}, {"street 3", P::kStreet3},     {"extended address", P::kExtended},
+      {"po box", P::kPoBox},      {"address po box", P::kPoBox}, {"city", P::kCity},
+      {"state", P::kState},       {"region", P::kState},         {"province", P::kState},
+      {"postal code", P::kZip},   {"zip code", P::kZip},         {"zipcode", P::kZip},
+      {"zip", P::kZip},           {"country", P::kCountry},      {"country region", P::kCountry},
   };
   for (const auto& [words, part] : kParts) {
     if (rest == words) return part;
@@ -152,10 +148,14 @@ bool ReadAsAddress(const std::vector<std::string>& words, CsvColumn& column) {
 
 bool ReadAsBirthday(const std::vector<std::string>& words, CsvColumn& column) {
   if (words.size() != 2 || words[0] != "birth") return false;
-  if (words[1] == "year") column.datePart = DatePart::kYear;
-  else if (words[1] == "month") column.datePart = DatePart::kMonth;
-  else if (words[1] == "day") column.datePart = DatePart::kDay;
-  else return false;
+  if (words[1] == "year")
+    column.datePart = DatePart::kYear;
+  else if (words[1] == "month")
+    column.datePart = DatePart::kMonth;
+  else if (words[1] == "day")
+    column.datePart = DatePart::kDay;
+  else
+    return false;
   column.role = Role::kBirthday;
   return true;
 }
@@ -213,8 +213,8 @@ void ChooseAddress(const std::vector<RowAddress>& addresses, Contact& contact) {
   for (const RowAddress& address : addresses) {
     if (!address.Any()) continue;
     bool home = address.name == "home" || Lower(address.type).find("home") != std::string::npos;
-    if (chosen == nullptr || (home && chosen->name != "home" &&
-                              Lower(chosen->type).find("home") == std::string::npos)) {
+    if (chosen == nullptr ||
+        (home && chosen->name != "home" && Lower(chosen->type).find("home") == std::string::npos)) {
       chosen = &address;
     }
   }
@@ -243,7 +243,8 @@ std::optional<std::string> DateOf(const std::array<std::string, 3>& parts) {
     if (!part->empty() && !IsDigits(*part)) return std::nullopt;
   }
   auto two = [](const std::string& n) { return n.size() == 1 ? "0" + n : n; };
-  if (!month.empty() && !day.empty()) return (year.empty() ? "-" : year) + "-" + two(month) + "-" + two(day);
+  if (!month.empty() && !day.empty())
+    return (year.empty() ? "-" : year) + "-" + two(month) + "-" + two(day);
   if (!year.empty() && day.empty()) return month.empty() ? year : year + "-" + two(month);
   return std::nullopt;
 }
@@ -268,41 +269,47 @@ std::vector<std::string> Values(const std::string& cell) {
   return values;
 }
 
+// What a header cell names; a second column of a field's name (named says which were met)
+// is ignored. A part of an address or of a birthday ("Birth Day") is read as such before the
+// words that would make it a field or a note.
+CsvColumn ColumnNamed(const std::string& cell, std::array<bool, kFieldCount>& named) {
+  CsvColumn column;
+  column.name = cell;
+  std::string name = Normalised(cell);
+  std::vector<std::string> words = Words(cell);
+  int k = FieldNamed(name);
+  if (k != 0 && k != field::kPhone && k != field::kComment) {
+    if (!named[k - 1]) {
+      named[k - 1] = true;
+      column.role = Role::kField;
+      column.field = k;
+    }
+    return column;
+  }
+  if (ReadAsAddress(words, column) || ReadAsBirthday(words, column)) return column;
+  if (std::optional<CommentKind> kind = CommentKindNamed(name, words)) {
+    column.role = Role::kComment;
+    column.kind = *kind;
+  } else if (NamesNumber(words) && !Has(words, {"type", "label"})) {
+    column.role = Role::kNumber;
+    for (const std::string& word : words) {
+      if (OneOf(word, {"phone", "telephone", "tel", "number", "value"})) continue;
+      if (!column.type.empty()) column.type += ' ';
+      column.type += word;
+    }
+  } else if (NamesNumber(words)) {
+    column.role = Role::kNumberType;
+  }
+  return column;
+}
+
 }  // namespace
 
 std::optional<CsvColumns> ColumnsOfHeader(const std::vector<std::string>& header) {
   CsvColumns result;
   std::array<bool, kFieldCount> named{};
   bool namesAny = false;
-  for (const std::string& cell : header) {
-    CsvColumn column;
-    column.name = cell;
-    std::string name = Normalised(cell);
-    std::vector<std::string> words = Words(cell);
-    int k = FieldNamed(name);
-    if (k != 0 && k != field::kPhone && k != field::kComment) {
-      if (!named[k - 1]) {
-        named[k - 1] = true;
-        column.role = Role::kField;
-        column.field = k;
-      }
-    } else if (ReadAsAddress(words, column) || ReadAsBirthday(words, column)) {
-      // "Birth Day" is a part of a date, not a birthday of its own.
-    } else if (std::optional<CommentKind> kind = CommentKindNamed(name, words)) {
-      column.role = Role::kComment;
-      column.kind = *kind;
-    } else if (NamesNumber(words) && !Has(words, {"type", "label"})) {
-      column.role = Role::kNumber;
-      for (const std::string& word : words) {
-        if (OneOf(word, {"phone", "telephone", "tel", "number", "value"})) continue;
-        if (!column.type.empty()) column.type += ' ';
-        column.type += word;
-      }
-    } else if (NamesNumber(words)) {
-      column.role = Role::kNumberType;
-    }
-    result.columns.push_back(std::move(column));
-  }
+  for (const std::string& cell : header) result.columns.push_back(ColumnNamed(cell, named));
   // "Phone 1 - Type" (or "- Label") says, row by row, what "Phone 1 - Value" is.
   for (std::size_t t = 0; t < result.columns.size(); ++t) {
     if (result.columns[t].role != Role::kNumberType) continue;
@@ -362,7 +369,8 @@ Contact ContactOfRow(const CsvColumns& columns, const CsvRow& row) {
         break;
       case Role::kNumber: {
         std::string type = column.type;
-        if (column.typeColumn >= 0 && static_cast<std::size_t>(column.typeColumn) < row.cells.size()) {
+        if (column.typeColumn >= 0 &&
+            static_cast<std::size_t>(column.typeColumn) < row.cells.size()) {
           // Google marks the first number with "* ".
           type = Lower(row.cells[column.typeColumn]);
           if (type.starts_with("* ")) type.erase(0, 2);

@@ -21,8 +21,17 @@ namespace bluefern {
 
 // The parts of an address as CSV exports name them: "Home Street", "Address 1 - City",
 // "Work ZipCode", "Business Country/Region".
-enum class AddressPart { kStreet, kStreet2, kStreet3, kExtended, kPoBox, kCity, kState, kZip,
-                         kCountry };
+enum class AddressPart {
+  kStreet,
+  kStreet2,
+  kStreet3,
+  kExtended,
+  kPoBox,
+  kCity,
+  kState,
+  kZip,
+  kCountry
+};
 inline constexpr int kAddressParts = 9;
 
 // A birthday in three columns, as Thunderbird writes it.
@@ -40,14 +49,14 @@ struct CsvColumn {
     kBirthday,     // a part of a birthday written in three columns
   };
   Role role = Role::kIgnored;
-  int field = 0;             // kField: 1 to 10, never Phone or Comment
-  std::string type;          // kNumber: the type its name gives ("mobile", "business fax")
-  int typeColumn = -1;       // kNumber: the column that holds its type row by row, if any
-  CommentKind kind{};        // kComment
-  std::string address;       // kAddress, kAddressType: which address ("home", "address 1")
-  AddressPart part{};        // kAddress
-  DatePart datePart{};       // kBirthday
-  std::string name;          // as the header has it
+  int field = 0;        // kField: 1 to 10, never Phone or Comment
+  std::string type;     // kNumber: the type its name gives ("mobile", "business fax")
+  int typeColumn = -1;  // kNumber: the column that holds its type row by row, if any
+  CommentKind kind{};   // kComment
+  std::string address;  // kAddress, kAddressType: which address ("home", "address 1")
+  AddressPart part{};   // kAddress
+  DatePart datePart{};  // kBirthday
+  std::string name;     // as the header has it
 };
 
 struct CsvColumns {

@@ -1,7 +1,6 @@
 // The program's side of the transliterator (latin_letters.h): loads the numbers module the
 // first time and goes to its entries.
 #include "platform/latin_letters.h"
-
 #include "platform/modules.h"
 
 namespace bluefern {
