@@ -234,8 +234,8 @@ const std::vector<ExporterCase>& ExporterCases() {
       {"outlook_ansi.csv",
        {},  // the same entries as outlook_utf8.csv
        "added 8 entries; 3 notes above",
-       {"outlook_ansi.csv is not UTF-8: read as Windows-1252, the code page Windows programs "
-        "write in Western Europe and the Americas"},
+       {"read as Windows-1252, the code page Windows programs write in Western Europe and the "
+        "Americas, as not UTF-8: outlook_ansi.csv\n"},
        "TEL;VALUE=text;TYPE=home:089 5550101\r\n"},
       // Thunderbird's three birthday columns as one date, the comma that ends every line.
       {"thunderbird.csv",
@@ -578,6 +578,10 @@ TEST(ExchangeTest, ValuesComeInWholeOrTheNotesSaySo) {
       {"a word of another script", "N:\xE4\xB8\xAD;Ann\r\n", {"Ann|zhong||||||||"},
        "words of other scripts written in Latin letters in 1 entry: entry 1 (in.vcf card 1), "
        "LastName"},
+      {"a value of a Windows program, in its code page", "N:M\xFCller;J\xFCrgen\r\n",
+       {"J\x81rgen|M\x81ller||||||||"},
+       "read as Windows-1252, the code page Windows programs write in Western Europe and the "
+       "Americas, as not UTF-8: in.vcf\n"},
       {"a sign that has no letters", "N:\xE2\x98\x8E;Ann\r\n", {"Ann|?||||||||"},
        "LastName: 1 character that code page 437 lacks made \"?\""},
   };

@@ -82,6 +82,12 @@ class Importer {
 
   // The changes that lose nothing, counted over the whole import: one line each.
   void NoteCounts() {
+    if (!windows1252_.empty()) {
+      std::string files;
+      for (const std::string& file : windows1252_) files += (files.empty() ? "" : ", ") + file;
+      Note("read as Windows-1252, the code page Windows programs write in Western Europe and "
+           "the Americas, as not UTF-8: " + files);
+    }
     if (shortened_.times > 0) {
       Note("Phone written in a shorter form to fit, every digit kept, " + shortened_.Said());
     }
@@ -115,10 +121,7 @@ class Importer {
     }
   };
 
-  void NoteWindows1252(const std::string& path) {
-    Note(ShownName(path) + " is not UTF-8: read as Windows-1252, the code page Windows "
-                           "programs write in Western Europe and the Americas");
-  }
+  void NoteWindows1252(const std::string& path) { windows1252_.push_back(ShownName(path)); }
 
   void ReadVCardFile(const std::string& rawPath, std::string_view text) {
     const std::string path = ShownName(rawPath);
@@ -270,6 +273,7 @@ class Importer {
   ImportResult result_;
   std::vector<NotKept> notKept_;
   Count shortened_, transliterated_;
+  std::vector<std::string> windows1252_;  // the files read as Windows-1252
 };
 
 }  // namespace
