@@ -621,6 +621,10 @@ TEST(ExchangeTest, NamesInTheNotesCannotDriveTheTerminal) {
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.err.find('\x1B'), std::string::npos) << refused.err;
   EXPECT_NE(refused.err.find("bad\\x1b[2J.vcf is neither"), std::string::npos) << refused.err;
+  Outcome missing = Import({"gone\nbluefern: added 99 entries.csv"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "bluefern: cannot open gone\\x0abluefern: added 99 entries.csv: No "
+                         "such file or directory\n");
 }
 
 // Values that a card writes in ways of its own: the kind of card, a name repeating a value.
