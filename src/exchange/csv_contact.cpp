@@ -67,7 +67,7 @@ int FieldNamed(const std::string& name) {
   if (OneOf(name, {"givenname"})) return field::kFirstName;
   if (OneOf(name, {"familyname", "surname"})) return field::kLastName;
   if (OneOf(name, {"street", "streetaddress"})) return field::kAddress1;
-  if (OneOf(name, {"zipcode", "postalcode", "postcode", "zipcode"})) return field::kZip;
+  if (OneOf(name, {"zipcode", "zip", "postalcode", "postcode"})) return field::kZip;
   if (OneOf(name, {"state/province", "province", "stateorprovince"})) return field::kState;
   for (int k = 1; k <= kFieldCount; ++k) {
     if (name == Normalised(kFields[k - 1].name)) return k;
