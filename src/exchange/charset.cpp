@@ -56,7 +56,7 @@ bool HasLatinBase(char32_t c) {
 }
 
 // The closest code page 437 text for a character it has no code for: its base letter, its
-// plain ASCII form ("TH" for a thorn), or "?".
+// plain ASCII form ("fi" for the ligature, "'" for a typographic apostrophe), or "?".
 std::string Nearest(char32_t c) {
   if (HasLatinBase(c)) return std::string(1, kLatinBase[c - kLatinBaseFirst]);
   std::string one;
@@ -95,7 +95,9 @@ std::u32string Decoded(std::string_view utf8) {
 
 bool IsWordBreak(char32_t c) { return c <= 32 || c == 127; }
 
-// A character of a script that code page 437 does not write: its word goes to Latin letters.
+// A character that code page 437 lacks and that is no accented Latin letter: its word goes
+// to the transliterator, which writes the letters of another script in Latin ones and leaves
+// everything else as it is.
 bool OfAnotherScript(char32_t c, const Cp437Tables& tables) {
   return c >= 128 && c != kMalformed && !HasLatinBase(c) && !tables.codes.contains(c);
 }
