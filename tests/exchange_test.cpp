@@ -584,6 +584,8 @@ TEST(ExchangeTest, ValuesComeInWholeOrTheNotesSaySo) {
        "Americas, as not UTF-8: in.vcf\n"},
       {"a sign that has no letters", "N:\xE2\x98\x8E;Ann\r\n", {"Ann|?||||||||"},
        "LastName: 1 character that code page 437 lacks made \"?\""},
+      {"Greek letters that code page 437 has, a dash that it lacks",
+       "N:\xCE\xA9\xE2\x80\x93\xCE\xA3;Ann\r\n", {"Ann|\xEA-\xE4||||||||"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

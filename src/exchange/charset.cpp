@@ -95,11 +95,13 @@ std::u32string Decoded(std::string_view utf8) {
 
 bool IsWordBreak(char32_t c) { return c <= 32 || c == 127; }
 
-// A character that code page 437 lacks and that is no accented Latin letter: its word goes
-// to the transliterator, which writes the letters of another script in Latin ones and leaves
-// everything else as it is.
+// A letter of another script that code page 437 lacks (the transliterator writes it in
+// Latin letters; a sign or a dash it leaves as it is): its word goes to Latin letters whole.
 bool OfAnotherScript(char32_t c, const Cp437Tables& tables) {
-  return c >= 128 && c != kMalformed && !HasLatinBase(c) && !tables.codes.contains(c);
+  if (c < 128 || c == kMalformed || HasLatinBase(c) || tables.codes.contains(c)) return false;
+  std::string one;
+  AppendUtf8(one, c);
+  return InLatinLetters(one) != one;
 }
 
 // Length of the well-formed UTF-8 sequence at text[at] (1 for ASCII); 0 when there is none.
