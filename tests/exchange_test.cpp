@@ -209,6 +209,16 @@ const std::vector<ExporterCase>& ExporterCases() {
         "Phone written in a shorter form to fit, every digit kept, in 2 entries, the first "
         "entry 1 (google.csv line 2) as +491715550100"},
        "item1.TEL;VALUE=text;TYPE=cell:+491715550100\r\nitem1.X-ABLabel:mobile\r\n"},
+      // Google's newer columns, "- Label" in place of "- Type", "Organization Name".
+      {"google_labels.csv",
+       {"Sanne|de Vries|Keizersgracht 1||Amsterdam|Noord-Holland|1015 CJ|06 12345678|"
+        "Nederland|mobile; sanne@example.nl; Bakkerij de Vries; Eigenaar",
+        "Sanne|de Vries|Keizersgracht 1||Amsterdam|Noord-Holland|1015 CJ|020 555 0100|"
+        "Nederland|work; sanne@example.nl; Bakkerij de Vries; Eigenaar"},
+       "added 2 entries; 1 note above",
+       {"google_labels.csv: 14 columns name nothing the phone book keeps, ignored: \"Middle "
+        "Name\", \"Phonetic First Name\""},
+       "TEL;VALUE=text;TYPE=work:020 555 0100\r\n"},
       // Every number column a number (Callback, ISDN, Telex too), the home address before
       // the business one, no e-mail display name, no birthday "0/0/00".
       {"outlook_utf8.csv",
