@@ -244,8 +244,8 @@ const std::vector<ExporterCase>& ExporterCases() {
       {"outlook_ansi.csv",
        {},  // the same entries as outlook_utf8.csv
        "added 8 entries; 3 notes above",
-       {"read as Windows-1252, the code page Windows programs write in Western Europe and the "
-        "Americas, as not UTF-8: outlook_ansi.csv\n"},
+       {"bytes that are not UTF-8 read as Windows-1252, the code page Windows programs write "
+        "in Western Europe and the Americas: outlook_ansi.csv\n"},
        "TEL;VALUE=text;TYPE=home:089 5550101\r\n"},
       // Thunderbird's three birthday columns as one date, the comma that ends every line.
       {"thunderbird.csv",
@@ -477,6 +477,10 @@ TEST(ExchangeTest, CsvCases) {
        {"Jos\x82|L\xA2"
         "dz||||||||"},
        ""},
+      {"UTF-8 with a stray byte of a Windows program",
+       "FirstName,LastName\nJos\xC3\xA9,M\xFCller\n", {"Jos\x82|M\x81ller||||||||"},
+       "bytes that are not UTF-8 read as Windows-1252, the code page Windows programs write in "
+       "Western Europe and the Americas: in.csv\n"},
       {"plain address columns",
        "Name,Street,Zip Code,State/Province,City,Phone\nAnn,1 Elm St,12345,Ohio,Troy,555\n",
        {"||1 Elm St||Troy|Ohio|12345|555||"},
@@ -590,8 +594,8 @@ TEST(ExchangeTest, ValuesComeInWholeOrTheNotesSaySo) {
        "LastName"},
       {"a value of a Windows program, in its code page", "N:M\xFCller;J\xFCrgen\r\n",
        {"J\x81rgen|M\x81ller||||||||"},
-       "read as Windows-1252, the code page Windows programs write in Western Europe and the "
-       "Americas, as not UTF-8: in.vcf\n"},
+       "bytes that are not UTF-8 read as Windows-1252, the code page Windows programs write in "
+       "Western Europe and the Americas: in.vcf\n"},
       {"a sign that has no letters", "N:\xE2\x98\x8E;Ann\r\n", {"Ann|?||||||||"},
        "LastName: 1 character that code page 437 lacks made \"?\""},
       {"Greek letters that code page 437 has, a dash that it lacks",

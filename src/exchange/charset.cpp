@@ -1,6 +1,7 @@
 #include "exchange/charset.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string_view>
 #include <unordered_map>
@@ -203,8 +204,31 @@ bool IsUtf8(std::string_view bytes) {
   return true;
 }
 
-std::string Utf8FromWindows1252(std::string_view bytes) {
-  return Utf8FromCharset(bytes, "WINDOWS-1252");
+std::string Utf8OrWindows1252(std::string_view bytes) {
+  // The upper half of the code page, from iconv, made once.
+  static const std::array<std::string, 128> upper = [] {
+    std::array<std::string, 128> table;
+    CharsetConverter fromWindows("UTF-8", "WINDOWS-1252");
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      std::string one(1, static_cast<char>(128 + i)), utf8;
+      bool known = fromWindows.Convert(one, utf8, "?") && !utf8.empty();
+      table[i] = known ? std::move(utf8) : std::string(1, '?');
+    }
+    return table;
+  }();
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t length = SequenceAt(bytes, at);
+    if (length == 0) {
+      out += upper[static_cast<unsigned char>(bytes[at]) - 128];
+      ++at;
+    } else {
+      out.append(bytes.substr(at, length));
+      at += length;
+    }
+  }
+  return out;
 }
 
 std::string ShownName(std::string_view name) {

@@ -35,9 +35,11 @@ std::string Cp437FromUtf8(std::string_view utf8, TextChanges* changes = nullptr)
 std::string Utf8FromCharset(std::string_view text, const std::string& charset);
 // True when the bytes are well-formed UTF-8 (plain ASCII is).
 bool IsUtf8(std::string_view bytes);
-// Bytes of Windows' Western code page (what Windows programs write as "ANSI") as UTF-8; the
-// five codes it leaves unused give "?".
-std::string Utf8FromWindows1252(std::string_view bytes);
+// Text whose bytes may not all be UTF-8, as UTF-8: its UTF-8 sequences as they are, and
+// every other byte read in Windows' Western code page (what Windows programs write as
+// "ANSI"), so that a file of that code page and one stray byte in UTF-8 both come out
+// right. The five codes the code page leaves unused give "?".
+std::string Utf8OrWindows1252(std::string_view bytes);
 // Text that starts with a UTF-16 byte-order mark (either order) as UTF-8, without the mark;
 // nothing for any other text. Broken sequences give "?".
 std::optional<std::string> Utf8FromUtf16(std::string_view text);

@@ -85,8 +85,8 @@ class Importer {
     if (!windows1252_.empty()) {
       std::string files;
       for (const std::string& file : windows1252_) files += (files.empty() ? "" : ", ") + file;
-      Note("read as Windows-1252, the code page Windows programs write in Western Europe and "
-           "the Americas, as not UTF-8: " + files);
+      Note("bytes that are not UTF-8 read as Windows-1252, the code page Windows programs "
+           "write in Western Europe and the Americas: " + files);
     }
     if (shortened_.times > 0) {
       Note("Phone written in a shorter form to fit, every digit kept, " + shortened_.Said());
@@ -158,7 +158,7 @@ class Importer {
     std::string_view text = bytes;
     if (!IsUtf8(bytes)) {
       NoteWindows1252(rawPath);
-      converted = Utf8FromWindows1252(bytes);
+      converted = Utf8OrWindows1252(bytes);
       text = converted;
     }
     std::optional<CsvColumns> columns;

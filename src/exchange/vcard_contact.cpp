@@ -70,9 +70,9 @@ std::string KindOf(const VCard& card) {
   return "individual";
 }
 
-// Text of a parameter as written, UTF-8 or, when it is not, Windows-1252.
+// Text of a parameter as written: UTF-8, or Windows-1252 where it is not.
 std::string ParameterText(const std::string& text) {
-  return IsUtf8(text) ? text : Utf8FromWindows1252(text);
+  return Utf8OrWindows1252(text);
 }
 
 // The number of a TEL: a tel: link (unless the value is said to be text) as --dial reads it,

@@ -207,7 +207,7 @@ std::string DecodedQuotedPrintable(std::string_view value) {
 // One piece of a value as text: transfer encoding, character set, then backslash escapes.
 std::string Decoded(const VCardProperty& property, std::string_view raw, bool keepBreaks) {
   std::string value = property.quotedPrintable ? DecodedQuotedPrintable(raw) : std::string(raw);
-  value = property.charset.empty() && !IsUtf8(value) ? Utf8FromWindows1252(value)
+  value = property.charset.empty() && !IsUtf8(value) ? Utf8OrWindows1252(value)
                                                      : Utf8FromCharset(value, property.charset);
   std::string out;
   out.reserve(value.size());
