@@ -178,9 +178,9 @@ def main():
             return 1
         run(["vdirsyncer", "sync", "contacts"], env=env)
         imported = run(binary + ["--dir", book_dir, "--import", vdir + "/"])
-        if not imported.stderr.endswith("Phone written as 600111222 to fit, every digit kept\n"
-                                        "bluefern: added %d entries; 1 note above\n"
-                                        % PHONE_ENTRIES):
+        if not imported.stderr.endswith("in 1 entry: entry 6 (%s/phone-maria.vcf card 1) as "
+                                        "600111222\nbluefern: added %d entries; 1 note above\n"
+                                        % (vdir, PHONE_ENTRIES)):
             failures.append("import of the phone's contacts said: " + imported.stderr)
         with open(os.path.join(book_dir, "VEDIROZ.DAT"), "rb") as f:
             data = f.read()

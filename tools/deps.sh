@@ -44,6 +44,7 @@ libcsv-dev         libcsv-devel            -
 uuid-dev           libuuid-devel           util-linux-libs
 libphonenumber-dev libphonenumber-devel    libphonenumber
 libprotobuf-dev    protobuf-devel          protobuf
+libicu-dev         libicu-devel            icu
 locales            glibc-locale-source     glibc
 python3            python3                 python
 python3-vobject    python3-vobject         python-vobject
