@@ -68,12 +68,18 @@ expect '--clock '
 expect '--com1 ./mo'               ./modem0
 expect '--com2 /dev/pts/pt'        /dev/pts/ptmx
 
-# Serial devices: only character devices of serial kinds, never the virtual consoles.
-while read -r device; do
-  [[ -c $device ]] || { echo "--com1 offered $device, no character device"; failures=$((failures + 1)); }
-  [[ $device =~ ^/dev/tty[0-9]+$ || $device == /dev/tty ]] &&
-    { echo "--com1 offered the console $device"; failures=$((failures + 1)); }
-done < <(offered '--com1 /dev/')
+# Serial devices: only character devices (or folders that lead to one), never the virtual
+# consoles, never every file; with or without serial ports on this machine (a container has
+# none, and /dev/pts/ holds none anywhere).
+expect '--com1 ./'                 ./folder ./modem0
+for typed in /dev/ /dev/pts/; do
+  while read -r device; do
+    [[ -c $device || -d $device ]] ||
+      { echo "--com1 $typed offered $device, no character device"; failures=$((failures + 1)); }
+    [[ $device =~ ^/dev/(tty[0-9]*|console)$ ]] &&
+      { echo "--com1 $typed offered the console $device"; failures=$((failures + 1)); }
+  done < <(offered "--com1 $typed")
+done
 if [[ -c /dev/ttyS0 ]]; then expect '--com1 /dev/ttyS0' /dev/ttyS0; fi
 
 if ((failures > 0)); then echo "$failures completion cases failed"; exit 1; fi
