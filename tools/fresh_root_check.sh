@@ -62,7 +62,7 @@ if $rebuild || [[ ! -f $base/.complete ]]; then
   rm -f "$base/etc/apt/sources.list"
   shopt -s nullglob
   for sources in /etc/apt/sources.list /etc/apt/sources.list.d/*.sources /etc/apt/sources.list.d/*.list; do
-    cp "$sources" "$base$sources"
+    [[ -f $sources ]] && cp "$sources" "$base$sources"
   done
   shopt -u nullglob
   touch "$base/.complete"
