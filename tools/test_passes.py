@@ -148,6 +148,7 @@ class Passes:
         self.outcomes = {}
         self.logs = {}
         self.sanitized_built = threading.Event()
+        self.sanitized_build_failed = False
 
     def log(self, name):
         folder = self.folders[name]
@@ -158,6 +159,10 @@ class Passes:
         log = self.logs[name] = self.log(name)
         if name == "fuzz" and "sanitized" in self.folders:
             self.sanitized_built.wait()
+            if self.sanitized_build_failed:
+                self.outcomes[name] = Outcome(note="the sanitized build, which makes the fuzz"
+                                                   " targets, failed (above)")
+                return
         started = time.monotonic()
         self.screen.say(f"{name}: started (log: {log})")
         report = os.path.join(self.folders[name], RESULTS)
@@ -168,6 +173,7 @@ class Passes:
             outcome, shown = ctest_outcome(self.folders[name], status, log)
         elif name == "sanitized":
             status = run_target(self.make, "test-sanitized-build", log)
+            self.sanitized_build_failed = status != 0
             self.sanitized_built.set()
             if status == 0 and skip_reason(log) is None:
                 status = run_target(self.make, "test-sanitized-pass", log, append=True)
