@@ -67,6 +67,7 @@ openssh-server     openssh-server          openssh
 openssh-client     openssh-clients         openssh
 console-setup-linux kbd                    kbd
 iso-codes          iso-codes               iso-codes
+strace             strace                  strace
 TABLE
 }
 
