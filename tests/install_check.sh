@@ -83,6 +83,48 @@ if [ "$status" != 1 ] || [ "$(wc -l <<<"$said")" != 1 ] || ! grep -qF "$module" 
 fi
 mv "$stage/numbers.so" "$module"
 
+# A module of another release is refused before anything of it is used: a stand-in for each
+# module that exports every name the real one does (its functions trap, its data is a
+# version text of another release), installed in its place, gives the same one line and
+# status 1, not a run that calls into it.
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+other_release() {  # other_release MODULE: writes the stand-in of MODULE as $stage/other.so
+  local name kind i=0
+  {
+    while read -r _ kind name; do
+      case $name in _init | _fini | _edata | _end | __bss_start) continue ;; esac
+      i=$((i + 1))
+      case $kind in
+        T) echo "void f$i(void) __asm__(\"$name\"); void f$i(void) { __builtin_trap(); }" ;;
+        R | D | B) echo "const char d$i[256] __asm__(\"$name\") = \"0.0.1-other-release\";" ;;
+      esac
+    done < <(nm -D --defined-only "$1")
+  } >"$stage/other.c"
+  "$compiler" -x c -shared -fPIC -fvisibility=default -o "$stage/other.so" "$stage/other.c"
+}
+for module_case in numbers window; do
+  module="$root/lib/bluefern/$module_case.so"
+  other_release "$module"
+  cp "$module" "$stage/real.so"
+  cp "$stage/other.so" "$module"
+  if [ "$module_case" = numbers ]; then
+    set +e
+    said=$(cd "$stage" && "$root/bin/bluefern" --region DE --export - 2>&1 >/dev/null)
+    status=$?
+    set -e
+  else
+    result=$(no_window)
+    status=$(head -n 1 <<<"$result")
+    said=$(tail -n +2 <<<"$result")
+  fi
+  if [ "$status" != 1 ] || [ "$(wc -l <<<"$said")" != 1 ] || ! grep -qF "$module" <<<"$said" ||
+     ! grep -q 'make install' <<<"$said"; then
+    echo "$status $said"
+    fail "a $module_case module of another release is not refused in one line naming it, with status 1 (above)"
+  fi
+  cp "$stage/real.so" "$module"
+done
+
 # PNG signature, then IHDR with width and height 64.
 test "$(od -An -tx1 -N24 "$root/share/icons/hicolor/64x64/apps/bluefern.png" | tr -d ' \n')" = \
      "89504e470d0a1a0a0000000d4948445200000040""00000040"
