@@ -45,7 +45,7 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 .PHONY: all deps build run test test-plain test-sanitized fuzz-check fuzz bench install deb \
-        screenshots icon clean test-plain-pass test-sanitized-build test-sanitized-pass \
+        screenshots icon clean check-fresh-root test-plain-pass test-sanitized-build test-sanitized-pass \
         fuzz-check-pass
 
 all: build
@@ -106,6 +106,11 @@ fuzz-check-pass:
 fuzz: deps
 	tools/sanitized_tree.sh $(ASAN_BUILD) $(JOBS) fuzzers
 	tests/fuzz/run_fuzzers.sh $(ASAN_BUILD) $(FUZZ_SECONDS) $(JOBS)
+
+# make test in a fresh minimal Debian root, as a newcomer's machine has it (needs root; the
+# root is kept between runs in /var/tmp/bluefern-fresh-root).
+check-fresh-root:
+	tools/fresh_root_check.sh
 
 # Debian's Python, which reads the terminal's screens with python3-pyte.
 bench: build

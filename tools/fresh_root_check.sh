@@ -126,7 +126,9 @@ set -e
 tail -n 15 "$log"
 if ((status != 0)); then
   mkdir -p "$cache/logs"
-  cp -r "$root"/root/bluefern/build*/test-logs "$cache/logs/" 2>/dev/null || true
+  for kept in build/test.log build-asan/test.log build-asan/fuzz.log; do
+    [[ -f $root/root/bluefern/$kept ]] && cp "$root/root/bluefern/$kept" "$cache/logs/${kept//\//-}"
+  done
   echo "fresh root: make test ended with status $status (whole output: $log; logs: $cache/logs)"
 else
   echo "fresh root: make test passed (whole output: $log)"
