@@ -127,7 +127,9 @@ tail -n 15 "$log"
 if ((status != 0)); then
   mkdir -p "$cache/logs"
   for kept in build/test.log build-asan/test.log build-asan/fuzz.log; do
-    [[ -f $root/root/bluefern/$kept ]] && cp "$root/root/bluefern/$kept" "$cache/logs/${kept//\//-}"
+    if [[ -f $root/root/bluefern/$kept ]]; then
+      cp "$root/root/bluefern/$kept" "$cache/logs/${kept//\//-}"
+    fi
   done
   echo "fresh root: make test ended with status $status (whole output: $log; logs: $cache/logs)"
 else
