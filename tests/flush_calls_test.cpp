@@ -75,7 +75,8 @@ TEST(FlushCallsTest, ARewriteFlushesTheNewFileBeforeTheRenameAndTheFolderAfter) 
   ScratchDirectory dir;
   testing::PutImage(testing::ReversedBook(5));
   testing::WriteText("sort.txt", "key s\nkey Down\nkey Enter\nkey Esc\n");
-  const std::string command = std::string(kStrace) +
+  // LeakSanitizer cannot run under a tracer: in the sanitized build it stays off here.
+  const std::string command = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " + std::string(kStrace) +
                               " -f -y -qq -e trace=fsync,fdatasync,rename,renameat,renameat2"
                               " -o trace.txt " BLUEFERN_BINARY
                               " --headless --script sort.txt 2>errors.txt";
