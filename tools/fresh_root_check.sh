@@ -13,7 +13,7 @@
 # (its apt sources).
 # Usage: tools/fresh_root_check.sh [--rebuild]   (JOBS=N for make test's jobs, CACHE=DIR)
 set -euo pipefail
-trap 'echo "$0: line $LINENO: $BASH_COMMAND failed" >&2' ERR
+trap '[[ $- == *e* ]] && echo "$0: line $LINENO: $BASH_COMMAND failed" >&2' ERR
 
 repo=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 cache=${CACHE:-/var/tmp/bluefern-fresh-root}

@@ -9,7 +9,7 @@
 # Prints "pass skipped: REASON" and builds nothing where the compiler cannot.
 # Usage: tools/sanitized_tree.sh BUILD_DIR JOBS tests|fuzzers
 set -euo pipefail
-trap 'echo "$0: line $LINENO: $BASH_COMMAND failed" >&2' ERR
+trap '[[ $- == *e* ]] && echo "$0: line $LINENO: $BASH_COMMAND failed" >&2' ERR
 build=$1
 jobs=$2
 what=$3
