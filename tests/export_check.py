@@ -12,6 +12,8 @@ import subprocess
 import sys
 import tempfile
 
+from record_layout import NAMES, RECORD_BYTES, record, stored
+
 try:
     import vobject
 except ImportError:
@@ -21,9 +23,6 @@ if not shutil.which("khard"):
     print("khard is not installed (make deps installs it)")
     sys.exit(77)
 
-WIDTHS = [20, 20, 30, 30, 20, 20, 20, 14, 30, 68]
-NAMES = ["FirstName", "LastName", "Address1", "Address2", "City", "State", "Zip", "Phone",
-         "Country", "Comment"]
 ENTRIES = [
     ["Jürgen", "Müller", "Gartenweg 3", "Hinterhaus", "Köln", "NRW", "50667", "+49 171 55501",
      "Deutschland", "Met at the fair; call after 6, not before"],
@@ -46,18 +45,6 @@ TYPED = {
 }
 
 
-def record(values):
-    raw = b""
-    for value, width in zip(values, WIDTHS):
-        data = value.encode("cp437")[:width]
-        raw += data + b" " * (width - len(data))
-    return raw
-
-
-def expected(values):
-    return [v.encode("cp437")[:w].decode("cp437").rstrip(" ") for v, w in zip(values, WIDTHS)]
-
-
 def main():
     binary = sys.argv[1]
     failures = []
@@ -65,13 +52,13 @@ def main():
         with open(os.path.join(work, "VEDIROZ.DAT"), "wb") as book:
             for values in ENTRIES:
                 book.write(record(values))
-            book.write(b"\0" * 272)  # an empty entry: skipped
+            book.write(b"\0" * RECORD_BYTES)  # an empty entry: skipped
         for args in (["--export", "out4.vcf"], ["--export", "out3.vcf", "--vcard-version", "3.0"],
                      ["--export", "out.csv"]):
             subprocess.run([binary] + args, cwd=work, check=True)
         stdout = subprocess.run([binary, "--export", "-"], cwd=work, check=True,
                                 capture_output=True).stdout
-        want = [expected(v) for v in ENTRIES]
+        want = [stored(v) for v in ENTRIES]
 
         for name, version in (("out4.vcf", "4.0"), ("out3.vcf", "3.0")):
             with open(os.path.join(work, name), encoding="utf-8", newline="") as f:

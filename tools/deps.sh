@@ -66,6 +66,9 @@ tmux               tmux                    tmux
 python3-pyte       python3-pyte            python-pyte
 openssh-server     openssh-server          openssh
 openssh-client     openssh-clients         openssh
+console-setup-linux kbd                    kbd
+iso-codes          iso-codes               iso-codes
+strace             strace                  strace
 TABLE
 }
 
