@@ -72,7 +72,7 @@ TEST(CallerLookupTest, ACallerWithoutAnEntryIsSaidAsTheNetworkReportedIt) {
   }
   CallerId caller;
   caller.Take(ReadModemReport("NMBR = 7035550142"));
-  CallerEntry entry{2, "Grace Hopper", "(703) 555-0142"};
+  CallerEntry entry{2, "Grace Hopper", "(703) 555-0142", "USA"};
   EXPECT_EQ(CallerWho(caller, entry), "Grace Hopper");
   EXPECT_EQ(CallerNumberShown(caller, entry), "(703) 555-0142");
 }

@@ -44,12 +44,13 @@ std::optional<CallerEntry> FindCaller(const PhoneBook& book, RecordNumber count,
     // The quick look first: the library reads only the few numbers that end alike.
     if (TailDigits(phone) != tail) continue;
     std::string written = FieldOf(record, phoneField);
-    std::optional<Region> country = RegionOfCountryField(FieldOf(record, kFields[8]));
+    std::string countryField = FieldOf(record, kFields[8]);
+    std::optional<Region> country = RegionOfCountryField(countryField);
     if (!SameNumber(number.digits, written, from, country)) continue;
     std::string name = FieldOf(record, kFields[0]);
     std::string last = FieldOf(record, kFields[1]);
     if (!last.empty()) name += (name.empty() ? "" : " ") + last;
-    return CallerEntry{n + 1, name.empty() ? written : name, written};
+    return CallerEntry{n + 1, name.empty() ? written : name, written, countryField};
   }
   return std::nullopt;
 }

@@ -20,6 +20,7 @@ struct CallerEntry {
   RecordNumber record = 0;
   std::string name;   // first and last name, in code page 437 as stored
   std::string phone;  // the Phone field as written
+  std::string country;  // the Country field, which says how the number is written
 };
 
 // The first of the first count entries of the open book whose Phone is the reported number.

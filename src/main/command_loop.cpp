@@ -18,14 +18,20 @@ void CommandLoop::Run(BrowseState& state) {
     // Every command ends at the level it began with, the pointer hidden.
     ws_.ui.platform.CheckPointerLevel(kPointerHiddenLevel, "the start of a command wait");
     PointerShown shown(ws_.ui.platform);
-    std::string key = WaitForKey();
+    std::string key = WaitForKey(state);
     shown.End();
+    if (callWaiting_) {
+      callWaiting_ = false;
+      ShowCall(state);
+      continue;
+    }
     next = Dispatch(key, state);
   }
 }
 
-std::string CommandLoop::WaitForKey() {
+std::string CommandLoop::WaitForKey(const BrowseState& state) {
   Platform& platform = ws_.ui.platform;
+  calls_.StartIfWanted();
   for (;;) {
     std::string key = UpperKey(platform.PollKey());
     if (platform.PointerPresent()) {
@@ -39,8 +45,24 @@ std::string CommandLoop::WaitForKey() {
     }
     ticker_.Tick(platform);
     if (!key.empty()) return key;
+    if (calls_.Poll(state)) {
+      callWaiting_ = true;
+      return "";
+    }
     platform.Idle();
   }
+}
+
+void CommandLoop::ShowCall(BrowseState& state) {
+  std::optional<DialBack> back = calls_.Show(state, ticker_);
+  if (!back) {
+    ws_.RepaintMainScreen(state);
+    return;
+  }
+  WithFilesClosed(state, [&] {
+    DialNumber(ws_.ui, ws_.FailureFlag, back->number, ws_.region, back->country);
+  });
+  calls_.Reinitialise();
 }
 
 void CommandLoop::WithFilesClosed(BrowseState& state, const std::function<void()>& command) {
@@ -73,6 +95,7 @@ ExitFlag CommandLoop::Dispatch(const std::string& key, BrowseState& state) {
       break;
     case Command::kParms:
       WithFilesClosed(state, [&] { EditModemParms(ws_.ui); });
+      calls_.Restart();
       break;
     case Command::kDial: {
       const PhoneRecord& entry = ws_.book.Slot(state.SelRow);
@@ -80,6 +103,7 @@ ExitFlag CommandLoop::Dispatch(const std::string& key, BrowseState& state) {
       std::string country(entry.Country.data(), entry.Country.size());
       WithFilesClosed(state,
                       [&] { DialNumber(ws_.ui, ws_.FailureFlag, number, ws_.region, country); });
+      calls_.Reinitialise();
       break;
     }
     case Command::kChange:

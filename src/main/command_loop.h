@@ -8,6 +8,7 @@ BLUEFERN_LAYER_OF(kMain);
 #include <functional>
 #include <string>
 
+#include "main/call_watch.h"
 #include "main/command_buttons.h"
 #include "main/paging.h"
 #include "main/workspace.h"
@@ -20,15 +21,18 @@ enum class ExitFlag { kGoOn, kExit };
 
 class CommandLoop {
  public:
-  explicit CommandLoop(Workspace& ws) : ws_(ws), ticker_(ws.ui.clock) {}
+  explicit CommandLoop(Workspace& ws) : ws_(ws), ticker_(ws.ui.clock), calls_(ws) {}
 
   // Runs until the Esc command; then state.RecordCount holds the number of entries for the
   // final shortening.
   void Run(BrowseState& state);
 
  private:
-  // The next key from keyboard or button column, with the clock kept current meanwhile.
-  std::string WaitForKey();
+  // The next key from keyboard or button column, with the clock kept current and the modem
+  // listened to meanwhile; "" with callWaiting_ set when a call is to be shown.
+  std::string WaitForKey(const BrowseState& state);
+  // The incoming-call box over the main screen, then the main screen again or the dialing.
+  void ShowCall(BrowseState& state);
   ExitFlag Dispatch(const std::string& key, BrowseState& state);
   // Query, Dial and Parms open the files they need on their own: every file is closed
   // around the command, then the phone book is reopened on its last page (the bottom-of-file
@@ -38,6 +42,8 @@ class CommandLoop {
 
   Workspace& ws_;
   ClockTicker ticker_;  // kept from one main sequence to the next
+  CallWatch calls_;     // likewise: the modem's port stays open across restarts
+  bool callWaiting_ = false;
 };
 
 }  // namespace bluefern

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "main/call_handling.h"
 #include "main/caller_lookup.h"
 #include "modem/blocked_calls.h"
 #include "modem/call_log.h"
@@ -79,39 +80,21 @@ void Watcher::Handle(const CallerId& caller) {
   } catch (const PlatformFailure& failure) {
     Say(std::string(failure.what()) + " (the caller is not looked up in the phone book)");
   }
-  try {
-    rules_ = LoadBlockList(files_);  // read at every call: the user may change it meanwhile
-  } catch (const PlatformFailure& failure) {
-    Say(std::string(failure.what()) + " (the rules read before are used)");
-  }
-  const BlockRule* rule = BlockingRule(rules_, caller.number, entry.has_value(), request_.region);
-  std::string done = rule ? "blocked (" + rule->text + ")" : "rang";
-  if (rule) {
+  HandledCall call = HandleCall(files_, listener_, settings_, rules_, std::move(entry),
+                                request_.region, clock_->NowMs());
+  for (const std::string& problem : call.problems) Say(problem);
+  std::string number = CallerNumberShown(caller, call.entry);
+  const std::string who = Utf8OfEntryText(CallerWho(caller, call.entry));
+  StandardOutput() << call.when << "  " << (number.empty() ? "-" : number) << "  " << who
+                   << "  " << call.logged.done << std::endl;
+  if (command_ && !call.blocked) {
     try {
-      listener_.Block(settings_);
-    } catch (const PlatformFailure& failure) {
-      Say(std::string(failure.what()) + " (while hanging up on a blocked call)");
-      done += ", hang-up failed";
-    }
-  }
-  const std::string when = IsoTime(clock_->NowMs());
-  const LoggedCall logged = LogOf(when, caller, entry, done);
-  try {
-    AppendCall(files_, logged);
-  } catch (const PlatformFailure& failure) {
-    Say(std::string(failure.what()) + "; this call is not in " + kCallLogName);
-  }
-  std::string number = CallerNumberShown(caller, entry);
-  StandardOutput() << when << "  " << (number.empty() ? "-" : number) << "  "
-                   << Utf8OfEntryText(CallerWho(caller, entry)) << "  " << done << std::endl;
-  if (command_ && !rule) {
-    try {
-      command_->Start({{"BLUEFERN_CALL_TIME", when},
-                       {"BLUEFERN_CALL_NUMBER", logged.number},
-                       {"BLUEFERN_CALL_NAME", logged.networkName},
-                       {"BLUEFERN_CALL_ENTRY", logged.entryName},
-                       {"BLUEFERN_CALL_ENTRY_NUMBER", entry ? entry->phone : ""},
-                       {"BLUEFERN_CALL_WHO", Utf8OfEntryText(CallerWho(caller, entry))}});
+      command_->Start({{"BLUEFERN_CALL_TIME", call.when},
+                       {"BLUEFERN_CALL_NUMBER", call.logged.number},
+                       {"BLUEFERN_CALL_NAME", call.logged.networkName},
+                       {"BLUEFERN_CALL_ENTRY", call.logged.entryName},
+                       {"BLUEFERN_CALL_ENTRY_NUMBER", call.entry ? call.entry->phone : ""},
+                       {"BLUEFERN_CALL_WHO", who}});
     } catch (const PlatformFailure& failure) {
       Say(failure.what());
     }
