@@ -23,7 +23,8 @@ PACKAGES := cmake make ninja-build g++ binutils coreutils pkg-config file libsdl
             libcsv-dev uuid-dev libphonenumber-dev libprotobuf-dev libicu-dev locales python3 python3-vobject clang libclang-rt-dev \
             khard vdirsyncer radicale desktop-file-utils appstream bash-completion dpkg-dev \
             lintian libncurses-dev ncurses-base libchafa-dev libvterm-dev tmux python3-pyte \
-            openssh-server openssh-client console-setup-linux iso-codes strace
+            openssh-server openssh-client console-setup-linux iso-codes strace \
+            iaxmodem
 # Only the fuzzing stage needs these: where the distribution lacks one, the rest is installed
 # and that stage is skipped with a message.
 OPTIONAL_PACKAGES := clang libclang-rt-dev

@@ -16,12 +16,14 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from record_layout import record  # noqa: E402
+
 IAXMODEM = shutil.which("iaxmodem") or ("/usr/bin/iaxmodem" if os.path.exists("/usr/bin/iaxmodem") else None)
 if not IAXMODEM:
     print("iaxmodem is not installed (make deps installs it)")
     sys.exit(77)
 
-WIDTHS = [20, 20, 30, 30, 20, 20, 20, 14, 30, 68]
 failures = []
 
 
@@ -30,15 +32,6 @@ def check(ok, what):
         line = inspect.currentframe().f_back.f_lineno
         failures.append(f"iaxmodem_check.py line {line}: {what}")
     return ok
-
-
-def record(values):
-    raw = b""
-    for value, width in zip(values + [""] * 10, WIDTHS):
-        data = value.encode("cp437")
-        assert len(data) <= width, value
-        raw += data + b" " * (width - len(data))
-    return raw
 
 
 def free_udp_port():
@@ -66,7 +59,7 @@ def text(path):
 
 # IAX2 (RFC 5456): full frames, information elements, the few frame types a call needs.
 FRAME_VOICE, FRAME_CONTROL, FRAME_IAX = 2, 4, 6
-IAX_NEW, IAX_HANGUP, IAX_ACK, IAX_ACCEPT = 1, 5, 4, 7
+IAX_NEW, IAX_HANGUP, IAX_ACK, IAX_ACCEPT, IAX_REJECT = 1, 5, 4, 7, 6
 CONTROL_ANSWER = 4
 IE_CALLED_NUMBER, IE_CALLING_NUMBER, IE_CALLING_NAME = 1, 2, 4
 IE_CAPABILITY, IE_FORMAT, IE_VERSION = 8, 9, 11
@@ -133,10 +126,27 @@ class IaxCall:
             self.seen.append((ftype, sub))
             self.send(FRAME_IAX, IAX_ACK, ts=ts, ack=True)
 
+    def rejected(self):
+        return (FRAME_IAX, IAX_REJECT) in self.seen
+
     def hang_up(self):
         self.send(FRAME_IAX, IAX_HANGUP)
         self.pump(0.3)
         self.sock.close()
+
+
+def place_call(port, number, name, source_call):
+    """A call placed again until iaxmodem takes it: it says busy for a few seconds after the
+    modem's reset (ATZ), as a line does while the modem is off hook."""
+    end = time.monotonic() + 20.0
+    while True:
+        call = IaxCall(port, number, name, source_call)
+        call.pump(0.5)
+        if not call.rejected() or time.monotonic() > end:
+            return call
+        call.sock.close()
+        source_call += 100
+        time.sleep(0.5)
 
 
 def main():
@@ -145,10 +155,14 @@ def main():
         book = os.path.join(work, "book")
         os.mkdir(book)
         with open(os.path.join(book, "VEDIROZ.DAT"), "wb") as f:
-            f.write(record(["Grace", "Hopper", "", "", "", "", "", "(703) 555-0142", "USA"]))
-            f.write(record(["Hedy", "Lamarr", "", "", "", "", "", "+1 213 5550177", "USA"]))
+            f.write(record(["Grace", "Hopper", "", "", "", "", "", "(703) 555-0142", "USA", ""]))
+            f.write(record(["Hedy", "Lamarr", "", "", "", "", "", "+1 213 5550177", "USA", ""]))
         with open(os.path.join(book, "BLOCKED.TXT"), "w") as f:
-            f.write("# robocallers\n804-555-0100\n2135550177\n")
+            f.write("# robocallers\n804-555-0100\n7035550142\n")
+        # iaxmodem is a fax modem: its ATA answers with no end and takes no byte meanwhile, so
+        # the line is taken off hook (ATH1) to answer a blocked call, as VMODEM.CFG allows.
+        with open(os.path.join(book, "VMODEM.CFG"), "w") as f:
+            f.write("CallerId = on\nBlockAnswer = ATH1\n")
         port = free_udp_port()
         device = os.path.join(work, "ttyIAX")
         config = os.path.join(work, "modem")
@@ -174,9 +188,9 @@ def main():
                 return
 
             # A caller of the phone book, listed in BLOCKED.TXT all the same: it rings.
-            call = IaxCall(port, "7035550142", "HOPPER G", 1)
+            call = place_call(port, "7035550142", "HOPPER G", 1)
             check(wait_for(lambda: (call.pump(0.05), "Grace Hopper" in text(out_path))[1]),
-                  "no line for the caller of the phone book: " + text(out_path) + text(err_path))
+                  "no line for the caller of the phone book: %r " % call.seen + text(out_path) + text(err_path))
             check("  (703) 555-0142  Grace Hopper  rang\n" in text(out_path), text(out_path))
             call.pump(0.5)
             check((FRAME_CONTROL, CONTROL_ANSWER) not in call.seen,
@@ -185,7 +199,7 @@ def main():
 
             # A blocked caller: answered and hung up, as the IAX2 side sees it.
             wait_for(lambda: False, 1.0)  # the modem back on hook after the caller hung up
-            call = IaxCall(port, "8045550100", "ROBO CALLER", 2)
+            call = place_call(port, "8045550100", "ROBO CALLER", 2)
             check(wait_for(lambda: (call.pump(0.05), (FRAME_IAX, IAX_HANGUP) in call.seen)[1],
                            20.0),
                   "the blocked call was not hung up: %r\n%s" % (call.seen, text(err_path)))

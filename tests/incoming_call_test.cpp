@@ -86,6 +86,16 @@ TEST(IncomingCallTest, TheNextCallsReportStartsANewCallAndIsActedOnAgain) {
   EXPECT_EQ(call.Caller().number.digits, "2135550177");
   EXPECT_EQ(call.Rings(), 1);
   EXPECT_EQ(call.MsUntilDue(7100), kRingGapMs);
+  // The caller hung up after the one ring; the next call's report comes within the gap.
+  Play("a call of one ring",
+       {{20000, "DATE=1231", false, false, true},
+        {20100, "NMBR=8045550100", false, false, false},
+        {20200, "RING", true, true, false},
+        {23000, "DATE=1231", false, false, true},
+        {23100, "NMBR=2025550199", false, false, false},
+        {23200, "RING", true, true, false}},
+       call);
+  EXPECT_EQ(call.Caller().number.digits, "2025550199");
 }
 
 }  // namespace

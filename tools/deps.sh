@@ -69,6 +69,7 @@ openssh-client     openssh-clients         openssh
 console-setup-linux kbd                    kbd
 iso-codes          iso-codes               iso-codes
 strace             strace                  strace
+iaxmodem           iaxmodem                -
 TABLE
 }
 

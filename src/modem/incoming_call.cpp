@@ -10,6 +10,24 @@ bool IsField(ReportKind kind) {
          kind == ReportKind::kName || kind == ReportKind::kMessage;
 }
 
+// Whether the report already holds a field of this kind: a second one is another report.
+bool Holds(const CallerId& caller, ReportKind kind) {
+  switch (kind) {
+    case ReportKind::kDate:
+      return !caller.date.empty();
+    case ReportKind::kTime:
+      return !caller.time.empty();
+    case ReportKind::kNumber:
+      return caller.number.state != NumberState::kNone;
+    case ReportKind::kName:
+      return caller.name.state != NameState::kNone;
+    case ReportKind::kMessage:
+      return !caller.message.empty();
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void IncomingCall::Start(std::int64_t nowMs) {
@@ -27,9 +45,12 @@ CallStep IncomingCall::Take(const ModemReport& report, std::int64_t nowMs) {
   bool field = IsField(report.kind);
   if (!field && report.kind != ReportKind::kRing) return Tick(nowMs);
   // A report after the gap is a new call: the old one ends first. So is a report that comes
-  // after a ring that followed the one the caller was known at: a network reports a call once.
+  // after a ring that followed the one the caller was known at (a network reports a call
+  // once), and a field the known report already holds, after the ring it was known at: a
+  // caller who hangs up after one ring sends no word of it, and the next call's report comes.
   if (active_ && nowMs - std::max(lastRingMs_, lastFieldMs_) >= kRingGapMs) step = Tick(nowMs);
-  if (active_ && field && known_ && ringsSinceKnown_ > 0) {
+  bool again = ringsSinceKnown_ > 0 || (!fieldsSinceRing_ && Holds(caller_, report.kind));
+  if (active_ && field && known_ && again) {
     active_ = false;
     step.ended = true;
   }
