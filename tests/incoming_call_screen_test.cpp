@@ -180,11 +180,50 @@ TEST_F(IncomingCallScreenTest, ABlockedCallIsHungUpAndNotShownAndCallerIdOffLeav
               std::string::npos)
         << Text("CALLS.LOG");
   }
+  // Off, the modem is left alone, and L, the call log's key, is no key at all.
   testing::WriteText("VMODEM.CFG", "CallerId = no\n");
   ModemPeer modem("");
-  ASSERT_EQ(Run(modem, "shot off.ppm\nkey Esc\n"), 0);
+  ASSERT_EQ(Run(modem, "shot off.ppm\nkey L\nshot off-l.ppm\nkey Esc\n"), 0);
+  EXPECT_EQ(testing::ReadBytes("off.ppm"), testing::ReadBytes("off-l.ppm"));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(modem.Received(), "");
+}
+
+// CALLS.LOG as --watch and the box write it, oldest first.
+const char* kLog =
+    "2026-12-30T09:05:00\t8045550100\tROBO\t\tblocked (804-555-0100)\t\n"
+    "2026-12-31T18:20:00\tP\tP\t\trang\t\n"
+    "2026-12-31T21:43:03\t2025550199\tACME SALES\t\trang\t\n";
+
+TEST_F(IncomingCallScreenTest, TheCallLogListsTheLastCallsNewestFirstWithDialAndInsert) {
+  testing::WriteText("VMODEM.CFG", kCallerIdOn);
+  testing::WriteText("CALLS.LOG", kLog);
+  {
+    ModemPeer modem("");
+    // L, the newest call picked, Insert: the form with the number, Enter through the fields.
+    ASSERT_EQ(Run(modem, "key L\nshot calls.ppm\nkey Enter\nkey Down\nkey Enter\n"
+                         "shot form.ppm\nkey Esc\nkey Esc\n"),
+              0);
+    Shot calls("calls.ppm");
+    EXPECT_EQ(calls.TextAtCell(6, 7, 52, kLightGrey),
+              "12-31 21:43 ACME SALES                    2025550199");
+    EXPECT_EQ(calls.TextAtCell(7, 7, 26, kLightGrey), "12-31 18:20 Private number");
+    EXPECT_EQ(calls.TextAtCell(8, 7, 69, kLightGrey),
+              "12-30 09:05 ROBO                          8045550100          blocked");
+    std::vector<std::uint8_t> book = testing::ReadBytes("VEDIROZ.DAT");
+    ASSERT_EQ(book.size(), 3 * kRecordBytes);
+    std::string phones;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const auto* record = reinterpret_cast<const PhoneRecord*>(book.data() + i * kRecordBytes);
+      phones += std::string(record->Phone.data(), record->Phone.size()) + "|";
+    }
+    EXPECT_NE(phones.find("2025550199    |"), std::string::npos) << phones;
+  }
+  ModemPeer modem("");
+  ASSERT_EQ(Run(modem, "key L\nkey Down\nkey Down\nkey Enter\nkey Enter\nkey Enter\nkey Esc\n"),
+            0);
+  const std::string want = "ATDT18045550100;H2M0\rATZ\rATZ\rAT+VCID=1\r";
+  EXPECT_NE(modem.Received(want).find(want), std::string::npos) << modem.Received();
 }
 
 }  // namespace

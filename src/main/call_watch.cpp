@@ -9,6 +9,13 @@
 #include "toolkit/choice_wait.h"
 
 namespace bluefern {
+namespace {
+
+// The box's keys, which its buttons stand for.
+const std::string kDialBackKey = "D";
+const std::string kCloseKey(1, kKeyEsc);
+
+}  // namespace
 
 CallWatch::CallWatch(Workspace& ws)
     : ws_(ws), listener_(ws.ui.platform.Serial(), ws.ui.platform.TimeSource()) {}
@@ -111,8 +118,8 @@ std::optional<DialBack> CallWatch::Show(const BrowseState& state, ClockTicker& t
         if (platform.PointerPresent()) {
           PointerReading pointer = platform.MouseState();
           if (pointer.LeftAlone()) {
-            if (kDialBackButton.rect.Contains(pointer.at)) key = "D";
-            if (kCloseCallButton.rect.Contains(pointer.at)) key = std::string(1, kKeyEsc);
+            if (kDialBackButton.rect.Contains(pointer.at)) key = kDialBackKey;
+            if (kCloseCallButton.rect.Contains(pointer.at)) key = kCloseKey;
             WaitForRelease(platform);
           }
         }
@@ -132,8 +139,8 @@ std::optional<DialBack> CallWatch::Show(const BrowseState& state, ClockTicker& t
         platform.Idle();
       }
     }
-    if (key == std::string(1, kKeyEsc) || !listener_.Started()) return std::nullopt;
-    if (key == "D") {
+    if (key == kCloseKey || !listener_.Started()) return std::nullopt;
+    if (key == kDialBackKey) {
       const CallerId& caller = listener_.Call().Caller();
       std::string number = CallerNumberShown(caller, shown_);
       if (number.empty()) continue;  // nothing to dial: a private or unavailable number

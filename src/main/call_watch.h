@@ -38,6 +38,8 @@ class CallWatch {
 
   // Whether caller ID is switched on and the modem listened to.
   bool Listening() const { return listener_.Started(); }
+  // Whether VMODEM.CFG switches caller ID on (read at the first wait).
+  bool On() const { return settings_.CallerId; }
   // Starts listening when caller ID is on and it has not been tried since the last Restart.
   // A failure is said once on standard error and the screen goes on without calls.
   void StartIfWanted();

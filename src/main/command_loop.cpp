@@ -1,5 +1,6 @@
 #include "main/command_loop.h"
 
+#include "main/call_log_screen.h"
 #include "main/erase_entry.h"
 #include "main/record_commands.h"
 #include "main/sort_command.h"
@@ -72,7 +73,27 @@ void CommandLoop::WithFilesClosed(BrowseState& state, const std::function<void()
   ws_.RepaintMainScreen(state);
 }
 
+void CommandLoop::CallLog(BrowseState& state) {
+  std::optional<CallChoice> choice = ChooseFromCallLog(ws_.ui);
+  ws_.RepaintMainScreen(state);
+  if (!choice) return;
+  if (choice->kind == CallChoice::Kind::kInsert) {
+    InsertRecord(ws_, state, choice->number);
+    return;
+  }
+  WithFilesClosed(state, [&] {
+    DialNumber(ws_.ui, ws_.FailureFlag, choice->number, ws_.region, "");
+  });
+  calls_.Reinitialise();
+}
+
 ExitFlag CommandLoop::Dispatch(const std::string& key, BrowseState& state) {
+  // The call log's key is one the main screen leaves free, and free it stays with caller ID
+  // off.
+  if (key == kCallLogKey && calls_.On()) {
+    CallLog(state);
+    return ExitFlag::kGoOn;
+  }
   std::optional<Command> command = CommandForKey(key);
   if (!command) return ExitFlag::kGoOn;
   // Commands that need an entry do nothing at all, not even the pressed look, on the

@@ -19,6 +19,9 @@ namespace bluefern {
 // What a command leaves the loop to do: wait for the next one, or end (Esc alone).
 enum class ExitFlag { kGoOn, kExit };
 
+// The key of the call log (CALLS.LOG's last calls), with caller ID on.
+inline constexpr const char* kCallLogKey = "L";
+
 class CommandLoop {
  public:
   explicit CommandLoop(Workspace& ws) : ws_(ws), ticker_(ws.ui.clock), calls_(ws) {}
@@ -33,6 +36,8 @@ class CommandLoop {
   std::string WaitForKey(const BrowseState& state);
   // The incoming-call box over the main screen, then the main screen again or the dialing.
   void ShowCall(BrowseState& state);
+  // The call log's lists, then the dialing or the new entry chosen there.
+  void CallLog(BrowseState& state);
   ExitFlag Dispatch(const std::string& key, BrowseState& state);
   // Query, Dial and Parms open the files they need on their own: every file is closed
   // around the command, then the phone book is reopened on its last page (the bottom-of-file

@@ -5,6 +5,8 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kMain);
 
+#include <string_view>
+
 #include "main/paging.h"
 #include "main/workspace.h"
 #include "store/phone_book.h"
@@ -17,7 +19,8 @@ void ViewRecord(Workspace& ws, RecordNumber selRow);
 // main screen and moves the selection down. Pre: an entry is selected.
 void ChangeCommand(Workspace& ws, BrowseState& state);
 // Insert: a blank entry at the selected row (appended on the bottom-of-file row), edited and
-// written, then the main screen repainted and the selection moved down.
-void InsertRecord(Workspace& ws, BrowseState& state);
+// written, then the main screen repainted and the selection moved down. phone: what the new
+// entry's Phone field holds before the editing (a caller's number), blank by default.
+void InsertRecord(Workspace& ws, BrowseState& state, std::string_view phone = "");
 
 }  // namespace bluefern
