@@ -97,6 +97,9 @@ install(FILES ${package_files}/bluefern.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}
 install(FILES ${package_files}/changelog.gz ${package_files}/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${BLUEFERN_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The user service for bluefern --watch, shipped and left for the user to enable.
+install(FILES ${CMAKE_SOURCE_DIR}/assets/bluefern-watch.service
+        DESTINATION lib/systemd/user)
 install(FILES ${BLUEFERN_BASH_COMPLETION} RENAME bluefern
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 

@@ -6,7 +6,11 @@ Two kinds:
   icon         assets/icon.txt is run headless; the PPM screenshot it takes is
                cropped (ICON_CROP) and scaled down 2:1 to assets/bluefern.png.
   screenshots  every doc/screenshots/NAME.txt is run headless; the NAME.png it
-               takes is copied to doc/screenshots/NAME.png. A script that takes
+               takes is copied to doc/screenshots/NAME.png, and a NAME.ans it takes
+               (the screen as the terminal shows it) to doc/screenshots/NAME.ans.
+               Comment lines "# file NAME: TEXT" write a file beside the phone book
+               for the run, and "# modem reports: TEXT" has the modem answer OK to
+               every command and report TEXT once caller ID is switched on. A script that takes
                no shot but prints (to LPT1.TXT, the default printer) has the first
                page it printed put in README.md, as a text block between the lines
                <!-- printed NAME --> and <!-- end printed NAME -->: lines ended by
@@ -30,11 +34,14 @@ differs (pixel by pixel) from what the program draws now.
 
 import argparse
 import os
+import select
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
+import tty
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -48,14 +55,66 @@ README = os.path.join(ROOT, "README.md")
 PAGE_LINES = 66
 
 
+def script_settings(script):
+    """What a script's comment lines ask of its run: files written beside the phone book first
+    ("# file NAME: TEXT") and what the modem reports once caller ID is switched on
+    ("# modem reports: TEXT"), \\r and \\n written as such."""
+    files, report = {}, None
+    with open(script, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("# file ") and ": " in line:
+                name, text = line[len("# file "):].split(": ", 1)
+                files[name] = text.replace("\\n", "\n")
+            elif line.startswith("# modem reports: "):
+                report = line[len("# modem reports: "):].replace("\\r", "\r").replace("\\n", "\n")
+    return files, report
+
+
+def answer_modem(master, report, stop):
+    """The modem's side: OK to every command line, and the report after the caller-ID one."""
+    line, told = b"", False
+    while not stop.is_set():
+        ready, _, _ = select.select([master], [], [], 0.05)
+        if not ready:
+            continue
+        try:
+            data = os.read(master, 4096)
+        except OSError:
+            return
+        for byte in data:
+            if byte != 13:
+                line += bytes([byte])
+                continue
+            answer = b"\r\nOK\r\n"
+            if line == b"AT+VCID=1" and not told:
+                told = True
+                answer += report.encode()
+            os.write(master, answer)
+            line = b""
+
+
 def run(binary, script, workdir):
     # A pseudo-terminal stands in for the modem, so that the dialing box can be shown; it
     # dials from the United States, whatever the locale of the machine drawing the pictures.
+    files, report = script_settings(script)
+    for name, text in files.items():
+        with open(os.path.join(workdir, name), "w") as f:
+            f.write(text)
     master, slave = os.openpty()
+    stop = threading.Event()
+    modem = None
+    if report is not None:
+        tty.setraw(slave)
+        modem = threading.Thread(target=answer_modem, args=(master, report, stop))
+        modem.start()
     try:
         subprocess.run([binary, "--headless", "--clock", CLOCK, "--script", script,
                         "--com1", os.ttyname(slave), "--region", "US"], cwd=workdir, check=True)
     finally:
+        stop.set()
+        if modem:
+            modem.join()
         os.close(slave)
         os.close(master)
 
@@ -233,6 +292,15 @@ def main():
                         stale.append((target, why))
                 else:
                     shutil.copyfile(shot, target)
+                cells = os.path.join(work, name[:-4] + ".ans")
+                if os.path.exists(cells):
+                    target = os.path.join(folder, os.path.basename(cells))
+                    if args.check:
+                        with open(cells, "rb") as a, open(target, "rb") as b:
+                            if a.read() != b.read():
+                                stale.append((target, "differs from what the terminal shows now"))
+                    else:
+                        shutil.copyfile(cells, target)
     finally:
         shutil.rmtree(top)
     for path, why in stale:

@@ -1,6 +1,6 @@
 #include "main/caller_lookup.h"
 
-#include <cstdio>
+#include <string>
 
 #include "numbers/caller_number.h"
 #include "numbers/country.h"
@@ -101,10 +101,12 @@ LoggedCall LogOf(const std::string& when, const CallerId& caller,
 
 std::string IsoTime(std::int64_t civilMs) {
   CivilTime t = MsToCivil(civilMs);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return text;
+  auto digits = [](int value, std::size_t width) {
+    std::string text = std::to_string(value);
+    return std::string(text.size() < width ? width - text.size() : 0, '0') + text;
+  };
+  return digits(t.year, 4) + "-" + digits(t.month, 2) + "-" + digits(t.day, 2) + "T" +
+         digits(t.hour, 2) + ":" + digits(t.minute, 2) + ":" + digits(t.second, 2);
 }
 
 }  // namespace bluefern
