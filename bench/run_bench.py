@@ -34,6 +34,10 @@ another way or under other conditions) both are given with their ratio.
                 (bench/terminal_figures.py), the time from a key written to the
                 terminal to the bytes that show it, and the peak resident size once
                 the main screen is out
+  calls         caller ID at 32 767 entries with a pseudo-terminal modem that answers
+                OK (bench/incoming_figures.py): from the modem's NMBR line to the line
+                of --watch and to the incoming-call box in the terminal, and the CPU
+                of the main screen while it listens beside caller ID off
 
 Usage: /usr/bin/python3 bench/run_bench.py [--build DIR] [--quick] (Debian's Python, which
 has python3-pyte)
@@ -53,6 +57,7 @@ import sys
 import tempfile
 import time
 
+import incoming_figures
 import terminal_figures
 import window_figures
 
@@ -491,6 +496,14 @@ def main():
               "terminal", file=sys.stderr)
     rows.append(("Key to screen, field editor (terminal, pty), median", key,
                  "worst of %d" % samples, worst_key, "ms"))
+    (watch, worst_watch), (box, worst_box), listening, off = incoming_figures.figures(
+        binary, 32767, samples, seconds)
+    rows.append(("Modem's NMBR line to the --watch line, 32 767 entries, the caller last, median",
+                 watch, "worst of %d" % samples, worst_watch, "ms"))
+    rows.append(("Modem's NMBR line to the incoming-call box (terminal, pty), 32 767 entries, "
+                 "median", box, "worst of %d" % samples, worst_box, "ms"))
+    rows.append(("CPU while idle, main screen listening for calls (terminal, pty)", listening,
+                 "caller ID off, same screen", off, "%"))
     one, full = terminal_peak_memory(binary, 32767, 3 if args.quick else 5)
     book_mib = RECORD * 32767 / 1048576.0
     rows.append(("Peak resident size, terminal (pty), 32 767 entries, main screen", full,
