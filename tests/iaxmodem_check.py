@@ -3,10 +3,14 @@
 127.0.0.1 with IAX2 NEW frames carrying the calling number and name, as a phone network would
 ring a line, and iaxmodem reports DATE, TIME, NAME, NMBR and RING on its pty as a hardware
 modem does. The entry's name is printed and logged; a blocked caller is answered and hung up,
-which the IAX2 side sees; a caller of the phone book listed in BLOCKED.TXT still rings.
+which the IAX2 side sees; a caller of the phone book listed in BLOCKED.TXT still rings; and
+the main screen in a terminal shows the caller's box with the entry's name.
 Exit 77 (skipped) when iaxmodem is not installed."""
+import fcntl
 import inspect
 import os
+import pty
+import select
 import shutil
 import signal
 import socket
@@ -14,6 +18,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -149,6 +154,59 @@ def place_call(port, number, name, source_call):
         time.sleep(0.5)
 
 
+def read_terminal_until(master, wants, limit, call):
+    """What the program writes to its terminal until it holds every byte string of wants, the
+    call's frames answered meanwhile."""
+    got = b""
+    end = time.monotonic() + limit
+    while time.monotonic() < end and not all(w in got for w in wants):
+        call.pump(0.02) if call else time.sleep(0.02)
+        while select.select([master], [], [], 0)[0]:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:
+                return got
+            if not chunk:
+                return got
+            got += chunk
+    return got
+
+
+def box_in_terminal(binary, book, device, port):
+    """The main screen in a terminal (a pseudo-terminal of 80 x 30) shows the call's box with
+    the entry's name."""
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    pid, master = pty.fork()
+    if pid == 0:
+        os.execve(binary, [binary, "--terminal", "--dir", book, "--region", "US", "--com1",
+                           device], env)
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 80, 0, 0))
+    os.kill(pid, signal.SIGWINCH)
+    call = None
+    try:
+        shown = read_terminal_until(master, [b"Dialer"], 15.0, None)
+        if not check(b"Dialer" in shown, "the terminal shows no main screen"):
+            return
+        call = place_call(port, "7035550142", "HOPPER G", 40)
+        got = read_terminal_until(master, [b"Incoming call", b"Grace Hopper"], 20.0, call)
+        check(b"Incoming call" in got and b"Grace Hopper" in got,
+              "no box with the entry's name in the terminal: %r" % got[-400:])
+    finally:
+        if call:
+            call.hang_up()
+        os.write(master, b"\x1b")
+        time.sleep(0.3)
+        os.write(master, b"\x1b")
+        time.sleep(0.3)
+        os.write(master, b"\x1b")
+        _, status = os.waitpid(pid, 0)
+        check(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0,
+              "the terminal program ended with %r" % status)
+        os.close(master)
+
+
 def main():
     binary = sys.argv[1]
     with tempfile.TemporaryDirectory(dir=os.environ.get("TMPDIR", "/tmp")) as work:
@@ -218,6 +276,7 @@ def main():
             watch.send_signal(signal.SIGTERM)
             check(watch.wait(timeout=15) == 0, "--watch did not end with 0: " + text(err_path))
             watch = None
+            box_in_terminal(binary, book, device, port)
         finally:
             if watch:
                 watch.kill()
