@@ -1,7 +1,7 @@
 #include "main/application.h"
 
-#include "platform/console.h"
 #include "platform/failure.h"
+#include "platform/standard_output.h"
 
 namespace bluefern {
 namespace {
