@@ -22,8 +22,7 @@ class BigPhoneBook {
 
 // Times change on the freshly opened phone book of count entries; undo then puts the file back
 // as it was, untimed, so that every round starts from the same phone book.
-void TimeChange(benchmark::State& state, void (*change)(PhoneBook&),
-                void (*undo)(PhoneBook&)) {
+void TimeChange(benchmark::State& state, void (*change)(PhoneBook&), void (*undo)(PhoneBook&)) {
   BigPhoneBook setup;
   Files files;
   PhoneBook book(files);

@@ -20,8 +20,8 @@ namespace {
 
 using bluefern::OptionRow;
 using bluefern::OptionTable;
-using bluefern::UsageItem;
 using bluefern::UsageForms;
+using bluefern::UsageItem;
 using bluefern::UsageText;
 using bluefern::ValueKind;
 
@@ -201,7 +201,9 @@ TEST(CommandLineTest, UsageManualPageAndReadmeShowTheSameForms) {
       for (std::string_view choice : item.choices) {
         if (!choice.starts_with("-")) continue;
         bool known = false;
-        for (const OptionRow& row : OptionTable()) known |= choice == row.name || choice == row.alias;
+        for (const OptionRow& row : OptionTable()) {
+          known |= choice == row.name || choice == row.alias;
+        }
         EXPECT_TRUE(known) << choice << " in a usage form is no option of the table";
       }
     }
@@ -212,10 +214,12 @@ TEST(CommandLineTest, UsageManualPageAndReadmeShowTheSameForms) {
   std::istringstream lines(usage);
   for (std::string line; std::getline(lines, line);) block += "    " + line + "\n";
   EXPECT_EQ(Between(read("README.md"), "## Command line", "- `--dir DIR`"), "\n" + block + "\n")
-      << "README.md's Command line must show the usage lines, indented by four:\n" << block;
+      << "README.md's Command line must show the usage lines, indented by four:\n"
+      << block;
   const std::string synopsis = RoffSynopsis();
   EXPECT_EQ(Between(read("doc/bluefern.1"), ".SH SYNOPSIS", ".SH DESCRIPTION"), synopsis)
-      << "doc/bluefern.1's SYNOPSIS must be:\n" << synopsis;
+      << "doc/bluefern.1's SYNOPSIS must be:\n"
+      << synopsis;
 }
 
 // Every option with a value takes it after "=" in the same argument, as GNU programs do, to

@@ -168,8 +168,7 @@ constexpr OptionRow kOptions[] = {
     {"--com1", "", "DEVICE", ValueKind::kDevice, false,
      "COM1's serial device, the modem's (default /dev/ttyS0)",
      [](Options& o, const Value& v) { return TakeCom(o.com[0], "--com1", v); }},
-    {"--com2", "", "DEVICE", ValueKind::kDevice, false,
-     "COM2's serial device (default /dev/ttyS1)",
+    {"--com2", "", "DEVICE", ValueKind::kDevice, false, "COM2's serial device (default /dev/ttyS1)",
      [](Options& o, const Value& v) { return TakeCom(o.com[1], "--com2", v); }},
     {"--lpt1", "", "TARGET", ValueKind::kFile, false,
      "printer 1: a device, a file (default LPT1.TXT) or '|CMD'", TakePrinter},
@@ -207,34 +206,48 @@ const OptionRow* Find(const std::string& arg) {
 }
 
 // The forms the program is run in, as the usage lines show them.
-constexpr UsageItem kPlace{true, {"--dir", "--data-dir"}};
-constexpr UsageItem kWindowForm[] = {
-    kPlace, {true, {"--scale"}}, {true, {"--fullscreen"}}, {true, {"--com1"}},
-    {true, {"--com2"}}, {true, {"--lpt1"}}, {true, {"--lpt1-status"}},
-    {true, {"--lpt1-timeout"}}, {true, {"--script"}}, {true, {"--no-mouse"}},
-    {true, {"--region"}},
-};
-constexpr UsageItem kTerminalForm[] = {
-    {false, {"--terminal", "--terminal=pixels"}}, kPlace, {true, {"--com1"}},
-    {true, {"--com2"}}, {true, {"--lpt1"}}, {true, {"--lpt1-status"}},
-    {true, {"--lpt1-timeout"}}, {true, {"--script"}}, {true, {"--no-mouse"}},
-    {true, {"--region"}},
-};
-constexpr UsageItem kHeadlessForm[] = {
-    {false, {"--headless"}}, {false, {"--script"}}, {true, {"--clock"}}, kPlace,
-    {true, {"--com1"}}, {true, {"--com2"}}, {true, {"--lpt1"}}, {true, {"--lpt1-status"}},
-    {true, {"--lpt1-timeout"}}, {true, {"--no-mouse"}}, {true, {"--region"}},
-};
-constexpr UsageItem kDialForm[] = {
-    kPlace, {true, {"--com1"}}, {true, {"--com2"}}, {true, {"--region"}},
-    {false, {"--dial", "tel:URI"}},
-};
-constexpr UsageItem kExportForm[] = {kPlace, {false, {"--export"}}, {true, {"--vcard-version"}}};
-constexpr UsageItem kImportForm[] = {kPlace, {true, {"--region"}}, {false, {"--import"}}};
-constexpr UsageItem kAnswerForm[] = {{false, {"--help", "-h", "--version"}}};
-constexpr std::span<const UsageItem> kForms[] = {kWindowForm, kTerminalForm, kHeadlessForm,
-                                                 kDialForm,   kExportForm,   kImportForm,
-                                                 kAnswerForm};
+constexpr UsageItem Optional(std::string_view option, std::string_view other = {}) {
+  return {true, {option, other}};
+}
+constexpr UsageItem Needed(std::string_view option, std::string_view other = {},
+                           std::string_view third = {}) {
+  return {false, {option, other, third}};
+}
+constexpr UsageItem kPlace = Optional("--dir", "--data-dir");
+constexpr UsageItem kWindowForm[] = {kPlace,
+                                     Optional("--scale"),
+                                     Optional("--fullscreen"),
+                                     Optional("--com1"),
+                                     Optional("--com2"),
+                                     Optional("--lpt1"),
+                                     Optional("--lpt1-status"),
+                                     Optional("--lpt1-timeout"),
+                                     Optional("--script"),
+                                     Optional("--no-mouse"),
+                                     Optional("--region")};
+constexpr UsageItem kTerminalForm[] = {Needed("--terminal", "--terminal=pixels"),
+                                       kPlace,
+                                       Optional("--com1"),
+                                       Optional("--com2"),
+                                       Optional("--lpt1"),
+                                       Optional("--lpt1-status"),
+                                       Optional("--lpt1-timeout"),
+                                       Optional("--script"),
+                                       Optional("--no-mouse"),
+                                       Optional("--region")};
+constexpr UsageItem kHeadlessForm[] = {Needed("--headless"),       Needed("--script"),
+                                       Optional("--clock"),        kPlace,
+                                       Optional("--com1"),         Optional("--com2"),
+                                       Optional("--lpt1"),         Optional("--lpt1-status"),
+                                       Optional("--lpt1-timeout"), Optional("--no-mouse"),
+                                       Optional("--region")};
+constexpr UsageItem kDialForm[] = {kPlace, Optional("--com1"), Optional("--com2"),
+                                   Optional("--region"), Needed("--dial", "tel:URI")};
+constexpr UsageItem kExportForm[] = {kPlace, Needed("--export"), Optional("--vcard-version")};
+constexpr UsageItem kImportForm[] = {kPlace, Optional("--region"), Needed("--import")};
+constexpr UsageItem kAnswerForm[] = {Needed("--help", "-h", "--version")};
+constexpr std::span<const UsageItem> kForms[] = {
+    kWindowForm, kTerminalForm, kHeadlessForm, kDialForm, kExportForm, kImportForm, kAnswerForm};
 
 // An item as the usage lines write it: "[--dir DIR | --data-dir]".
 std::string ItemText(const UsageItem& item) {
@@ -281,8 +294,8 @@ std::string Shown(const OptionRow& row) {
 
 // Takes the values of the option at args[i] and moves i past them. attached is the value
 // written in the same argument ("--dir=DIR"), as GNU programs take it.
-std::string TakeValues(const OptionRow& row, const std::vector<std::string>& args,
-                       std::size_t& i, Options& options, const Value& attached) {
+std::string TakeValues(const OptionRow& row, const std::vector<std::string>& args, std::size_t& i,
+                       Options& options, const Value& attached) {
   if (row.placeholder.empty()) {
     if (attached) return std::string(row.name) + " takes no value";
     return row.take(options, std::string());

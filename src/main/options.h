@@ -16,8 +16,8 @@ BLUEFERN_LAYER_OF(kMain);
 
 #include "main/exchange_command.h"
 #include "numbers/region.h"
-#include "platform/display/device.h"
 #include "platform/devices/line_printer.h"
+#include "platform/display/device.h"
 
 namespace bluefern {
 

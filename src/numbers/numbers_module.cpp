@@ -7,6 +7,6 @@
 BLUEFERN_MODULE_VERSION_TEXT
 
 extern "C" __attribute__((visibility("default")))
-const bluefern::NumbersEntries bluefern_numbers_entries{
-    &bluefern::LibraryDialDigits, &bluefern::LibraryShortestStoredForm,
-    &bluefern::LibraryKnownRegion};
+const bluefern::NumbersEntries bluefern_numbers_entries{&bluefern::LibraryDialDigits,
+                                                        &bluefern::LibraryShortestStoredForm,
+                                                        &bluefern::LibraryKnownRegion};

@@ -61,6 +61,6 @@ Entry* ModuleEntry(const ModuleName& module, const char* symbol) {
 // kModuleInterfaceSymbol and kModuleVersionSymbol.
 #define BLUEFERN_MODULE_VERSION_TEXT                                                       \
   extern "C" __attribute__((visibility("default"))) const int bluefern_module_interface =  \
-      bluefern::kModuleInterface;                                                         \
+      bluefern::kModuleInterface;                                                          \
   extern "C" __attribute__((visibility("default"))) const char bluefern_module_version[] = \
       BLUEFERN_VERSION;
