@@ -11,7 +11,8 @@
 // the path from the running program's real folder to that folder (../lib/bluefern by
 // default). A module stays loaded until the program ends: the libraries under it leave exit
 // handlers behind. Each is built from the program's own sources; the window and the terminal
-// use the program's framebuffer, palette and fonts, which the program exports to them.
+// use the program's framebuffer, button changes, terminal cells and code page, which the
+// program exports to them (module_exports.list) and nothing else.
 #pragma once
 
 #include "layers.h"
