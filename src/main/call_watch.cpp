@@ -1,7 +1,7 @@
 #include "main/call_watch.h"
 
 #include "main/call_handling.h"
-#include "platform/console.h"
+#include "platform/standard_output.h"
 #include "platform/display/keys.h"
 #include "platform/display/pointer_guard.h"
 #include "platform/failure.h"
@@ -68,7 +68,7 @@ void CallWatch::Reinitialise() {
   }
 }
 
-bool CallWatch::Take(const Heard& heard, const BrowseState& state) {
+bool CallWatch::Take(const Heard& heard) {
   for (const std::string& noise : heard.noise) Say(noise);
   bool show = false;
   for (const CallStep& step : heard.steps) {
@@ -76,7 +76,7 @@ bool CallWatch::Take(const Heard& heard, const BrowseState& state) {
     const CallerId& caller = listener_.Call().Caller();
     std::optional<CallerEntry> entry;
     try {
-      entry = FindCaller(ws_.book, state.RecordCount, caller.number, ws_.region);
+      entry = FindCaller(ws_.book, ws_.book.RecordCount(), caller.number, ws_.region);
     } catch (const PlatformFailure& failure) {
       Say(std::string(failure.what()) + " (the caller is not looked up in the phone book)");
     }
@@ -96,9 +96,9 @@ bool CallWatch::Take(const Heard& heard, const BrowseState& state) {
   return show;
 }
 
-bool CallWatch::Poll(const BrowseState& state) {
+bool CallWatch::Poll() {
   if (!listener_.Started()) return false;
-  return Take(listener_.Listen(0), state);
+  return Take(listener_.Listen(0));
 }
 
 void CallWatch::Draw() {
@@ -106,7 +106,7 @@ void CallWatch::Draw() {
   DrawIncomingCallBox(ws_.ui.fb, CallerWho(caller, shown_), CallerNumberShown(caller, shown_));
 }
 
-std::optional<DialBack> CallWatch::Show(const BrowseState& state, ClockTicker& ticker) {
+std::optional<DialBack> CallWatch::Show(ClockTicker& ticker) {
   Platform& platform = ws_.ui.platform;
   Draw();
   for (;;) {
@@ -126,7 +126,7 @@ std::optional<DialBack> CallWatch::Show(const BrowseState& state, ClockTicker& t
         ticker.Tick(platform);
         if (!key.empty() || !listener_.Started()) break;
         Heard heard = listener_.Listen(0);
-        bool again = Take(heard, state);
+        bool again = Take(heard);
         bool ended = false;
         for (const CallStep& step : heard.steps) ended = ended || step.ended;
         if (again) {

@@ -12,7 +12,6 @@ BLUEFERN_LAYER_OF(kMain);
 #include <string>
 
 #include "main/caller_lookup.h"
-#include "main/paging.h"
 #include "main/workspace.h"
 #include "modem/blocked_calls.h"
 #include "modem/modem_listener.h"
@@ -49,15 +48,15 @@ class CallWatch {
   // After a dialing, which reset the modem on the borrowed port: caller ID switched on again.
   void Reinitialise();
   // Reads what the modem sent, without waiting. True when a call that rings is known: Show it.
-  bool Poll(const BrowseState& state);
+  bool Poll();
   // Shows the box until the call stops ringing or Esc (nothing returned), or D (the number
   // to dial back). Pre: Poll was true, pointer hidden. Returns with the pointer hidden and the
   // box still on the screen.
-  std::optional<DialBack> Show(const BrowseState& state, ClockTicker& ticker);
+  std::optional<DialBack> Show(ClockTicker& ticker);
 
  private:
   // Acts on a step of the listener's call; true when a call to show is known.
-  bool Take(const Heard& heard, const BrowseState& state);
+  bool Take(const Heard& heard);
   void Draw();
   void Say(const std::string& message);
 

@@ -19,7 +19,7 @@ void CommandLoop::Run(BrowseState& state) {
     // Every command ends at the level it began with, the pointer hidden.
     ws_.ui.platform.CheckPointerLevel(kPointerHiddenLevel, "the start of a command wait");
     PointerShown shown(ws_.ui.platform);
-    std::string key = WaitForKey(state);
+    std::string key = WaitForKey();
     shown.End();
     if (callWaiting_) {
       callWaiting_ = false;
@@ -30,7 +30,7 @@ void CommandLoop::Run(BrowseState& state) {
   }
 }
 
-std::string CommandLoop::WaitForKey(const BrowseState& state) {
+std::string CommandLoop::WaitForKey() {
   Platform& platform = ws_.ui.platform;
   calls_.StartIfWanted();
   for (;;) {
@@ -46,7 +46,7 @@ std::string CommandLoop::WaitForKey(const BrowseState& state) {
     }
     ticker_.Tick(platform);
     if (!key.empty()) return key;
-    if (calls_.Poll(state)) {
+    if (calls_.Poll()) {
       callWaiting_ = true;
       return "";
     }
@@ -55,7 +55,7 @@ std::string CommandLoop::WaitForKey(const BrowseState& state) {
 }
 
 void CommandLoop::ShowCall(BrowseState& state) {
-  std::optional<DialBack> back = calls_.Show(state, ticker_);
+  std::optional<DialBack> back = calls_.Show(ticker_);
   if (!back) {
     ws_.RepaintMainScreen(state);
     return;
@@ -108,7 +108,7 @@ ExitFlag CommandLoop::Dispatch(const std::string& key, BrowseState& state) {
       WithFilesClosed(state, [&] { RunQuery(ws_.ui, ws_.FailureFlag, ws_.region); });
       break;
     case Command::kSort:
-      SortByField(ws_, state);
+      SortByField(ws_);
       ws_.screen.DrawListPanel();
       ws_.screen.DrawButtons();
       ws_.ReopenPhoneBook(state);

@@ -26,14 +26,14 @@ class CommandLoop {
  public:
   explicit CommandLoop(Workspace& ws) : ws_(ws), ticker_(ws.ui.clock), calls_(ws) {}
 
-  // Runs until the Esc command; then state.RecordCount holds the number of entries for the
-  // final shortening.
+  // Runs until the Esc command; then the phone book's RecordCount is the number of entries
+  // for the final shortening.
   void Run(BrowseState& state);
 
  private:
   // The next key from keyboard or button column, with the clock kept current and the modem
   // listened to meanwhile; "" with callWaiting_ set when a call is to be shown.
-  std::string WaitForKey(const BrowseState& state);
+  std::string WaitForKey();
   // The incoming-call box over the main screen, then the main screen again or the dialing.
   void ShowCall(BrowseState& state);
   // The call log's lists, then the dialing or the new entry chosen there.

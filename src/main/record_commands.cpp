@@ -33,10 +33,9 @@ void ChangeCommand(Workspace& ws, BrowseState& state) {
 
 void InsertRecord(Workspace& ws, BrowseState& state, std::string_view phone) {
   const RecordNumber p = state.SelectedRecord();
-  ws.book.InsertBlank(p, state.RecordCount);
-  state.RecordCount += 1;
+  ws.book.InsertBlank(p);
   ws.book.Slot(state.SelRow) = BlankRecord;
-  ws.book.LoadPage(state.TopRecord, state.RecordCount, state.PageCount);
+  ws.book.LoadPage(state.TopRecord, state.PageCount);
   if (!phone.empty()) AssignField(ws.book.Slot(state.SelRow).Phone, phone);
   ws.list.DrawList(state.SelRow, state.PageCount);
   DrawRecordForm(ws.ui.fb);

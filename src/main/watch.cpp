@@ -11,7 +11,7 @@
 #include "modem/modem_params.h"
 #include "modem/modem_settings.h"
 #include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/standard_output.h"
 #include "platform/event_command.h"
 #include "platform/failure.h"
 #include "platform/stop_signals.h"

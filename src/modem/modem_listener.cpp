@@ -18,6 +18,11 @@ std::string Sendable(const std::string& text) {
   return sent;
 }
 
+// A stop signal ends a wait for the modem as it ends every wait for a peer.
+void QuitIfStopRequested() {
+  if (StopRequested()) throw QuitRequested{};
+}
+
 }  // namespace
 
 void ModemListener::Start(const ModemParams& params, const ModemSettings& settings) {
