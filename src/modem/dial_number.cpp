@@ -1,5 +1,6 @@
 #include "modem/dial_number.h"
 
+#include "modem/modem_command.h"
 #include "modem/modem_params.h"
 #include "numbers/country.h"
 #include "numbers/dial_digits.h"
@@ -17,7 +18,6 @@ namespace bluefern {
 namespace {
 
 constexpr char kCarriageReturn = '\r';
-constexpr char kDelete = 127;
 
 constexpr std::string_view kCloseLabel = "Press <ANY-KEY> to Close Comm Port.";
 constexpr Button kCloseButton = {{90, 270, 520, 300}, kWhite,     kLightGrey, kBlack,
@@ -47,17 +47,6 @@ void WaitForKeyOrButton(Platform& platform) {
     if (key || button) return;
     platform.Idle();
   }
-}
-
-// The bytes that go to the modem: all but the control bytes, so that neither the phone book
-// nor VMODEM.DAT can end a command early and slip in one of its own.
-std::string Sendable(const std::string& text) {
-  std::string sent;
-  for (char c : text) {
-    auto code = static_cast<unsigned char>(c);
-    if (code >= 32 && c != kDelete) sent += c;
-  }
-  return sent;
 }
 
 // A number's bytes for the dial command: a ";" would end the dialing there and have the modem

@@ -2,21 +2,13 @@
 
 #include <algorithm>
 
+#include "modem/modem_command.h"
 #include "platform/devices/bounded_write.h"
 #include "platform/failure.h"
 #include "platform/stop_signals.h"
 
 namespace bluefern {
 namespace {
-
-// Control bytes would end a command line early and slip in one of their own.
-std::string Sendable(const std::string& text) {
-  std::string sent;
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 32 && c != 127) sent += c;
-  }
-  return sent;
-}
 
 // A stop signal ends a wait for the modem as it ends every wait for a peer.
 void QuitIfStopRequested() {
