@@ -37,7 +37,9 @@ PhoneRecord Entry(const std::string& first, const std::string& last, const std::
 // first waits, and the script's shots come after it.
 class ModemPeer {
  public:
-  explicit ModemPeer(std::string news) : news_(std::move(news)), thread_([this] { Run(); }) {}
+  // hangUp: the line is hung up (the modem unplugged) right after the news.
+  explicit ModemPeer(std::string news, bool hangUp = false)
+      : news_(std::move(news)), hangUp_(hangUp), thread_([this] { Run(); }) {}
   ~ModemPeer() {
     stop_ = true;
     thread_.join();
@@ -60,7 +62,7 @@ class ModemPeer {
  private:
   void Run() {
     std::string line;
-    while (!stop_) {
+    while (!stop_ && !(hangUp_ && told_)) {
       std::string got = pty_.Received(10);
       {
         std::lock_guard<std::mutex> hold(mutex_);
@@ -80,10 +82,12 @@ class ModemPeer {
         line.clear();
       }
     }
+    if (hangUp_) pty_.HangUp();
   }
 
   PseudoTerminal pty_;
   std::string news_;
+  bool hangUp_;
   bool told_ = false;
   std::atomic<bool> stop_ = false;
   std::mutex mutex_;
@@ -148,6 +152,18 @@ TEST_F(IncomingCallScreenTest, TheBoxNamesWhoCallsStaysWhileItRingsAndClosesAfte
     EXPECT_EQ(sent.find("ATZ\rAT+VCID=1\r"), 0u) << sent;
     EXPECT_NE(sent.find("ATH0\rATZ\r"), std::string::npos) << sent;
   }
+}
+
+TEST_F(IncomingCallScreenTest, AModemUnpluggedIsSaidAndTheScreenGoesOnWithoutCalls) {
+  testing::WriteText("VMODEM.CFG", kCallerIdOn);
+  ModemPeer modem("", true);
+  ::testing::internal::CaptureStderr();
+  int status = Run(modem, "wait 100\nshot on.ppm\nkey Down\nkey Esc\n");
+  std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 0);
+  // Gone while caller ID was being switched on, or once it was: the device named either way.
+  EXPECT_NE(errors.find(modem.Path() + " went away"), std::string::npos) << errors;
+  EXPECT_NE(Shot("on.ppm").Pixel(75, 200), kBrown);
 }
 
 TEST_F(IncomingCallScreenTest, EscClosesTheBoxAndDDialsTheCallerBackOnTheSamePort) {

@@ -31,8 +31,13 @@ PseudoTerminal::PseudoTerminal() {
   tcsetattr(slave_, TCSANOW, &t);
 }
 
+void PseudoTerminal::HangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
 PseudoTerminal::~PseudoTerminal() {
-  close(master_);
+  if (master_ >= 0) close(master_);
   close(slave_);
 }
 

@@ -29,6 +29,9 @@ class PseudoTerminal {
   termios Settings() const;
   // Stops the line, so that a later writer stalls.
   void Stall();
+  // Closes the master: the slave's reader sees the line hung up, as when a USB modem is
+  // unplugged.
+  void HangUp();
 
  private:
   int master_ = -1;
