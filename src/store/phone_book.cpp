@@ -197,8 +197,7 @@ std::unique_ptr<RecordFile> PhoneBook::OpenFile() {
   RefuseForeignLinks(path_);
   std::unique_ptr<RecordFile> file = files_.OpenRecords(path_, kRecordBytes);
   readOnly_ = file->ReadOnly();
-  if (!readOnly_.empty() && !readOnlyTold_) {
-    readOnlyTold_ = true;
+  if (!readOnly_.empty() && files_.FirstTime(path_ + " is read-only")) {
     ErrorOutput() << "bluefern: " << path_ << " is read-only (" << readOnly_
                   << "): it can be browsed, searched, dialed and exported, and every change "
                      "is refused; to change it, make it writable (chmod u+w, or a writable "
@@ -214,10 +213,8 @@ void PhoneBook::RefuseChange() const {
 }
 
 void PhoneBook::TellOtherNames() {
-  if (otherNamesTold_) return;
   const OtherNames names = OtherNamesOf(files_.Resolve(path_));
-  if (names.count == 0) return;
-  otherNamesTold_ = true;
+  if (names.count == 0 || !files_.FirstTime(path_ + " has other names")) return;
   std::string which;
   for (const std::string& name : names.inItsFolder) which += (which.empty() ? "" : ", ") + name;
   const int elsewhere = names.count - static_cast<int>(names.inItsFolder.size());

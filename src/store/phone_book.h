@@ -143,7 +143,8 @@ class PhoneBook {
   void DeleteFiles();
   // Throws PlatformFailure when the phone book may only be read.
   void RefuseChange() const;
-  // Says, once a run, that the phone book has other names, which a change leaves behind.
+  // Says, once a run (Files::FirstTime), that the phone book has other names, which a change
+  // leaves behind.
   void TellOtherNames();
   // Keeps the bytes past the counted entries (see the top) before a change leaves them out.
   void KeepUncountedBytes();
@@ -156,8 +157,6 @@ class PhoneBook {
   std::unique_ptr<RecordFile> file_;
   std::array<PhoneRecord, kPageRows> pageBuffer_{};
   std::string readOnly_;
-  bool readOnlyTold_ = false;
-  bool otherNamesTold_ = false;
   std::int64_t uncountedBytes_ = 0;
   // The bytes kept last: a change that failed and is tried again keeps them only once.
   std::vector<std::uint8_t> keptBytes_;

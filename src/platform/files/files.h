@@ -231,6 +231,10 @@ class Files {
   // Closes every record file opened through this object that is still open.
   void CloseAll();
 
+  // True the first time it is asked about note: for what the program says once a run about
+  // its files, whichever of its parts comes upon it first.
+  bool FirstTime(const std::string& note) { return noted_.insert(note).second; }
+
   // Fault injection for tests: the gate counts every operation and fails as fault says.
   void InjectFault(const FileFault& fault) { fault_ = fault; }
   std::int64_t Operations() const { return operations_; }
@@ -256,6 +260,7 @@ class Files {
 
   std::set<RecordFile*> open_;
   std::set<const FileView*> views_;
+  std::set<std::string> noted_;
   FileFault fault_;
   std::int64_t operations_ = 0;
   bool keepLog_ = false;
