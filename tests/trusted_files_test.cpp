@@ -212,13 +212,13 @@ TEST(TrustedFilesTest, APrintCommandIsEndedWithWhatItStartedThroughSetsid) {
 }
 
 // A command whose shell ends at once while what it started in a session of its own (setsid
-// --fork) still reads: the run waits for it, and it gets the whole text.
+// --fork) has not yet read anything: the run waits for it, and it gets the whole text.
 TEST(TrustedFilesTest, APrintCommandHasEndedOnlyWhenWhatItStartedHas) {
   ScratchDirectory dir;
   testing::WritePhoneBook(40);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(testing::RunHeadless(kPrintLabels, "2024-03-05 21:41:07",
-                                 {"--lpt1", "|setsid --fork cat > printed.txt"}),
+                                 {"--lpt1", "|setsid --fork sh -c 'sleep 0.2; cat > printed.txt'"}),
             0);
   std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(errors, "");
