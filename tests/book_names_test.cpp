@@ -88,14 +88,16 @@ Ran RunAsPeer(const std::string& args) {
 }
 
 // Every command that would change the phone book, between two that only read it: More,
-// Insert, Change, Erase (on the entry selected), Sort, then Query on the screen.
+// Insert, Change, Erase (on the entry selected), Sort, then Query on the screen and Edit on
+// the first match.
 constexpr const char* kEveryChange =
-    "key Up\nkey m\nkey Esc\nkey i\nkey c\nkey e\nkey s\nkey q\nkey s\nkey Tab\nkey Esc\nkey Esc\n";
+    "key Up\nkey m\nkey Esc\nkey i\nkey c\nkey e\nkey s\nkey q\nkey s\nkey Tab\nkey e\nkey Esc\n";
 const std::string kRefusals =
     "Insert refused: VEDIROZ.DAT is read-only (REASON); make it writable to change it\n"
     "bluefern: Change refused: VEDIROZ.DAT is read-only (REASON); make it writable to change it\n"
     "bluefern: Erase refused: VEDIROZ.DAT is read-only (REASON); make it writable to change it\n"
-    "bluefern: Sort refused: VEDIROZ.DAT is read-only (REASON); make it writable to change it\n";
+    "bluefern: Sort refused: VEDIROZ.DAT is read-only (REASON); make it writable to change it\n"
+    "bluefern: Edit refused: VEDIROZ.DAT is read-only (REASON); make it writable to change it\n";
 
 std::string Expected(const std::string& reason) {
   std::string text =

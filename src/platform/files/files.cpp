@@ -560,6 +560,9 @@ std::unique_ptr<FileLock> Files::LockShared(const std::string& lockPath, const s
   if (fd < 0 && errno == ENOENT) {
     locked = what;
     fd = ::open(locked.c_str(), O_RDONLY | O_CLOEXEC);
+    // Neither is there, and no program can make them where this one cannot: nothing to keep
+    // off (opening the file then says why it cannot be made).
+    if (fd < 0 && errno == ENOENT) return std::make_unique<FileLock>(-1);
   }
   if (fd < 0) ThrowSystemFailure("cannot lock " + what + ": cannot open", locked);
   TakeLock(fd, LOCK_SH, lockPath, what);

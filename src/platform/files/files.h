@@ -219,7 +219,8 @@ class Files {
   // either, and a shared lock is taken instead (LockShared). what is the locked file's path.
   std::unique_ptr<FileLock> LockExclusive(const std::string& lockPath, const std::string& what);
   // A shared lock: on lockPath when there is such a file, which keeps off a program holding
-  // it exclusively, else on the file what itself. Throws PlatformFailure as LockExclusive does.
+  // it exclusively, else on the file what itself (none when neither is there). Throws
+  // PlatformFailure as LockExclusive does.
   std::unique_ptr<FileLock> LockShared(const std::string& lockPath, const std::string& what);
 
   // Keeps bytes that would otherwise be lost in a new file beside path, named path and
