@@ -5,7 +5,7 @@
 #include "main/sort_command.h"
 #include "modem/dial_number.h"
 #include "modem/modem_dialog.h"
-#include "platform/console.h"
+#include "platform/standard_output.h"
 #include "platform/display/keys.h"
 #include "platform/display/pointer_guard.h"
 #include "reports/query.h"
@@ -75,7 +75,7 @@ ExitFlag CommandLoop::Dispatch(const std::string& key, BrowseState& state) {
       WithFilesClosed(state, [&] { RunQuery(ws_.ui, ws_.FailureFlag, ws_.region); });
       break;
     case Command::kSort:
-      SortByField(ws_, state);
+      SortByField(ws_);
       ws_.screen.DrawListPanel();
       ws_.screen.DrawButtons();
       ws_.ReopenPhoneBook(state);

@@ -2,7 +2,7 @@
 
 #include "form/record_form.h"
 #include "modem/dial_number.h"
-#include "platform/console.h"
+#include "platform/standard_output.h"
 #include "platform/display/palette.h"
 #include "reports/printer_output.h"
 #include "reports/search_form.h"

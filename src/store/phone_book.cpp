@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/standard_output.h"
 #include "platform/failure.h"
 #include "platform/files/link_trust.h"
 #include "platform/files/other_names.h"
@@ -60,14 +60,14 @@ PhoneBook::PhoneBook(Files& files, std::string path, std::string scratch)
 
 PhoneBook::~PhoneBook() { CloseQuietly(); }
 
-void PhoneBook::OpenPhoneBook(RecordNumber& topRecord, RecordNumber& recordCount) {
+void PhoneBook::OpenPhoneBook(RecordNumber& topRecord) {
   CloseQuietly();
   file_ = OpenFile();
   try {
     const std::int64_t length = file_->LengthBytes();
     NoteUncounted(length);
-    recordCount = CountRecords(length);
-    if (recordCount == 0) {
+    recordCount_ = CountRecords(length);
+    if (recordCount_ == 0) {
       // An empty phone book would leave the list with nothing to show or edit. The sample
       // goes in as a whole new file: written in place, a failed or killed write could leave
       // half an entry that later starts count as one.
@@ -75,13 +75,12 @@ void PhoneBook::OpenPhoneBook(RecordNumber& topRecord, RecordNumber& recordCount
       const RecordRun only[] = {RecordRun::New({&sample, 1})};
       Rewrite(only);
       file_ = OpenFile();
-      recordCount = 1;
     }
   } catch (...) {
     CloseQuietly();
     throw;
   }
-  topRecord = std::max<RecordNumber>(1, recordCount - (kPageRows - 2));
+  topRecord = std::max<RecordNumber>(1, recordCount_ - (kPageRows - 2));
 }
 
 RecordNumber PhoneBook::OpenAsItIs() {
@@ -90,18 +89,18 @@ RecordNumber PhoneBook::OpenAsItIs() {
   try {
     const std::int64_t length = file_->LengthBytes();
     NoteUncounted(length);
-    return CountRecords(length);
+    recordCount_ = CountRecords(length);
+    return recordCount_;
   } catch (...) {
     CloseQuietly();
     throw;
   }
 }
 
-void PhoneBook::LoadPage(RecordNumber topRecord, RecordNumber recordCount,
-                         RecordNumber& pageCount) {
+void PhoneBook::LoadPage(RecordNumber topRecord, RecordNumber& pageCount) {
   pageCount = 0;
-  if (topRecord < 1 || topRecord > recordCount) return;
-  std::int64_t available = static_cast<std::int64_t>(recordCount) - topRecord + 1;
+  if (topRecord < 1 || topRecord > recordCount_) return;
+  std::int64_t available = static_cast<std::int64_t>(recordCount_) - topRecord + 1;
   int count = static_cast<int>(std::min<std::int64_t>(kPageRows, available));
   std::span<std::uint8_t> page(reinterpret_cast<std::uint8_t*>(pageBuffer_.data()),
                                sizeof(pageBuffer_));
@@ -143,10 +142,14 @@ void PhoneBook::TruncatePhoneBook(RecordNumber n) {
     KeepUncountedBytes();
     Close();
     DeleteFiles();
+    recordCount_ = 0;
     return;
   }
   if (!IsOpen()) {
-    if (!files_.Exists(path_)) return;
+    if (!files_.Exists(path_)) {
+      recordCount_ = 0;
+      return;
+    }
     file_ = OpenFile();
   }
   std::int64_t length = 0;
@@ -158,6 +161,7 @@ void PhoneBook::TruncatePhoneBook(RecordNumber n) {
   }
   // The exact length counts here, not the rounded one: a partial record past n must go too.
   if (length <= static_cast<std::int64_t>(n) * kRecordBytes) {
+    recordCount_ = CountRecords(length);
     Close();
     return;
   }
@@ -165,24 +169,25 @@ void PhoneBook::TruncatePhoneBook(RecordNumber n) {
   Rewrite(prefix);
 }
 
-void PhoneBook::InsertBlank(RecordNumber p, RecordNumber recordCount) {
+void PhoneBook::InsertBlank(RecordNumber p) {
   const RecordRun gap[] = {RecordRun::Old(1, p - 1), RecordRun::New({&BlankRecord, 1}),
-                           RecordRun::Old(p, recordCount)};
+                           RecordRun::Old(p, recordCount_)};
   Rewrite(gap);
   file_ = OpenFile();
 }
 
-void PhoneBook::EraseRecord(RecordNumber n, RecordNumber recordCount) {
-  if (recordCount <= 1) {
+void PhoneBook::EraseRecord(RecordNumber n) {
+  if (recordCount_ <= 1) {
     // Erasing the last entry empties the phone book; the next open starts it afresh.
     RefuseChange();
     TellOtherNames();
     KeepUncountedBytes();
     Close();
     DeleteFiles();
+    recordCount_ = 0;
     return;
   }
-  const RecordRun without[] = {RecordRun::Old(1, n - 1), RecordRun::Old(n + 1, recordCount)};
+  const RecordRun without[] = {RecordRun::Old(1, n - 1), RecordRun::Old(n + 1, recordCount_)};
   Rewrite(without);
 }
 
@@ -313,6 +318,7 @@ void PhoneBook::Rewrite(std::span<const RecordRun> runs, std::span<const std::ui
     putBytes(tail);
     Close();
     replacement->Commit();
+    recordCount_ = CountRecords(next - 1);
   } catch (...) {
     CloseQuietly();
     throw;
