@@ -49,6 +49,19 @@ TEST(BookNamesTest, AHardLinkKeepsTheOldPhoneBookAndTheRunSaysWhichNameOnce) {
             "book as it was before this change\n");
   EXPECT_EQ(ReadBytes("backup.DAT"), before);
   EXPECT_NE(ReadBytes("VEDIROZ.DAT"), before);
+
+  // Names elsewhere are counted, since only the phone book's own folder is looked through.
+  fs::remove("backup.DAT");
+  fs::create_hard_link("VEDIROZ.DAT", "a.DAT");
+  fs::create_hard_link("VEDIROZ.DAT", "b.DAT");
+  fs::create_directory("sub");
+  fs::create_hard_link("VEDIROZ.DAT", "sub/c.DAT");
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(RunHeadless("key i\ntype Bea\nkey Tab\nkey Esc\n"), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "bluefern: VEDIROZ.DAT has 3 other names (hard links): a.DAT, b.DAT, and 1 outside "
+            "its folder. Every change writes the phone book anew under VEDIROZ.DAT alone, so "
+            "those keep the phone book as it was before this change\n");
 }
 
 // --- Read-only phone books -------------------------------------------------------------------

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/standard_output.h"
 #include "platform/failure.h"
 #include "platform/files/link_trust.h"
 #include "platform/files/other_names.h"
+#include "platform/standard_output.h"
 
 namespace bluefern {
 
@@ -227,9 +227,11 @@ void PhoneBook::TellOtherNames() {
     which += (which.empty() ? "" : ", and ") + std::to_string(elsewhere) + " outside its folder";
   }
   ErrorOutput() << "bluefern: " << path_ << " has "
-                << (names.count == 1 ? "another name" : std::to_string(names.count) + " other names")
-                << " (a hard link): " << which << ". Every change writes the phone book anew under "
-                << path_ << " alone, so " << (names.count == 1 ? "that name keeps" : "those keep")
+                << (names.count == 1 ? "another name"
+                                     : std::to_string(names.count) + " other names")
+                << (names.count == 1 ? " (a hard link): " : " (hard links): ") << which
+                << ". Every change writes the phone book anew under " << path_ << " alone, so "
+                << (names.count == 1 ? "that name keeps" : "those keep")
                 << " the phone book as it was before this change\n";
 }
 
@@ -253,8 +255,8 @@ void PhoneBook::KeepUncountedBytes() {
   keptBytes_ = std::move(bytes);
   ErrorOutput() << "bluefern: " << path_ << " ended in " << past
                 << " bytes that make no whole entry (its " << length
-                << " bytes are not a multiple of " << kRecordBytes << "): they are kept in "
-                << kept << " and left out of the phone book\n";
+                << " bytes are not a multiple of " << kRecordBytes << "): they are kept in " << kept
+                << " and left out of the phone book\n";
 }
 
 RecordFile& PhoneBook::Book() const {

@@ -64,12 +64,16 @@ std::set<pid_t> CommandDescendants::Children(pid_t shell) const {
 
 bool CommandDescendants::AllEnded(pid_t shell) {
   if (!active_) return true;
-  bool ended = true;
-  for (pid_t child : Children(shell)) {
-    int status = 0;
-    if (::waitpid(child, &status, WNOHANG) == 0) ended = false;
+  // What an ended process had started has come to the program before that process could be
+  // reaped: a look after reaping finds it, and only a look that finds nothing is the end.
+  for (int round = 0; round < kMostRounds; ++round) {
+    const std::set<pid_t> left = Children(shell);
+    if (left.empty()) return true;
+    for (pid_t child : left) {
+      if (::waitpid(child, nullptr, WNOHANG) == 0) return false;
+    }
   }
-  return ended;
+  return false;
 }
 
 void CommandDescendants::EndAll(pid_t shell) noexcept {

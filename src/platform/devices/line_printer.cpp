@@ -476,8 +476,14 @@ void LinePrinter::Abandon() noexcept {
   // shell itself too, in case the command moved it to a group of its own.
   ::kill(-child_, SIGKILL);
   ::kill(child_, SIGKILL);
-  descendants_.EndAll(child_);
-  ReapCommand();
+  // Reaped first: what the shell started outside its group comes to the program only once
+  // the shell has died, and would be missed by a look made a moment before.
+  const pid_t shell = child_;
+  while (::waitpid(shell, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  child_ = -1;
+  descendants_.EndAll(shell);
+  descendants_.Finish();
 }
 
 void LinePrinter::Close() {
