@@ -14,8 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -53,8 +53,8 @@ std::optional<uid_t> Peer(std::string& reason) {
   return std::nullopt;
 }
 
-#define NEED_PEER(uid)                             \
-  std::string peerReason;                          \
+#define NEED_PEER(uid)                               \
+  std::string peerReason;                            \
   const std::optional<uid_t> uid = Peer(peerReason); \
   if (!uid) GTEST_SKIP() << peerReason
 
@@ -117,8 +117,7 @@ TEST(TrustedFilesTest, AModuleIsLoadedOnlyWhenItAndItsFoldersAreTheUsersOrRoots)
   const std::vector<Case> cases = {
       {"another user's module folder", [&](ProgramCopy&) { GiveTo("copy/lib", *peer); },
        std::string("/copy/lib on its way belongs to ") + kPeerName},
-      {"another user's module",
-       [&](ProgramCopy& copy) { GiveTo(copy.module, *peer); },
+      {"another user's module", [&](ProgramCopy& copy) { GiveTo(copy.module, *peer); },
        std::string("it belongs to ") + kPeerName},
       {"lib/bluefern writable by others",
        [](ProgramCopy&) { fs::permissions("copy/lib/bluefern", fs::perms(0777)); },
@@ -132,8 +131,7 @@ TEST(TrustedFilesTest, AModuleIsLoadedOnlyWhenItAndItsFoldersAreTheUsersOrRoots)
          fs::create_symlink("../../numbers.so", copy.module);
          GiveTo(copy.module, *peer);
        },
-       std::string("/copy/lib/bluefern/numbers.so on its way belongs to ") +
-           kPeerName},
+       std::string("/copy/lib/bluefern/numbers.so on its way belongs to ") + kPeerName},
       {"a module cut short",
        [](ProgramCopy& copy) { fs::resize_file(copy.module, fs::file_size(copy.module) / 2); },
        "it is cut short, as by an interrupted install or copy"},
@@ -196,7 +194,7 @@ TEST(TrustedFilesTest, APrintCommandIsEndedWithWhatItStartedThroughSetsid) {
   // A process in a session of its own, which records its number and never ends; the
   // command takes its text only once the number is there.
   const std::string command =
-      "|setsid sh -c 'echo $$ > escaped.pid; exec sleep 100000' & "
+      "|setsid sh -c 'echo $$ > escaped.pid; exec sleep 100000' </dev/null >/dev/null 2>&1 & "
       "while [ ! -s escaped.pid ]; do sleep 0.01; done; cat >/dev/null";
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(testing::RunHeadless(kPrintLabels, "2024-03-05 21:41:07",
@@ -208,7 +206,10 @@ TEST(TrustedFilesTest, APrintCommandIsEndedWithWhatItStartedThroughSetsid) {
       << errors;
   const std::string pid = ReadText("escaped.pid");
   ASSERT_FALSE(pid.empty());
-  EXPECT_TRUE(ProcessGone(static_cast<pid_t>(std::stol(pid)))) << pid;
+  const pid_t escaped = static_cast<pid_t>(std::stol(pid));
+  EXPECT_TRUE(ProcessGone(escaped)) << pid;
+  // Left running: ended here, so that a failed run leaves nothing behind.
+  if (!ProcessGone(escaped)) ::kill(escaped, SIGKILL);
 }
 
 // A command whose shell ends at once while what it started in a session of its own (setsid
