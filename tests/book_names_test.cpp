@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,22 @@ TEST(BookNamesTest, AHardLinkKeepsTheOldPhoneBookAndTheRunSaysWhichNameOnce) {
             "book as it was before this change\n");
   EXPECT_EQ(ReadBytes("backup.DAT"), before);
   EXPECT_NE(ReadBytes("VEDIROZ.DAT"), before);
+
+  // Said once a run, though the change that said it failed and the run started again.
+  fs::remove("backup.DAT");
+  fs::create_hard_link("VEDIROZ.DAT", "backup.DAT");
+  RunProbe probe;
+  // The start looks at temp.tmp twice; the third use is the first Insert's.
+  probe.fault = {.at = 3, .error = EIO, .path = "temp.tmp"};
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(RunHeadless("key i\ntype Zed\nkey Tab\nkey i\ntype Amy\nkey Tab\nkey Esc\n",
+                        "2024-03-05 21:41:07", {}, &probe),
+            0);
+  const std::string again = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(again.begin(), again.end(), '\n'), 2) << again;
+  EXPECT_TRUE(again.starts_with(errors)) << again;
+  EXPECT_NE(again.find("(restarting)"), std::string::npos) << again;
+  EXPECT_NE(ReadBytes("VEDIROZ.DAT"), ReadBytes("backup.DAT"));
 
   // Names elsewhere are counted, since only the phone book's own folder is looked through.
   fs::remove("backup.DAT");
@@ -94,8 +111,8 @@ struct Ran {
 // The program run as the second user in the current folder.
 Ran RunAsPeer(const std::string& args) {
   const std::string errors = fs::absolute("peer-errors.txt");
-  int rc = std::system(("runuser -u " + std::string(kPeerName) + " -- " BLUEFERN_BINARY " " +
-                        args + " >peer-output.txt 2>" + errors)
+  int rc = std::system(("runuser -u " + std::string(kPeerName) + " -- " BLUEFERN_BINARY " " + args +
+                        " >peer-output.txt 2>" + errors)
                            .c_str());
   return {WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc), ReadText(errors)};
 }

@@ -233,7 +233,10 @@ int Files::Gate(Step step, const std::string& path, const std::string& target) {
   if (keepLog_) log_.push_back({step, path, target});
   if (fault_.at == 0) return 0;
   if (!fault_.path.empty()) {
-    return path == fault_.path && operations_ >= fault_.at ? fault_.error : 0;
+    if (path != fault_.path) return 0;
+    ++pathOperations_;
+    bool fails = pathOperations_ == fault_.at || (fault_.persistent && pathOperations_ > fault_.at);
+    return fails ? fault_.error : 0;
   }
   bool fails = operations_ == fault_.at || (fault_.persistent && operations_ > fault_.at);
   return fails ? fault_.error : 0;

@@ -140,8 +140,8 @@ struct FileFault {
   int error = 0;            // the errno it fails with: ENOSPC, EIO, EACCES, EXDEV, ...
   bool persistent = false;  // every operation from `at` on fails, not only that one
   bool shortWrite = false;  // a write that fails first puts half its bytes on disk
-  // When set, only the operations on this path fail (each from `at` on, or only the first
-  // when not persistent): a scratch file that cannot be made while the rest works.
+  // When set, only operations on this path fail, and `at` counts those alone: a scratch
+  // file that cannot be made while the rest works.
   std::string path{};
 };
 
@@ -237,7 +237,10 @@ class Files {
   bool FirstTime(const std::string& note) { return noted_.insert(note).second; }
 
   // Fault injection for tests: the gate counts every operation and fails as fault says.
-  void InjectFault(const FileFault& fault) { fault_ = fault; }
+  void InjectFault(const FileFault& fault) {
+    fault_ = fault;
+    pathOperations_ = 0;
+  }
   std::int64_t Operations() const { return operations_; }
   // For tests: from now on every operation the gate sees is also kept in Log(), in order.
   void KeepLog() { keepLog_ = true; }
@@ -268,6 +271,7 @@ class Files {
   std::set<std::string> noted_;
   FileFault fault_;
   std::int64_t operations_ = 0;
+  std::int64_t pathOperations_ = 0;  // those on fault_.path
   bool keepLog_ = false;
   std::vector<FileOperation> log_;
 };
