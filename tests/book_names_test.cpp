@@ -2,9 +2,11 @@
 // rewrite leaves behind, and a phone book that may only be read (its mode, another user's
 // folder, a read-only mount), which is browsed, searched and exported, every change refused.
 // The other-user and mount cases need root; elsewhere they are skipped.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -189,6 +191,32 @@ TEST(BookNamesTest, AReadOnlyPhoneBookIsReadAndEveryChangeRefused) {
   EXPECT_EQ(ran.status, 0) << ran.errors;
   EXPECT_EQ(ran.errors, Expected("Permission denied"));
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), before);
+
+  // While the reader runs, the owner's program is kept off, and the number left in the lock
+  // file by the owner's last run is not taken for the holder.
+  WriteText("wait.txt", "wait 7200000\nkey Esc\n");
+  ASSERT_EQ(std::system(("runuser -u " + std::string(kPeerName) +
+                         " -- " BLUEFERN_BINARY
+                         " --headless --script wait.txt >/dev/null 2>&1 & echo $! >reader.pid")
+                            .c_str()),
+            0);
+  bool held = false;
+  for (int tries = 0; tries < 1000 && !held; ++tries) {
+    const int fd = ::open("VEDIROZ.DAT.lock", O_RDONLY | O_CLOEXEC);
+    held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(held);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunProgram({"--export", "out.csv"}), 1);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  const pid_t reader = static_cast<pid_t>(std::stol(ReadText("reader.pid")));
+  ::kill(reader, SIGTERM);
+  for (int tries = 0; tries < 1000 && ::kill(reader, 0) == 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(errors, "bluefern: VEDIROZ.DAT is in use by another program (lock VEDIROZ.DAT.lock)\n");
 }
 
 TEST(BookNamesTest, APhoneBookOnAReadOnlyMountIsReadAndEveryChangeRefused) {

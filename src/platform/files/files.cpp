@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -529,7 +530,11 @@ void TakeLock(int fd, int how, const std::string& lockPath, const std::string& w
     }
     std::string pid = got > 0 ? std::string(holder, static_cast<std::size_t>(got)) : "";
     while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
-    bool known = !pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos;
+    bool known =
+        !pid.empty() && pid.size() < 10 && pid.find_first_not_of("0123456789") == std::string::npos;
+    // A reader's shared lock leaves the number of the last program that wrote the file,
+    // which may have ended long ago.
+    known = known && (::kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno == EPERM);
     throw PlatformFailure(what + " is in use by " +
                           (known ? "process " + pid : std::string("another program")) + " (lock " +
                           lockPath + ")");
