@@ -194,10 +194,14 @@ TEST(BookNamesTest, AReadOnlyPhoneBookIsReadAndEveryChangeRefused) {
 
   // While the reader runs, the owner's program is kept off, and the number left in the lock
   // file by the owner's last run is not taken for the holder.
-  WriteText("wait.txt", "wait 7200000\nkey Esc\n");
+  // The reader waits for a print command that never ends: it holds its lock until stopped.
+  WriteText("print.txt", "key q\nkey l\nkey n\nkey Tab\nkey Esc\n");
+  WriteText("reader.pid", "");
+  ASSERT_EQ(::chown("reader.pid", *peer, *peer), 0);
   ASSERT_EQ(std::system(("runuser -u " + std::string(kPeerName) +
-                         " -- " BLUEFERN_BINARY
-                         " --headless --script wait.txt >/dev/null 2>&1 & echo $! >reader.pid")
+                         " -- sh -c 'echo $$ >reader.pid; exec " BLUEFERN_BINARY
+                         " --headless --script print.txt --lpt1 \"|exec sleep 100000\" "
+                         "--lpt1-timeout 3600' >/dev/null 2>&1 &")
                             .c_str()),
             0);
   bool held = false;
@@ -211,7 +215,9 @@ TEST(BookNamesTest, AReadOnlyPhoneBookIsReadAndEveryChangeRefused) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(RunProgram({"--export", "out.csv"}), 1);
   const std::string errors = ::testing::internal::GetCapturedStderr();
-  const pid_t reader = static_cast<pid_t>(std::stol(ReadText("reader.pid")));
+  const std::string number = ReadText("reader.pid");
+  ASSERT_FALSE(number.empty());
+  const pid_t reader = static_cast<pid_t>(std::stol(number));
   ::kill(reader, SIGTERM);
   for (int tries = 0; tries < 1000 && ::kill(reader, 0) == 0; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
