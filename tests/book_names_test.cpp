@@ -225,6 +225,46 @@ TEST(BookNamesTest, AReadOnlyPhoneBookIsReadAndEveryChangeRefused) {
   EXPECT_EQ(errors, "bluefern: VEDIROZ.DAT is in use by another program (lock VEDIROZ.DAT.lock)\n");
 }
 
+// With no entry to show and none that can be put in, every start would fail alike: the run
+// stops at once, in one line that says what to do.
+TEST(BookNamesTest, AStartWithNoPhoneBookToShowStopsAtOnce) {
+  std::string reason;
+  const std::optional<uid_t> peer = Peer(reason);
+  if (!peer) GTEST_SKIP() << reason;
+  struct Case {
+    const char* name;
+    bool empty;  // an empty phone book of mode 0444, else none in a folder of root's
+    std::string said;
+  };
+  const Case cases[] = {
+      {"an empty read-only phone book", true,
+       "bluefern: VEDIROZ.DAT is read-only (Permission denied) and holds no entry, so there is "
+       "nothing to show and the sample entry cannot go in: make it writable (chmod u+w, or a "
+       "writable mount), or start bluefern where your phone book is\n"},
+      {"no phone book where none can be made", false,
+       "bluefern: cannot open VEDIROZ.DAT: Permission denied: there is no phone book here and "
+       "none can be made; start bluefern in a folder you may write to (--dir DIR, or "
+       "--data-dir)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    fs::permissions(".", fs::perms(0755));
+    WriteText("script.txt", "shot s.ppm\nkey Esc\n");
+    if (c.empty) {
+      WriteText("VEDIROZ.DAT", "");
+      ASSERT_EQ(::chown(".", *peer, *peer), 0);
+      ASSERT_EQ(::chown("VEDIROZ.DAT", *peer, *peer), 0);
+      fs::permissions("VEDIROZ.DAT", fs::perms(0444));
+    }
+    Ran ran = RunAsPeer("--headless --script script.txt");
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.errors, c.said);
+    EXPECT_FALSE(fs::exists("s.ppm"));
+    EXPECT_EQ(fs::exists("VEDIROZ.DAT"), c.empty);
+  }
+}
+
 TEST(BookNamesTest, APhoneBookOnAReadOnlyMountIsReadAndEveryChangeRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can mount a file system";
   ScratchDirectory dir;

@@ -180,6 +180,7 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
     if (!options.dial) {
       lock = LockPhoneBook(*files);
       RefuseScratchFolder(*files);
+      RefuseUnusablePhoneBook(*files);
     }
   } catch (const PlatformFailure& failure) {
     ErrorOutput() << "bluefern: " << failure.what() << "\n";

@@ -55,6 +55,28 @@ void RefuseScratchFolder(Files& files, const std::string& path, const std::strin
                         "it), then start bluefern again");
 }
 
+void RefuseUnusablePhoneBook(Files& files, const std::string& path) {
+  const bool there = files.Exists(path);
+  PhoneBook book(files, path);
+  RecordNumber count = 0;
+  try {
+    count = book.OpenAsItIs();
+  } catch (const PlatformFailure& failure) {
+    if (there) throw;  // its own message says what is wrong with the file
+    throw PlatformFailure(std::string(failure.what()) +
+                          ": there is no phone book here and none can be made; start bluefern "
+                          "in a folder you may write to (--dir DIR, or --data-dir)");
+  }
+  const std::string why = book.ReadOnly();
+  book.Close();
+  if (count == 0 && !why.empty()) {
+    throw PlatformFailure(path + " is read-only (" + why +
+                          ") and holds no entry, so there is nothing to show and the sample "
+                          "entry cannot go in: make it writable (chmod u+w, or a writable "
+                          "mount), or start bluefern where your phone book is");
+  }
+}
+
 PhoneBook::PhoneBook(Files& files, std::string path, std::string scratch)
     : files_(files), path_(std::move(path)), scratch_(std::move(scratch)) {}
 
@@ -67,6 +89,7 @@ void PhoneBook::OpenPhoneBook(RecordNumber& topRecord) {
     const std::int64_t length = file_->LengthBytes();
     NoteUncounted(length);
     recordCount_ = CountRecords(length);
+    NoteReadOnly();
     if (recordCount_ == 0) {
       // An empty phone book would leave the list with nothing to show or edit. The sample
       // goes in as a whole new file: written in place, a failed or killed write could leave
@@ -90,6 +113,7 @@ RecordNumber PhoneBook::OpenAsItIs() {
     const std::int64_t length = file_->LengthBytes();
     NoteUncounted(length);
     recordCount_ = CountRecords(length);
+    NoteReadOnly();
     return recordCount_;
   } catch (...) {
     CloseQuietly();
@@ -202,13 +226,18 @@ std::unique_ptr<RecordFile> PhoneBook::OpenFile() {
   RefuseForeignLinks(path_);
   std::unique_ptr<RecordFile> file = files_.OpenRecords(path_, kRecordBytes);
   readOnly_ = file->ReadOnly();
-  if (!readOnly_.empty() && files_.FirstTime(path_ + " is read-only")) {
-    ErrorOutput() << "bluefern: " << path_ << " is read-only (" << readOnly_
-                  << "): it can be browsed, searched, dialed and exported, and every change "
-                     "is refused; to change it, make it writable (chmod u+w, or a writable "
-                     "mount) and start again\n";
-  }
   return file;
+}
+
+void PhoneBook::NoteReadOnly() {
+  // An empty one is refused at the start instead: it has nothing to browse.
+  if (readOnly_.empty() || recordCount_ == 0 || !files_.FirstTime(path_ + " is read-only")) {
+    return;
+  }
+  ErrorOutput() << "bluefern: " << path_ << " is read-only (" << readOnly_
+                << "): it can be browsed, searched, dialed and exported, and every change "
+                   "is refused; to change it, make it writable (chmod u+w, or a writable "
+                   "mount) and start again\n";
 }
 
 void PhoneBook::RefuseChange() const {

@@ -61,6 +61,12 @@ std::unique_ptr<FileLock> LockPhoneBook(Files& files, const std::string& path = 
 void RefuseScratchFolder(Files& files, const std::string& path = kPhoneBookName,
                          const std::string& scratch = kScratchName);
 
+// Throws PlatformFailure, at the start of a run that shows the phone book, when there is none
+// to show and none can be made: the file is missing and its folder may not be written, or
+// it may only be read and holds no entry (the sample entry cannot go in). Every start would
+// fail the same way. Opens the phone book (creating it empty when missing) and closes it.
+void RefuseUnusablePhoneBook(Files& files, const std::string& path = kPhoneBookName);
+
 // One piece of a rewritten phone book: records first to last of the phone book as it stands,
 // or records given in memory, as they stand or in a given order.
 struct RecordRun {
@@ -150,6 +156,8 @@ class PhoneBook {
   void DeleteFiles();
   // Throws PlatformFailure when the phone book may only be read.
   void RefuseChange() const;
+  // Says, once a run, that the phone book just opened and counted may only be read.
+  void NoteReadOnly();
   // Says, once a run (Files::FirstTime), that the phone book has other names, which a change
   // leaves behind.
   void TellOtherNames();
