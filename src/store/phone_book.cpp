@@ -60,15 +60,25 @@ void RefuseUnusablePhoneBook(Files& files, const std::string& path) {
   PhoneBook book(files, path);
   RecordNumber count = 0;
   try {
-    count = book.OpenAsItIs();
+    try {
+      count = book.OpenAsItIs();
+    } catch (const PlatformFailure&) {
+      // A file that is there, or a failure that passes, is the run's own start to meet: it
+      // says what went wrong and starts again.
+      if (there) return;
+      count = book.OpenAsItIs();
+    }
   } catch (const PlatformFailure& failure) {
-    if (there) throw;  // its own message says what is wrong with the file
     throw PlatformFailure(std::string(failure.what()) +
                           ": there is no phone book here and none can be made; start bluefern "
                           "in a folder you may write to (--dir DIR, or --data-dir)");
   }
   const std::string why = book.ReadOnly();
-  book.Close();
+  try {
+    book.Close();
+  } catch (const PlatformFailure&) {
+    return;  // as for a failing open
+  }
   if (count == 0 && !why.empty()) {
     throw PlatformFailure(path + " is read-only (" + why +
                           ") and holds no entry, so there is nothing to show and the sample "
