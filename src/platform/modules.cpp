@@ -60,7 +60,10 @@ void* ModuleSymbol(const ModuleName& module, const char* symbol) {
   // Loading runs the module's code: nothing of it may run before its file is seen to be
   // whole and trusted.
   if (std::string problem = ModuleFileProblem(path); !problem.empty()) {
-    ThrowUnloadable(module, path, problem);
+    ThrowUnloadable(module, path,
+                    problem +
+                        "; only a whole module that you or root put where nobody else "
+                        "can change it is loaded");
   }
   // Never closed: see the header. A second call finds the module already loaded.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
