@@ -188,7 +188,11 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
       return finish(RunWatch(*files, ports, {options.onCall, UserRegion(options)}));
     }
     if (!PrinterSparesOwnFiles(options.printer, own)) return finish(2);
-    if (!options.dial) lock = LockPhoneBook(*files);
+    if (!options.dial) {
+      lock = LockPhoneBook(*files);
+      RefuseScratchFolder(*files);
+      RefuseUnusablePhoneBook(*files);
+    }
   } catch (const PlatformFailure& failure) {
     ErrorOutput() << "bluefern: " << failure.what() << "\n";
     return finish(1);
