@@ -92,11 +92,12 @@ void ModemListener::Feed(const std::string& bytes, Heard& heard) {
 Heard ModemListener::Listen(int waitMs) {
   Heard heard;
   SerialInput input = line_->Read(pending_.empty() ? waitMs : 0);
+  // What came before the device went away is the modem's last news all the same.
+  Feed(input.bytes, heard);
   if (input.gone) {
     heard.gone = true;
     return heard;
   }
-  Feed(input.bytes, heard);
   CallStep step = call_.Tick(clock_.NowMs());
   if (step.callerKnown || step.ended) heard.steps.push_back(step);
   return heard;
