@@ -335,6 +335,7 @@ void TerminalDevice::PutCell(int row, int col, const TerminalCell& cell) {
   attr_t attributes = A_NORMAL;
   colours_.Look(cell.fg.Index(), cell.bg.Index(), pair, attributes);
   if (cell.underline) attributes |= A_UNDERLINE;
+  if (cell.reverse) attributes |= A_REVERSE;
   wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
   cchar_t character;
   setcchar(&character, text, attributes, pair, nullptr);
