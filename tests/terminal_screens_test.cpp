@@ -245,7 +245,7 @@ TEST_F(TerminalScreensTest, TheLetterUnderTheCursorIsShownWithTheCursorOnIt) {
     TerminalSession session({BLUEFERN_BINARY, "--terminal"});
     ASSERT_TRUE(session.WaitUntil([&] { return session.MouseMode() != 0; }, kShowMs));
     Replay(session, c.keys, ".");
-    const ShownCell on{c.letter, 4, 14, false}, off{c.letter, 14, 4, false};
+    const ShownCell on{c.letter, 4, 14, false, true}, off{c.letter, 14, 4, false, false};
     int row = -1, col = -1;
     auto find = [&](const ShownCell& want) {
       for (int r = 0; r < kTextRows; ++r) {
