@@ -462,7 +462,9 @@ TEST_F(TerminalDeviceTest, PixelsGoAsSixelsWhereTheTerminalSaysItShowsThem) {
   std::string sixels = out.substr(start, out.find("\x1b\\", start) - start);
   std::vector<int> pixels = DecodeSixels(sixels, kScreenWidth, kScreenHeight);
   int wrong = 0;
-  for (int y = 0; y < kScreenHeight; ++y) {
+  // An image on the terminal's last line would scroll its screen: the last row is characters.
+  EXPECT_EQ(pixels[(kScreenHeight - 1) * kScreenWidth], -1);
+  for (int y = 0; y < kScreenHeight - kCellPixelHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       // The clock is the headless run's, not the terminal's.
       bool clock = y >= 16 && y < 48;

@@ -362,26 +362,30 @@ void TerminalDevice::Draw(const Framebuffer& screen, const RowSet& changedRows) 
     ShowSizeNeeded();
     return;
   }
+  int firstCellRow = 0;
   if (pixels_) {
+    // Where an image on the terminal's last line would scroll the screen, the screen's last
+    // row is characters.
+    firstCellRow = pixels_->ScrollsAtLastLine() && LINES <= kTextRows ? kTextRows - 1 : kTextRows;
     if (!shownValid_) {
       erase();
       refresh();
     }
-    pixels_->Send(screen, !shownValid_);
-    shownValid_ = true;
-    return;
   }
-  ConvertChangedRows(screen, changedRows);
-  for (int row = 0; row < kTextRows; ++row) {
+  if (firstCellRow < kTextRows) ConvertChangedRows(screen, changedRows);
+  for (int row = firstCellRow; row < kTextRows; ++row) {
     for (int col = 0; col < kTextColumns; ++col) {
       const TerminalCell& cell = cells_[row * kTextColumns + col];
       if (shownValid_ && shown_[row * kTextColumns + col] == cell) continue;
       PutCell(row, col, cell);
     }
   }
+  const bool whole = !shownValid_;
   shown_ = cells_;
   shownValid_ = true;
   refresh();
+  // After ncurses has sent the cells, which it does at the refresh.
+  if (pixels_) pixels_->Send(screen, whole, firstCellRow);
 }
 
 void TerminalDevice::ConvertChangedRows(const Framebuffer& screen, const RowSet& changedRows) {
