@@ -6,7 +6,12 @@ An include that points up the layer graph must stop the compiler with the static
 src/layers.h; a call past the platform must compile and then fail the layer symbol check
 (tests/layer_symbols.py) with a message naming the file and the symbol; code that keeps the
 rules (every standard header included, the platform's interface called) must pass both, so
-that neither check can pass by refusing everything. The cases run in parallel.
+that neither check can pass by refusing everything. Within the platform, a module's library
+called from another folder fails the symbol check too (the --only-in pairs are handed to
+it), and called from its own folder passes. The cases run in parallel.
+
+The allow-list, against everything the C library exports: it takes only the functions that
+compute (C_LIBRARY_ALLOWED) and refuses every other.
 
 And the include rule misses no header: each is compiled on its own, by its own source file,
 which includes it first, or by a check file of the build (CHECKED_HEADERS lists those).
@@ -14,6 +19,7 @@ which includes it first, or by a check file of the build (CHECKED_HEADERS lists 
 Usage: layering_check.py --compiler CXX --source-dir DIR --manifest LAYER_OBJECTS
                          --checked-headers CHECKED_HEADERS
                          [--flag FLAG]... [--nm NM] [--cxxfilt CXXFILT] [--jobs N]
+                         [--only-in FOLDER LIBRARY]...
 """
 
 import argparse
@@ -46,8 +52,19 @@ PHONE_NUMBER_CALL = ("#include <phonenumbers/phonenumberutil.h>\n"
                      "bool f() { return i18n::phonenumbers::PhoneNumberUtil::GetInstance(); }")
 
 
-def case(name, layer, expect, code, says=None):
-    return {"name": name, "layer": layer, "expect": expect, "code": code, "says": says}
+def case(name, layer, expect, code, says=None, folder=None):
+    """folder: the probe's subfolder of its layer's ("display" for src/platform/display/)."""
+    return {"name": name, "layer": layer, "expect": expect, "code": code, "says": says,
+            "folder": folder}
+
+
+SDL_CALL = "#include <SDL.h>\nint f() { return SDL_Init(0); }"
+CURSES_CALL = "#include <curses.h>\nvoid f() { initscr(); }"
+TERMINFO_CALL = "#include <term.h>\nint f() { return setupterm(nullptr, 1, nullptr); }"
+CHAFA_CALL = "#include <chafa.h>\nvoid f() { chafa_term_db_get_default(); }"
+GLIB_CALL = "#include <glib.h>\nvoid f(void* p) { g_free(p); }"
+ONLY_WINDOW = "which only src/platform/window/ may use"
+ONLY_TERMINAL = "which only src/platform/terminal/ may use"
 
 
 CASES = [
@@ -106,6 +123,23 @@ CASES = [
     case("phone-number library outside numbers", "reports", "symbol", PHONE_NUMBER_CALL,
          "uses i18n::phonenumbers::PhoneNumberUtil::GetInstance()"),
     case("phone-number library in numbers", "numbers", "pass", PHONE_NUMBER_CALL),
+    # Each module's libraries belong to its folder of the platform, and to no other.
+    case("SDL in platform/display", "platform", "symbol", SDL_CALL,
+         "uses SDL_Init, " + ONLY_WINDOW, "display"),
+    case("SDL in platform/terminal", "platform", "symbol", SDL_CALL,
+         "uses SDL_Init, " + ONLY_WINDOW, "terminal"),
+    case("ncurses in platform/files", "platform", "symbol", CURSES_CALL,
+         "uses initscr, " + ONLY_TERMINAL, "files"),
+    case("terminfo in the platform folder", "platform", "symbol", TERMINFO_CALL,
+         "uses setupterm, " + ONLY_TERMINAL),
+    case("chafa in platform/window", "platform", "symbol", CHAFA_CALL,
+         "uses chafa_term_db_get_default, " + ONLY_TERMINAL, "window"),
+    case("GLib in platform/display", "platform", "symbol", GLIB_CALL,
+         "uses g_free, " + ONLY_TERMINAL, "display"),
+    case("SDL in platform/window", "platform", "pass", SDL_CALL, folder="window"),
+    case("ncurses, terminfo, chafa and GLib in platform/terminal", "platform", "pass",
+         "\n".join([CURSES_CALL, TERMINFO_CALL.replace("f()", "g()"),
+                    CHAFA_CALL.replace("f()", "h()"), GLIB_CALL]), folder="terminal"),
     # Keeping the rules: every standard header, names the old macros took away, the containers
     # and algorithms, and the platform's own interface.
     case("standard library and the platform", "store", "pass",
@@ -128,10 +162,56 @@ CASES = [
 ]
 
 
+# Of all that the C library (and its maths library) exports, exactly these may be left
+# undefined above the platform: they only compute, or belong to the compiler's runtime
+# (exceptions, static initialisation, stack protection). Every other export (a system call,
+# stdio, the clock, the environment, a locale's text, strerror, strftime...) the allow-list
+# must refuse: a pattern widened by mistake (str... for every str function) lets one in.
+C_LIBRARY_ALLOWED = set("""
+__ctype_b_loc __ctype_tolower_loc __ctype_toupper_loc __cxa_at_quick_exit __cxa_atexit
+__cxa_finalize __cxa_thread_atexit_impl __errno_location __libc_single_threaded
+__stack_chk_fail bcmp ceil ceilf floor floorf isalnum isalpha iscntrl isdigit isgraph islower
+isprint ispunct isspace isupper isxdigit memchr memcmp memcpy memmove memrchr memset strchr
+strcmp strcspn strlen strncmp strnlen strpbrk strrchr strspn strstr strtod strtof strtol
+strtold strtoll strtoul strtoull tolower toupper
+""".split())
+
+
+def c_library_exports(compiler, nm):
+    """The functions and data that libc.so.6 and libm.so.6 define, without their versions."""
+    names = set()
+    for library in ("libc.so.6", "libm.so.6"):
+        path = subprocess.run([compiler, "-print-file-name=" + library], capture_output=True,
+                              text=True, check=True).stdout.strip()
+        listed = subprocess.run([nm, "-D", "--defined-only", path], capture_output=True,
+                                text=True, check=True).stdout
+        for line in listed.splitlines():
+            words = line.split()
+            if len(words) == 3 and words[1] in "TtWwiDdBbVvRr":
+                names.add(words[2].split("@")[0])
+    return names
+
+
+def allow_list_problems(compiler, nm):
+    """What the allow-list lets in of the C library beyond C_LIBRARY_ALLOWED, or refuses of it."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import layer_symbols
+    exports = c_library_exports(compiler, nm)
+    if len(exports) < 1000:
+        return ["read only %d exports of the C library: is it libc.so.6?" % len(exports)]
+    let_in = {name for name in exports if layer_symbols.allowed("store", name)}
+    problems = ["the allow-list lets in %s, which the C library exports and only src/platform/ "
+                "may use (or, if it only computes, add it to C_LIBRARY_ALLOWED)" % name
+                for name in sorted(let_in - C_LIBRARY_ALLOWED)]
+    problems += ["the allow-list refuses %s, which only computes" % name
+                 for name in sorted((C_LIBRARY_ALLOWED & exports) - let_in)]
+    return problems
+
+
 def run_case(c, args, top):
     """None when the case came out as expected, else what went wrong."""
-    folder = os.path.join(top, c["name"].replace(" ", "_"))
-    source_name = "src/%s/probe.cpp" % c["layer"]
+    folder = os.path.join(top, c["name"].replace(" ", "_").replace("/", "_").replace(",", ""))
+    source_name = "src/%s/%sprobe.cpp" % (c["layer"], c["folder"] + "/" if c["folder"] else "")
     source = os.path.join(folder, source_name)
     os.makedirs(os.path.dirname(source))
     with open(source, "w") as f:
@@ -151,8 +231,9 @@ def run_case(c, args, top):
     manifest = os.path.join(folder, "manifest.txt")
     with open(manifest, "w") as f:
         f.write("%s %s %s\n" % (c["layer"], obj, source_name))
+    only_in = [word for pair in args.only_in for word in ["--only-in", *pair]]
     checked = subprocess.run([sys.executable, args.checker, "--nm", args.nm, "--cxxfilt",
-                              args.cxxfilt, "--context", args.manifest, manifest],
+                              args.cxxfilt, "--context", args.manifest, *only_in, manifest],
                              capture_output=True, text=True)
     said = checked.stdout + checked.stderr
     if c["expect"] == "pass":
@@ -192,6 +273,8 @@ def main():
     parser.add_argument("--nm", default="nm")
     parser.add_argument("--cxxfilt", default="c++filt")
     parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--only-in", nargs=2, action="append", default=[],
+                        metavar=("FOLDER", "LIBRARY"))
     args = parser.parse_args()
     args.checker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "layer_symbols.py")
 
@@ -203,6 +286,9 @@ def main():
         failed += 1
         print("src/%s is compiled on its own nowhere: its source file must include it first, "
               "or the build compile a check of it (re-run cmake)" % header)
+    for problem in allow_list_problems(args.compiler, args.nm):
+        failed += 1
+        print(problem)
     for c, problem in zip(CASES, results):
         if problem:
             failed += 1
@@ -211,7 +297,8 @@ def main():
         print("%d thing(s) wrong with the layer rules (%d cases, and every header)" %
               (failed, len(CASES)))
         return 1
-    print("layer rules hold: %d cases, and every header is compiled on its own" % len(CASES))
+    print("layer rules hold: %d cases, every header is compiled on its own, and the allow-list "
+          "takes of the C library only what computes" % len(CASES))
     return 0
 
 

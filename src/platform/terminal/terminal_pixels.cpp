@@ -55,8 +55,6 @@ class ChafaPixelWriter : public PixelWriter {
   }
   ~ChafaPixelWriter() override { chafa_term_info_unref(terminal_); }
 
-  PixelProtocol Protocol() const override { return protocol_; }
-
   bool ScrollsAtLastLine() const override { return protocol_ == PixelProtocol::kSixel; }
 
   void Send(const Framebuffer& screen, bool whole, int rows) override {

@@ -29,7 +29,6 @@ PixelProtocol AskPixelProtocol(int inFd, int outFd, int timeoutMs);
 class PixelWriter {
  public:
   virtual ~PixelWriter() = default;
-  virtual PixelProtocol Protocol() const = 0;
   // Sends the rows of 16 pixels from the top, of the first `rows`, that changed since the last
   // call (every one when whole) to the terminal, each run as one image placed at its text row.
   virtual void Send(const Framebuffer& screen, bool whole, int rows) = 0;
