@@ -307,6 +307,10 @@ TEST_F(TerminalDeviceTest, KeysInEitherFormArePressedAndAPasteIsTyped) {
   session->Send("\x1b[99~\x1b[1;2Q\x1b[23~\x1bOX");
   session->Send("\x1b[200~Kay\r\n\x1b[201~");
   EXPECT_TRUE(session->WaitUntil(field("ZKay"), kShowMs)) << session->Row(5) << "\n" << session->Row(6);
+  // A paste whose end never comes: after a pause, keys are keys again.
+  session->Send("\x1b[200~Q");
+  EXPECT_TRUE(session->WaitUntil(field("ZKayQ"), kShowMs));
+  session->WaitUntil([] { return false; }, 700);
   session->Key("Esc");
   ASSERT_TRUE(session->WaitUntil([&] { return MainScreenShown(*session); }, kShowMs));
   session->Settle();

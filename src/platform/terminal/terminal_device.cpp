@@ -48,6 +48,9 @@ constexpr int kFrameMs = 16;
 // How long a lone Esc is waited on before it counts as Esc and not as the start of a key's
 // escape sequence or of Alt+key.
 constexpr int kEscapeDelayMs = 40;
+// A paste comes in one burst; a pause this long inside one means the terminal never sent its
+// end, and keys are keys again.
+constexpr int kPastePauseMs = 500;
 
 std::int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -234,6 +237,7 @@ class TerminalDevice : public Device {
   bool hungUp_ = false;
   bool utf8_ = true;     // the terminal is sent UTF-8; else the locale's own character set
   bool pasting_ = false;  // inside a bracketed paste
+  std::int64_t pastedMs_ = 0;  // when the paste last brought input
   std::string pasteOff_;  // what switches bracketed paste off again
 
   std::deque<std::string> keys_;
@@ -480,6 +484,11 @@ void TerminalDevice::Pump() {
     wint_t ch = 0;
     int got = get_wch(&ch);
     if (got == ERR) return;
+    if (pasting_) {
+      std::int64_t now = NowMs();
+      if (now - pastedMs_ > kPastePauseMs) pasting_ = false;
+      pastedMs_ = now;
+    }
     if (got == KEY_CODE_YES) {
       if (ch == KEY_MOUSE) {
         TakeMouse();
@@ -555,6 +564,7 @@ void TerminalDevice::TakeMeaning(const SequenceMeaning& meaning) {
       break;
     case SequenceMeaning::kPasteStart:
       pasting_ = true;
+      pastedMs_ = NowMs();
       break;
     case SequenceMeaning::kPasteEnd:
       pasting_ = false;
