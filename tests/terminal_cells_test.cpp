@@ -66,6 +66,21 @@ TEST(TerminalCellsTest, TextsStandInTheCellsNearestTheirGlyphs) {
   }
 }
 
+TEST(TerminalCellsTest, ALabelRunningPastItsFaceKeepsTheFaceUnderItsLastLetter) {
+  // Eight glyphs seven pixels apart on a green face of seven cells, black beyond it: the last
+  // letter's cell is mostly black, the letter's own colour, and would vanish.
+  Framebuffer fb;
+  fb.Clear(kBlack);
+  fb.FillBox({520, 128, 575, 143}, kGreen);
+  Point at{522, 132};
+  TextStep(fb, "Tab=Save", at, {7, 0}, kBlack);
+  EXPECT_EQ(Chars(fb, 8, 65, 8), "Tab=Save");
+  TerminalCell last = At(fb, 8, 72);
+  EXPECT_EQ(last.fg, kBlack);
+  EXPECT_EQ(last.bg, kGreen);
+  EXPECT_EQ(At(fb, 8, 66).bg, kGreen);
+}
+
 TEST(TerminalCellsTest, CodePage437IsShownThroughItsUnicodeTable) {
   Framebuffer fb;
   TextAtCell(fb, "\xB0\xB1\xDB\x82\x01", {1, 1}, kWhite, kBlack);

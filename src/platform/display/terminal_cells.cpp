@@ -208,12 +208,34 @@ bool CursorOver(const Framebuffer& screen, const GlyphMark& mark) {
   return repainted && bar != *mark.bg;
 }
 
+// The colour most of a glyph's own box shows between its strokes: what the window shows
+// around the letter.
+std::optional<Colour> AroundGlyph(const Framebuffer& screen, const GlyphMark& mark) {
+  std::array<int, kColours> count{};
+  const Rect box = mark.Box();
+  for (int r = 0; r < mark.Height(); ++r) {
+    for (int c = 0; c < kCellPixelWidth; ++c) {
+      const Point at{box.left + c, box.top + r};
+      if (at.x < 0 || at.x >= kScreenWidth || at.y < 0 || at.y >= kScreenHeight) continue;
+      if (!(mark.Row(r) & (0x80 >> c))) ++count[screen.Pixel(at).Index()];
+    }
+  }
+  const auto best = std::max_element(count.begin(), count.end());
+  if (*best == 0) return std::nullopt;
+  return Colour(static_cast<int>(best - count.begin()));
+}
+
 TerminalCell GlyphCell(const Framebuffer& screen, const GlyphMark& mark, const CellPixels& pixels) {
   TerminalCell cell;
   char32_t ch = kCp437Unicode[mark.code];
   cell.ch = ch == 0 ? U' ' : ch;
   cell.fg = mark.fg.value_or(Colour(pixels.Majority()));
   cell.bg = mark.bg.value_or(Colour(pixels.Majority()));
+  if (!mark.bg && cell.bg == cell.fg) {
+    // A label whose last letters run past its face (a narrower step than the cells') would
+    // vanish on the cell's colour: it keeps the colour around its glyph instead.
+    cell.bg = AroundGlyph(screen, mark).value_or(cell.bg);
+  }
   cell.reverse = CursorOver(screen, mark);
   cell.underline = cell.fg != cell.bg && HotKeyMark(screen, mark).has_value();
   return cell;

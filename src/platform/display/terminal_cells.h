@@ -3,7 +3,8 @@
 // The rule, cell by cell:
 // 1. A cell that holds a glyph of a text (text_record.h) shows that character, through the
 //    code page 437 table, in the text's colour on the text's background; a transparent
-//    text's background is the colour most of the cell's other pixels have. A bar of the
+//    text's background is the colour most of the cell's other pixels have, or, where that is
+//    the text's own colour, the colour around its glyph. A bar of the
 //    text's colour under an 8 x 8 glyph (a button's hot-key mark) underlines it; a bar over the
 //    two bottom rows of an opaque glyph in a colour not its background (the field editor's
 //    cursor, on) shows the character in reverse video.
