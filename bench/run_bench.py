@@ -547,7 +547,9 @@ def write_results(rows, out, reps, runs, samples, seconds, only_these=False):
             kept = f.read().split("\n")
         figures = {line.split(" | ")[0]: line for line in lines[2:]}
         note = "The terminal's rows (--terminal-only): run %s." % info["date"]
-        kept = [line for line in kept if not line.startswith("The terminal's rows")]
+        if any(line.startswith("The terminal's rows") for line in kept):
+            at = next(i for i, line in enumerate(kept) if line.startswith("The terminal's rows"))
+            del kept[at:at + 2]  # the note and the blank line put after it
         kept.insert(kept.index("| Measure | Figure | Peer | Peer figure | Ratio |"), note)
         kept.insert(kept.index(note) + 1, "")
         text = "\n".join(figures.get(line.split(" | ")[0], line) for line in kept)
