@@ -133,6 +133,8 @@ TEST(TerminalCellsTest, ThinLinesAreBoxDrawingWhereverTheyLieInTheCell) {
       {"a rule down the middle", 203, 0, 203, 479, -1, 0, 0, 0, U'│'},
       {"a rule on the cell's left edge", 200, 0, 200, 479, -1, 0, 0, 0, U'│'},
       {"a rule on its right edge", 207, 0, 207, 479, -1, 0, 0, 0, U'│'},
+      {"a rule of two pixels across its left edge", 199, 0, 199, 479, 200, 0, 200, 479, U'│'},
+      {"a rule of two pixels across its top edge", 0, 79, 639, 79, 0, 80, 639, 80, U'─'},
       {"a rule across", 0, 92, 639, 92, -1, 0, 0, 0, U'─'},
       {"a rule along its bottom", 0, 95, 639, 95, -1, 0, 0, 0, U'─'},
       {"a rule down from one across", 0, 92, 639, 92, 203, 92, 203, 479, U'┬'},
@@ -148,6 +150,30 @@ TEST(TerminalCellsTest, ThinLinesAreBoxDrawingWhereverTheyLieInTheCell) {
     TerminalCell cell = At(fb, 5, 25);
     EXPECT_EQ(cell.ch, c.ch);
     EXPECT_EQ(cell.fg, kRed);
+    EXPECT_EQ(cell.bg, kBlack);
+  }
+}
+
+TEST(TerminalCellsTest, ABandThatGoesOnBeyondTheCellIsNoLine) {
+  // Where the cell grid cuts a face or a shadow so that one or two of its pixels fall in the
+  // cell, they are no frame's line: the cell is the colour around them.
+  struct Case {
+    const char* what;
+    Rect band;
+  };
+  const Case cases[] = {
+      {"a shadow four pixels wide across the cell's left edge", {198, 0, 201, 479}},
+      {"a face that ends a pixel into the cell", {0, 0, 200, 479}},
+      {"a face that ends two pixels below the cell's top", {0, 0, 639, 81}},
+      {"a face that starts on the cell's last row", {0, 95, 639, 479}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Framebuffer fb;
+    fb.Clear(kBlack);
+    fb.FillBox(c.band, kRed);
+    TerminalCell cell = At(fb, 5, 25);
+    EXPECT_EQ(cell.ch, U' ') << "U+" << std::hex << int(cell.ch);
     EXPECT_EQ(cell.bg, kBlack);
   }
 }

@@ -241,8 +241,41 @@ TerminalCell GlyphCell(const Framebuffer& screen, const GlyphMark& mark, const C
   return cell;
 }
 
+// The cell a line was found in, for what lies beyond its edges.
+struct CellPlace {
+  const Framebuffer& screen;
+  int row, col;
+};
+
+constexpr int kThickestLine = 2;
+
+// Whether a band of a line's colour that lies on the cell's edge (its pixels along the edge
+// in `along`, `inside` thick) goes on beyond the edge for most of its length, thicker in all
+// than a line: the edge of a face that ends there, not a frame's line.
+bool GoesOnBeyond(const CellPlace& place, const CellBits& along, bool rows, int edge, int step,
+                  int inside, Colour colour) {
+  const int x0 = place.col * kCellPixelWidth, y0 = place.row * kCellPixelHeight;
+  const int length = rows ? kCellPixelWidth : kCellPixelHeight;
+  int onEdge = 0, thick = 0;
+  for (int i = 0; i < length; ++i) {
+    const int r = rows ? edge : i, c = rows ? i : edge;
+    if (!along.Has(r, c)) continue;
+    ++onEdge;
+    int beyond = 0;
+    for (int d = 1; inside + beyond <= kThickestLine; ++d) {
+      const Point at{x0 + c + (rows ? 0 : step * d), y0 + r + (rows ? step * d : 0)};
+      if (at.x < 0 || at.x >= kScreenWidth || at.y < 0 || at.y >= kScreenHeight) break;
+      if (place.screen.Pixel(at) != colour) break;
+      ++beyond;
+    }
+    thick += inside + beyond > kThickestLine;
+  }
+  return 2 * thick > onEdge;
+}
+
 // The rarer colour of a two-colour cell as thin lines, when that is what it is.
-bool LineCell(const CellBits& line, int lineColour, int otherColour, TerminalCell& out) {
+bool LineCell(const CellPlace& place, const CellBits& line, int lineColour, int otherColour,
+              TerminalCell& out) {
   std::array<int, kCellPixelHeight> perRow{};
   for (int r = 0; r < kCellPixelHeight; ++r) {
     for (int c = 0; c < kCellPixelWidth; ++c) perRow[r] += line.Has(r, c);
@@ -266,7 +299,20 @@ bool LineCell(const CellBits& line, int lineColour, int otherColour, TerminalCel
     lastCol = c;
   }
   if (firstRow < 0 && firstCol < 0) return false;
-  if ((firstRow >= 0 && lastRow - firstRow > 1) || (firstCol >= 0 && lastCol - firstCol > 1)) {
+  if ((firstRow >= 0 && lastRow - firstRow >= kThickestLine) ||
+      (firstCol >= 0 && lastCol - firstCol >= kThickestLine)) {
+    return false;
+  }
+  const Colour colour(lineColour);
+  const int rowsThick = lastRow - firstRow + 1, colsThick = lastCol - firstCol + 1;
+  if (firstRow == 0 && GoesOnBeyond(place, line, true, 0, -1, rowsThick, colour)) return false;
+  if (firstRow >= 0 && lastRow == kCellPixelHeight - 1 &&
+      GoesOnBeyond(place, line, true, lastRow, 1, rowsThick, colour)) {
+    return false;
+  }
+  if (firstCol == 0 && GoesOnBeyond(place, line, false, 0, -1, colsThick, colour)) return false;
+  if (firstCol >= 0 && lastCol == kCellPixelWidth - 1 &&
+      GoesOnBeyond(place, line, false, lastCol, 1, colsThick, colour)) {
     return false;
   }
   CellBits covered;
@@ -325,7 +371,7 @@ constexpr int kThird = (kCellPixelWidth * kCellPixelHeight + 2) / 3;
 // it with at most half the pixels wrong. So the bevels and shadows of a few pixels, which the
 // cell grid cannot draw, give way to the face beside them, and a panel's edge that cuts a cell
 // in two stays where it lies.
-TerminalCell BlockCell(const CellPixels& pixels) {
+TerminalCell BlockCell(const CellPlace& place, const CellPixels& pixels) {
   std::array<int, kColours> colours{};
   int present = 0;
   for (int c = 0; c < kColours; ++c) {
@@ -367,7 +413,7 @@ TerminalCell BlockCell(const CellPixels& pixels) {
   for (int k = 1; k < present; ++k) {
     const CellBits& line = pixels.byColour[colours[k]];
     if (!(Beside(line) & ~pixels.byColour[colours[0]]).Empty()) continue;
-    if (LineCell(line, colours[k], colours[0], cell)) return cell;
+    if (LineCell(place, line, colours[k], colours[0], cell)) return cell;
   }
   return cell;
 }
@@ -388,7 +434,7 @@ void ConvertCellRows(const Framebuffer& screen, int firstRow, int lastRow, CellS
       if (const GlyphMark* mark = text.At(row, col)) {
         cell = GlyphCell(screen, *mark, pixels);
       } else {
-        cell = BlockCell(pixels);
+        cell = BlockCell({screen, row, col}, pixels);
       }
     }
   }

@@ -17,7 +17,9 @@
 //      cell;
 //    - a rarer colour forming lines one or two pixels thin that cross the cell, with the
 //      commonest colour on both sides (an outline, a column rule): the line as a box-drawing
-//      character in its colour (─ │ and the corners and junctions where lines meet);
+//      character in its colour (─ │ and the corners and junctions where lines meet); a line
+//      on the cell's edge that goes on beyond it, thicker in all than two pixels, is the edge
+//      of a face or a shadow that the grid cuts, not a line;
 //    - otherwise a blank in the commonest colour: a bevel or shadow thinner than a third of
 //      the cell gives way to the face beside it.
 // The 16 colours are the terminal's 16 standard colours (the same palette, in the terminal's
