@@ -22,7 +22,7 @@ PACKAGES := cmake make ninja-build g++ binutils coreutils pkg-config file libsdl
             googletest libgtest-dev libbenchmark-dev time xvfb xauth xdotool x11-apps openbox \
             libcsv-dev uuid-dev libphonenumber-dev libprotobuf-dev libicu-dev locales python3 python3-vobject clang libclang-rt-dev \
             khard vdirsyncer radicale desktop-file-utils appstream bash-completion dpkg-dev \
-            lintian libncurses-dev ncurses-base libchafa-dev libvterm-dev tmux python3-pyte \
+            lintian libncurses-dev ncurses-base libchafa-dev libvterm-dev tmux python3-pyte xterm \
             openssh-server openssh-client console-setup-linux iso-codes strace \
             iaxmodem
 # Only the fuzzing stage needs these: where the distribution lacks one, the rest is installed

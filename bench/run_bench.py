@@ -39,8 +39,9 @@ another way or under other conditions) both are given with their ratio.
                 of --watch and to the incoming-call box in the terminal, and the CPU
                 of the main screen while it listens beside caller ID off
 
-Usage: /usr/bin/python3 bench/run_bench.py [--build DIR] [--quick] (Debian's Python, which
-has python3-pyte)
+Usage: /usr/bin/python3 bench/run_bench.py [--build DIR] [--quick] [--terminal-only] (Debian's
+Python, which has python3-pyte); --terminal-only measures the terminal's rows alone and puts
+them in place in bench/results.md
 """
 
 import argparse
@@ -313,6 +314,12 @@ def terminal_output_figures(binary, samples, seconds):
         screen = read_for(10, lambda b: b"(bottom of file)" in b) + quiet()
         full = len(screen)
         idle = len(read_for(seconds)) / seconds
+        # A key that moves the bar sends the cells of the two entries' rows, and the clock's
+        # when its second turns meanwhile.
+        moves = []
+        for key in (b"\x1bOB", b"\x1bOA") * 5:  # Down, Up (keypad mode)
+            os.write(master, key)
+            moves.append(len(quiet()))
         os.write(master, b"\x1bOA")  # Up (keypad mode), then Change: the field editor
         quiet()
         os.write(master, b"c")
@@ -326,7 +333,8 @@ def terminal_output_figures(binary, samples, seconds):
             read_for(5, lambda b: b"Z" in b)
             latencies.append((time.perf_counter() - start) * 1e3)
         terminal_figures.end_in_terminal(pid, master)
-        return full, idle, statistics.median(latencies), max(latencies)
+        return (full, idle, statistics.median(moves), max(moves), statistics.median(latencies),
+                max(latencies))
     finally:
         os.close(master)
         shutil.rmtree(folder)
@@ -371,6 +379,9 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--quick", action="store_true", help="fewer runs, for a smoke test")
     parser.add_argument("--out", default=os.path.join(ROOT, "bench", "results.md"))
+    parser.add_argument("--terminal-only", action="store_true",
+                        help="only the terminal's rows (the cells in-process and the rows "
+                        "marked terminal), put in place of those rows in the results file")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     bench = os.path.join(build, "bin", "bluefern_bench")
@@ -378,6 +389,13 @@ def main():
     reps, runs, samples, seconds = (3, 5, 5, 0.5) if args.quick else (7, 21, 30, 2.0)
 
     rows = []  # (measure, figure, peer measure, peer figure, unit)
+    if args.terminal_only:
+        inproc = gbench(bench, "TerminalCells", reps)
+        rows.append(("The main screen as terminal cells, whole", inproc["TerminalCellsWhole"],
+                     "one cell row", inproc["TerminalCellsOneRow"], "ms"))
+        terminal_rows(binary, rows, samples, seconds, args.quick)
+        write_results(rows, args.out, reps, runs, samples, seconds, only_these=True)
+        return
     inproc = gbench(bench, "StartUp|FullRepaint|OneRowMove|TerminalCells", reps)
     disk_dir = os.environ.get("TMPDIR", "/var/tmp")
     disk = gbench(bench, "BM_InsertBlankAtFirst|BM_EraseFirst", reps, {"TMPDIR": disk_dir})
@@ -484,9 +502,18 @@ def main():
                      % (fmt(book_mib, "MiB"), fmt(one, "MiB")), 2 * book_mib + one, "MiB"))
     else:
         print("Xvfb or xdotool missing: no window figures", file=sys.stderr)
-    full, idle, key, worst_key = terminal_output_figures(binary, samples, seconds)
+    terminal_rows(binary, rows, samples, seconds, args.quick)
+    write_results(rows, args.out, reps, runs, samples, seconds)
+
+
+def terminal_rows(binary, rows, samples, seconds, quick):
+    """The rows of the terminal backend (their measures say "terminal")."""
+    full, idle, move, worst_move, key, worst_key = terminal_output_figures(binary, samples,
+                                                                           seconds)
     rows.append(("Bytes sent for the whole main screen (terminal)", full,
                  "per second while waiting (the clock)", idle, "B"))
+    rows.append(("Bytes sent for a key that moves the bar (terminal), median of 10", move,
+                 "most of the 10", worst_move, "B"))
     if terminal_figures.pyte:
         for what, figure, loop in terminal_figures.idle_figures(binary, seconds):
             rows.append(("CPU while idle, %s (terminal, pty)" % what, figure,
@@ -504,12 +531,16 @@ def main():
                  "median", box, "worst of %d" % samples, worst_box, "ms"))
     rows.append(("CPU while idle, main screen listening for calls (terminal, pty)", listening,
                  "caller ID off, same screen", off, "%"))
-    one, full = terminal_peak_memory(binary, 32767, 3 if args.quick else 5)
+        one, full = terminal_peak_memory(binary, 32767, 3 if quick else 5)
     book_mib = RECORD * 32767 / 1048576.0
     rows.append(("Peak resident size, terminal (pty), 32 767 entries, main screen", full,
                  "2 × phone book (%s) + libraries (terminal, 1 entry: %s)"
                  % (fmt(book_mib, "MiB"), fmt(one, "MiB")), 2 * book_mib + one, "MiB"))
 
+
+def write_results(rows, out, reps, runs, samples, seconds, only_these=False):
+    """The table, printed and written to out; with only_these, the rows of the same measures
+    in out are replaced and the others kept."""
     info = machine()
     lines = ["| Measure | Figure | Peer | Peer figure | Ratio |", "|---|---:|---|---:|---:|"]
     for measure, figure, peer, peer_figure, unit in rows:
@@ -524,8 +555,26 @@ def main():
         "sizes), %d key presses; CPU over 3 turns of %.1f s, each beside one of the command "
         "loop. Each figure's peer or baseline is measured in the same run (Sort: in the same "
         "iteration, taking turns at going first)." % (reps, runs, samples, seconds), ""] + lines) + "\n"
+    if only_these:
+        with open(out) as f:
+            kept = f.read().split("\n")
+        figures = {line.split(" | ")[0]: line for line in lines[2:]}
+        note = "The terminal's rows (--terminal-only): run %s." % info["date"]
+        if any(line.startswith("The terminal's rows") for line in kept):
+            at = next(i for i, line in enumerate(kept) if line.startswith("The terminal's rows"))
+            del kept[at:at + 2]  # the note and the blank line put after it
+        kept.insert(kept.index("| Measure | Figure | Peer | Peer figure | Ratio |"), note)
+        kept.insert(kept.index(note) + 1, "")
+        text = "\n".join(figures.get(line.split(" | ")[0], line) for line in kept)
+        if not text.endswith("\n"):
+            text += "\n"
+        missing = [line for measure, line in figures.items() if measure not in
+                   {k.split(" | ")[0] for k in kept}]
+        if missing:
+            at = text.rindex("| Peak resident size, terminal")
+            text = text[:at] + "\n".join(missing) + "\n" + text[at:]
     print(text)
-    with open(args.out, "w") as f:
+    with open(out, "w") as f:
         f.write(text)
 
 

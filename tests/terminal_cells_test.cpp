@@ -66,6 +66,21 @@ TEST(TerminalCellsTest, TextsStandInTheCellsNearestTheirGlyphs) {
   }
 }
 
+TEST(TerminalCellsTest, ALabelRunningPastItsFaceKeepsTheFaceUnderItsLastLetter) {
+  // Eight glyphs seven pixels apart on a green face of seven cells, black beyond it: the last
+  // letter's cell is mostly black, the letter's own colour, and would vanish.
+  Framebuffer fb;
+  fb.Clear(kBlack);
+  fb.FillBox({520, 128, 575, 143}, kGreen);
+  Point at{522, 132};
+  TextStep(fb, "Tab=Save", at, {7, 0}, kBlack);
+  EXPECT_EQ(Chars(fb, 8, 65, 8), "Tab=Save");
+  TerminalCell last = At(fb, 8, 72);
+  EXPECT_EQ(last.fg, kBlack);
+  EXPECT_EQ(last.bg, kGreen);
+  EXPECT_EQ(At(fb, 8, 66).bg, kGreen);
+}
+
 TEST(TerminalCellsTest, CodePage437IsShownThroughItsUnicodeTable) {
   Framebuffer fb;
   TextAtCell(fb, "\xB0\xB1\xDB\x82\x01", {1, 1}, kWhite, kBlack);
@@ -116,10 +131,12 @@ TEST(TerminalCellsTest, ThinLinesAreBoxDrawingWhereverTheyLieInTheCell) {
   // Every case in the cell of row 5, column 25 (pixels 200..207, 80..95), on black.
   const Case cases[] = {
       {"a rule down the middle", 203, 0, 203, 479, -1, 0, 0, 0, U'│'},
-      {"a rule on the cell's left edge", 200, 0, 200, 479, -1, 0, 0, 0, U'▏'},
-      {"a rule on its right edge", 207, 0, 207, 479, -1, 0, 0, 0, U'▕'},
+      {"a rule on the cell's left edge", 200, 0, 200, 479, -1, 0, 0, 0, U'│'},
+      {"a rule on its right edge", 207, 0, 207, 479, -1, 0, 0, 0, U'│'},
+      {"a rule of two pixels across its left edge", 199, 0, 199, 479, 200, 0, 200, 479, U'│'},
+      {"a rule of two pixels across its top edge", 0, 79, 639, 79, 0, 80, 639, 80, U'─'},
       {"a rule across", 0, 92, 639, 92, -1, 0, 0, 0, U'─'},
-      {"a rule along its bottom", 0, 95, 639, 95, -1, 0, 0, 0, U'▁'},
+      {"a rule along its bottom", 0, 95, 639, 95, -1, 0, 0, 0, U'─'},
       {"a rule down from one across", 0, 92, 639, 92, 203, 92, 203, 479, U'┬'},
       {"a corner", 203, 92, 639, 92, 203, 92, 203, 479, U'┌'},
       {"two rules crossing", 0, 86, 639, 86, 204, 0, 204, 479, U'┼'},
@@ -137,34 +154,77 @@ TEST(TerminalCellsTest, ThinLinesAreBoxDrawingWhereverTheyLieInTheCell) {
   }
 }
 
-TEST(TerminalCellsTest, BevelsKeepTheirColoursRaisedAndPressed) {
-  // Each edge of a button shows its bevel's colour, though the bevel is only three or four
-  // pixels of the cell's sixteen rows; the pressed look swaps them as the window does.
+TEST(TerminalCellsTest, ABandThatGoesOnBeyondTheCellIsNoLine) {
+  // Where the cell grid cuts a face or a shadow so that one or two of its pixels fall in the
+  // cell, they are no frame's line: the cell is the colour around them.
+  struct Case {
+    const char* what;
+    Rect band;
+  };
+  const Case cases[] = {
+      {"a shadow four pixels wide across the cell's left edge", {198, 0, 201, 479}},
+      {"a face that ends a pixel into the cell", {0, 0, 200, 479}},
+      {"a face that ends two pixels below the cell's top", {0, 0, 639, 81}},
+      {"a face that starts on the cell's last row", {0, 95, 639, 479}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Framebuffer fb;
+    fb.Clear(kBlack);
+    fb.FillBox(c.band, kRed);
+    TerminalCell cell = At(fb, 5, 25);
+    EXPECT_EQ(cell.ch, U' ') << "U+" << std::hex << int(cell.ch);
+    EXPECT_EQ(cell.bg, kBlack);
+  }
+}
+
+TEST(TerminalCellsTest, BevelsThinnerThanAThirdGiveWayToTheFace) {
+  // A button on black, its face red: a bevel of three or four pixel rows (of sixteen) is not
+  // drawn, the face goes to its edge; a bevel three columns wide (of eight) stays as the block
+  // of its width; a panel's edge that halves a cell is the half block.
   struct Case {
     const char* what;
     int row, col;
-    bool dark;
+    TerminalCell cell;
   };
-  const Case edges[] = {
-      {"top edge: 2 rows outside, 3 of bevel, 11 of face", 8, 58, false},
-      {"left edge", 10, 55, false},
-      {"right edge", 10, 64, true},
-      {"bottom edge: 5 rows of face, 4 of bevel, 7 outside", 12, 58, true},
+  const Case cases[] = {
+      {"top edge: 2 rows outside, 3 of bevel, 11 of face", 8, 58,
+       {U' ', kLightGrey, kRed, false}},
+      {"bottom edge: 5 rows of face, 4 of bevel, 7 outside", 12, 58,
+       {U' ', kLightGrey, kBlack, false}},
+      {"left edge: 3 columns of bevel", 10, 55, {U'▍', kLightRed, kRed, false}},
+      {"inside", 10, 60, {U' ', kLightGrey, kRed, false}},
+      {"a face from the middle of a cell down", 13, 58, {U'▄', kRed, kBlack, false}},
   };
-  for (bool pressed : {false, true}) {
+  Framebuffer fb;
+  fb.Clear(kBlack);
+  DrawPanel(fb, {440, 130, 520, 200}, kLightRed, kDarkGrey, kRed, kRed, kNoShadow);
+  fb.FillBox({440, 216, 520, 240}, kRed);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalCell cell = At(fb, c.row, c.col);
+    EXPECT_EQ(cell, c.cell) << "U+" << std::hex << int(cell.ch) << " " << std::dec << cell.fg
+                            << " on " << cell.bg;
+  }
+}
+
+TEST(TerminalCellsTest, TheCursorBarIsAnAttributeOfTheLetterUnderIt) {
+  // The field editor's bar over the two bottom rows of a cell, on in the text's colour and off
+  // in the field's background; a letter with a descender (g) under it stays a letter too.
+  for (const char* text : {"Hopper", "gopher"}) {
+    SCOPED_TRACE(text);
     Framebuffer fb;
-    fb.Clear(kBlack);
-    Colour light = pressed ? kDarkGrey : kLightRed, dark = pressed ? kLightRed : kDarkGrey;
-    DrawPanel(fb, {440, 130, 520, 200}, light, dark, kRed, kRed, kNoShadow);
-    for (const Case& c : edges) {
-      SCOPED_TRACE(std::string(c.what) + (pressed ? ", pressed" : ", raised"));
-      TerminalCell cell = At(fb, c.row, c.col);
-      Colour bevel = c.dark ? dark : light;
-      EXPECT_TRUE(cell.fg == bevel || cell.bg == bevel)
-          << "U+" << std::hex << int(cell.ch) << " " << std::dec << cell.fg << " on " << cell.bg;
-    }
-    // The face inside is a plain blank in the face's colour.
-    EXPECT_EQ(At(fb, 10, 60), (TerminalCell{U' ', kLightGrey, kRed, false}));
+    TextAtCell(fb, text, {10, 11}, kYellow, kRed);
+    const int x = 8 * 10, y = 16 * 10 - 2;
+    fb.FillBox({x, y, x + 7, y + 1}, kYellow);
+    EXPECT_EQ(At(fb, 9, 10), (TerminalCell{static_cast<char32_t>(text[0]), kYellow, kRed, false,
+                                           true}));
+    fb.FillBox({x, y, x + 7, y + 1}, kRed);
+    EXPECT_EQ(At(fb, 9, 10), (TerminalCell{static_cast<char32_t>(text[0]), kYellow, kRed, false,
+                                           false}));
+    // A box over more than the bar's rows paints the letter over.
+    fb.FillBox({x, y - 1, x + 7, y + 1}, kYellow);
+    EXPECT_NE(At(fb, 9, 10).ch, static_cast<char32_t>(text[0]));
   }
 }
 

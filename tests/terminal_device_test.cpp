@@ -29,6 +29,7 @@ namespace {
 
 using testing::ReadBytes;
 using testing::ScratchDirectory;
+using testing::ShownCell;
 using testing::TerminalSession;
 using testing::WritePhoneBook;
 
@@ -77,6 +78,51 @@ TEST(TerminalKeysTest, CharactersAreTheProgramsKeys) {
   for (const Case& c : cases) {
     EXPECT_EQ(KeyFromCharacter(c.ch), c.key) << "character U+" << std::hex << int(c.ch);
   }
+}
+
+TEST(TerminalKeysTest, SequencesNcursesDoesNotKnowAreKeysOrNothing) {
+  // Either form of a cursor key, with or without modifiers, the numbered forms of Home and End
+  // and the function keys, a paste's frame; everything else is nothing, never text.
+  using Kind = SequenceMeaning::Kind;
+  struct Case {
+    std::string afterEsc;
+    SequenceMeaning meaning;
+  };
+  auto key = [](std::string k) { return SequenceMeaning{Kind::kKey, std::move(k)}; };
+  const Case cases[] = {
+      {"[A", key(Ext(kScanUp))},
+      {"OA", key(Ext(kScanUp))},
+      {"[1;5D", key(Ext(kScanLeft))},
+      {"OC", key(Ext(kScanRight))},
+      {"[H", key(Ext(kScanHome))},
+      {"OF", key(Ext(kScanEnd))},
+      {"[1~", key(Ext(kScanHome))},
+      {"[4~", key(Ext(kScanEnd))},
+      {"[8~", key(Ext(kScanEnd))},
+      {"[6~", key(Ext(kScanPgDn))},
+      {"[3;2~", key(Ext(kScanDelete))},
+      {"OP", key(Ext(kScanF1))},
+      {"[[E", key(Ext(kScanF1 + 4))},
+      {"[15~", key(Ext(kScanF1 + 4))},
+      {"[21~", key(Ext(kScanF1 + 9))},
+      {"[Z", key("\t")},
+      {"[200~", {Kind::kPasteStart, ""}},
+      {"[201~", {Kind::kPasteEnd, ""}},
+      {"[99~", {}},
+      {"[23~", {}},  // F11
+      {"[?62;22c", {}},
+      {"[<0;10;5M", {}},
+      {"OX", {}},
+      {"[1;", {}},  // not whole yet
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MeaningOfSequence(c.afterEsc), c.meaning) << ::testing::PrintToString(c.afterEsc);
+  }
+  EXPECT_EQ(EndOfSequence("["), SequenceEnd::kIncomplete);
+  EXPECT_EQ(EndOfSequence("[20"), SequenceEnd::kIncomplete);
+  EXPECT_EQ(EndOfSequence("O"), SequenceEnd::kIncomplete);
+  EXPECT_EQ(EndOfSequence("[2\x1b"), SequenceEnd::kBroken);
+  EXPECT_EQ(EndOfSequence("[200~"), SequenceEnd::kComplete);
 }
 
 TEST(PixelAnswersTest, TheTerminalsOwnAnswerDecides) {
@@ -240,6 +286,112 @@ TEST_F(TerminalDeviceTest, NoMouseMeansNoMouseReports) {
   EXPECT_EQ(session->WaitForExit(kShowMs), 0);
 }
 
+TEST_F(TerminalDeviceTest, KeysInEitherFormArePressedAndAPasteIsTyped) {
+  // In the first field of a new entry: Left in its two forms, Home in its CSI form, sequences
+  // of keys the program has no use for, and a bracketed paste with a line end in it.
+  auto session = Start();
+  ASSERT_TRUE(session->WaitUntil([&] { return MainScreenShown(*session); }, kShowMs));
+  EXPECT_NE(session->Output().find("\x1b[?2004h"), std::string::npos) << "bracketed paste is off";
+  session->Key("I");
+  auto field = [&](const std::string& text) {
+    return [&session, text] {
+      for (int row = 0; row < 30; ++row) {
+        if (session->Row(row).find("First Name:" + text + " ") != std::string::npos) return true;
+      }
+      return false;
+    };
+  };
+  ASSERT_TRUE(session->WaitUntil(field(""), kShowMs));
+  session->Send("abc\x1b[DX\x1bODY\x1b[HZ");
+  EXPECT_TRUE(session->WaitUntil(field("ZbY"), kShowMs));
+  session->Send("\x1b[99~\x1b[1;2Q\x1b[23~\x1bOX");
+  session->Send("\x1b[200~Kay\r\n\x1b[201~");
+  EXPECT_TRUE(session->WaitUntil(field("ZKay"), kShowMs)) << session->Row(5) << "\n" << session->Row(6);
+  // A paste whose end never comes: after a pause, keys are keys again.
+  session->Send("\x1b[200~Q");
+  EXPECT_TRUE(session->WaitUntil(field("ZKayQ"), kShowMs));
+  session->WaitUntil([] { return false; }, 700);
+  session->Key("Esc");
+  ASSERT_TRUE(session->WaitUntil([&] { return MainScreenShown(*session); }, kShowMs));
+  session->Settle();
+  session->Key("Esc");
+  EXPECT_EQ(session->WaitForExit(kShowMs), 0);
+  EXPECT_NE(session->Output().rfind("\x1b[?2004l"), std::string::npos);
+}
+
+TEST_F(TerminalDeviceTest, ATerminalWithoutColoursShowsTheBarInReverseVideo) {
+  // A vt100 has no colours: the selection bar is reverse video and moves with the keys; the
+  // list's headings, a bright colour on black, are bold.
+  WritePhoneBook(3);
+  TerminalSession session({BLUEFERN_BINARY, "--terminal"}, 30, 80, {"TERM=vt100"});
+  ASSERT_TRUE(session.WaitUntil([&] { return MainScreenShown(session); }, kShowMs))
+      << session.Output();
+  auto barRows = [&] {
+    std::vector<int> rows;
+    for (int row = 6; row < 22; ++row) {
+      int reversed = 0;
+      for (int col = 4; col < 60; ++col) reversed += session.Cell(row, col).reverse;
+      if (reversed >= 10) rows.push_back(row);
+    }
+    return rows;
+  };
+  std::vector<int> before;
+  ASSERT_TRUE(session.WaitUntil([&] { return (before = barRows()).size() == 1; }, kShowMs))
+      << "no one row of the list in reverse video";
+  session.Key("Up");
+  EXPECT_TRUE(session.WaitUntil(
+      [&] { return barRows().size() == 1 && barRows()[0] != before[0]; }, kShowMs))
+      << "the bar stays at row " << before[0];
+  bool boldHeading = false;
+  for (int col = 0; col < 80; ++col) {
+    ShownCell cell = session.Cell(5, col);
+    boldHeading = boldHeading || (cell.bold && cell.ch == U'F');
+  }
+  EXPECT_TRUE(boldHeading) << session.Row(5);
+  session.Key("Esc");
+  EXPECT_EQ(session.WaitForExit(kShowMs), 0);
+}
+
+TEST_F(TerminalDeviceTest, ADumbTerminalIsToldItCannotShowTheScreen) {
+  WritePhoneBook(3);
+  for (const char* args : {"--terminal", ""}) {
+    SCOPED_TRACE(args);
+    std::vector<std::string> argv = {BLUEFERN_BINARY};
+    if (*args) argv.push_back(args);
+    TerminalSession session(argv, 30, 80, {"TERM=dumb"});
+    EXPECT_EQ(session.WaitForExit(kShowMs), 1);
+    EXPECT_NE(session.Output().find("TERM=dumb cannot place the cursor"), std::string::npos)
+        << session.Output();
+  }
+}
+
+TEST_F(TerminalDeviceTest, ALatin1LocaleGetsLatin1AndTheTerminalsLineDrawing) {
+  ScratchDirectory locales;
+  ASSERT_TRUE(testing::GenerateLocale(locales.Path(), "de_DE", "ISO-8859-1", "de_DE"));
+  PhoneRecord entry = testing::NumberedEntry(1);
+  entry.FirstName.fill(' ');
+  const std::string name = "Ren\x82";  // Rene with an acute e in the code page
+  std::copy(name.begin(), name.end(), entry.FirstName.begin());
+  testing::WritePhoneBook({entry});
+  TerminalSession session({BLUEFERN_BINARY, "--terminal"}, 30, 80,
+                          {"LANG=de_DE", "LOCPATH=" + locales.Path()});
+  // The emulator reads UTF-8, so Latin-1's e acute is not a character to it: the bytes show.
+  ASSERT_TRUE(session.WaitUntil(
+      [&] { return session.Output().find("Ren\xE9") != std::string::npos; }, kShowMs))
+      << session.Output().size() << " bytes";
+  session.Settle();
+  const std::string& out = session.Output();
+  EXPECT_EQ(out.find("\xE2\x94"), std::string::npos) << "UTF-8 box drawing sent";
+  EXPECT_EQ(out.find("\xE2\x96"), std::string::npos) << "UTF-8 blocks sent";
+  // The frames are the terminal's own line drawing (xterm's: the DEC set, ESC ( 0).
+  EXPECT_NE(out.find("\x1b(0"), std::string::npos);
+  bool line = false;
+  for (int col = 0; col < 80; ++col) line = line || session.Cell(5, col).ch == U'─';
+  EXPECT_TRUE(line) << session.Row(5);
+  session.Key("Esc");
+  EXPECT_EQ(session.WaitForExit(kShowMs), 0);
+}
+
 // A terminal that says it shows sixel graphics gets the screen as sixels; decoded, they are
 // the headless frame's pixels.
 std::vector<int> DecodeSixels(const std::string& data, int width, int height) {
@@ -314,7 +466,9 @@ TEST_F(TerminalDeviceTest, PixelsGoAsSixelsWhereTheTerminalSaysItShowsThem) {
   std::string sixels = out.substr(start, out.find("\x1b\\", start) - start);
   std::vector<int> pixels = DecodeSixels(sixels, kScreenWidth, kScreenHeight);
   int wrong = 0;
-  for (int y = 0; y < kScreenHeight; ++y) {
+  // An image on the terminal's last line would scroll its screen: the last row is characters.
+  EXPECT_EQ(pixels[(kScreenHeight - 1) * kScreenWidth], -1);
+  for (int y = 0; y < kScreenHeight - kCellPixelHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       // The clock is the headless run's, not the terminal's.
       bool clock = y >= 16 && y < 48;

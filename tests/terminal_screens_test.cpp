@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -24,6 +25,7 @@ using testing::ReadBytes;
 using testing::ReadText;
 using testing::ScratchDirectory;
 using testing::ScreenOfBytes;
+using testing::ShownCell;
 using testing::ShownScreen;
 using testing::TerminalSession;
 using testing::WriteText;
@@ -223,6 +225,107 @@ TEST_F(TerminalScreensTest, SgrClicksActAsTheWindowsClicks) {
       "key Up\nclick 548 280\nshot more.ans\nclick 548 88\nshot back.ans\nclick 548 248\n"
       "shot menu.ans\nclick 300 184\nshot chosen.ans\nkey Esc\npress 548 312\nmove 300 312\n"
       "release\nshot moved-off.ans\n");
+}
+
+// The partial blocks among a screen's cells: the eighths and quadrants that draw parts of
+// cells, not lines or texts.
+bool PartialBlock(char32_t ch) {
+  return (ch >= U'▀' && ch <= U'▐' && ch != U'█') || (ch >= U'▔' && ch <= U'▟');
+}
+
+TEST_F(TerminalScreensTest, TheLetterUnderTheCursorIsShownWithTheCursorOnIt) {
+  // In every kind of field, the cell under the cursor shows its letter, in the field's colours
+  // reversed while the cursor blinks on and as they are while it is off.
+  struct Case {
+    const char* what;
+    const char* keys;
+    char32_t letter;
+  };
+  const Case cases[] = {
+      {"Change, the first field", "key Up\nkey C\n", U'C'},
+      {"Change, one to the right", "key Up\nkey C\nkey Right\n", U'l'},
+      {"Change, the next field", "key Up\nkey C\nkey Down\n", U'S'},
+      {"Insert, typed and back", "key I\ntype Kay\nkey Home\n", U'K'},
+      {"Insert, past the end", "key I\ntype Kay\n", U' '},
+      {"the search form", "key Q\nkey S\ntype usa\nkey Left\n", U'a'},
+      {"Parms, the port", "key P\n", U'1'},
+      {"Parms, the prefix", "key P\nkey Down\nkey Down\n", U'A'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream("VEDIROZ.DAT", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(book_.data()), static_cast<std::streamsize>(book_.size()));
+    TerminalSession session({BLUEFERN_BINARY, "--terminal"});
+    ASSERT_TRUE(session.WaitUntil([&] { return session.MouseMode() != 0; }, kShowMs));
+    Replay(session, c.keys, ".");
+    const ShownCell on{c.letter, 4, 14, false, true}, off{c.letter, 14, 4, false, false};
+    int row = -1, col = -1;
+    auto find = [&](const ShownCell& want) {
+      for (int r = 0; r < kTextRows; ++r) {
+        for (int k = 0; k < kTextColumns; ++k) {
+          if (session.Cell(r, k) == want) {
+            row = r, col = k;
+            return true;
+          }
+        }
+      }
+      return false;
+    };
+    ASSERT_TRUE(session.WaitUntil([&] { return find(on); }, kShowMs))
+        << "no cell shows the cursor on its letter:\n"
+        << Differences(session.Screen(), session.Screen(), kTextColumns);
+    EXPECT_TRUE(session.WaitUntil([&] { return session.Cell(row, col) == off; }, kShowMs))
+        << "the cursor at row " << row << " col " << col << " never blinks off";
+    session.Send("\x1b");
+    kill(session.Pid(), SIGTERM);
+    session.WaitForExit(kShowMs);
+  }
+}
+
+TEST_F(TerminalScreensTest, FacesAreOneColourToTheirEdge) {
+  // Each picture's screen as the terminal shows it. On the screens of raised buttons, no block
+  // of a bevel's sliver stands beside a letter: each label stands on its button's face. How
+  // many cells still draw part of a cell (panel edges that cut a cell in two, a pressed
+  // button) is printed for the README.
+  struct Picture {
+    const char* name;
+    bool raised;  // every button raised
+  };
+  for (const Picture& picture : {Picture{"main", true}, Picture{"record-form", true},
+                                 Picture{"erase-dialog", false}, Picture{"sort-menu", false},
+                                 Picture{"match-browser", true}, Picture{"modem-dialog", true},
+                                 Picture{"dialing-box", false}}) {
+    const char* name = picture.name;
+    SCOPED_TRACE(name);
+    std::vector<std::string> shots;
+    const std::string script = WithCellShots(ReadText(kPictures + std::string(name) + ".txt"), shots);
+    WriteText("script.txt", script);
+    PseudoTerminal modem;
+    ASSERT_EQ(RunProgram({"--headless", "--script", "script.txt", "--com1", modem.SlavePath(),
+                          "--clock", "2024-03-05 21:41:07"}),
+              0);
+    ASSERT_FALSE(shots.empty());
+    const ShownScreen screen = ScreenOfBytes(ReadText(shots.front()));
+    int partial = 0;
+    for (int row = 0; row < kTextRows; ++row) {
+      for (int col = 0; col < kTextColumns; ++col) {
+        const char32_t ch = screen[row * kTextColumns + col].ch;
+        if (!PartialBlock(ch)) continue;
+        ++partial;
+        if (!picture.raised) continue;
+        for (int side : {col - 1, col + 1}) {
+          if (side < 0 || side >= kTextColumns) continue;
+          const char32_t beside = screen[row * kTextColumns + side].ch;
+          bool letter = (beside >= U'A' && beside <= U'Z') || (beside >= U'a' && beside <= U'z');
+          bool across = ch >= U'▁' && ch <= U'▇';  // a bevel's sliver along the letter
+          EXPECT_FALSE(letter && across) << "row " << row << " col " << col;
+        }
+      }
+    }
+    std::cout << "[ faces    ] " << name << ": " << partial << " of " << kTextColumns * kTextRows
+              << " cells hold a partial block\n";
+    fs::remove(shots.front());
+  }
 }
 
 }  // namespace

@@ -35,7 +35,9 @@ ShownCell CellOf(VTerm* vt, int row, int col) {
   shown.fg = PaletteOf(cell.fg);
   shown.bg = PaletteOf(cell.bg);
   shown.underline = cell.attrs.underline != 0;
-  if (cell.attrs.reverse) std::swap(shown.fg, shown.bg);
+  shown.reverse = cell.attrs.reverse != 0;
+  shown.bold = cell.attrs.bold != 0;
+  if (shown.reverse) std::swap(shown.fg, shown.bg);
   return shown;
 }
 
@@ -125,9 +127,9 @@ std::string Differences(const ShownScreen& want, const ShownScreen& got, int col
       marks += same ? ' ' : '^';
       if (!same && report.size() < 4000) {
         report += "  row " + std::to_string(row) + " col " + std::to_string(col) + ": want " +
-                  std::to_string(a.fg) + "/" + std::to_string(a.bg) + (a.underline ? "u" : "") +
+                  std::to_string(a.fg) + "/" + std::to_string(a.bg) + (a.underline ? "u" : "") + (a.reverse ? "r" : "") +
                   " '" + Utf8(a.ch) + "', got " + std::to_string(b.fg) + "/" +
-                  std::to_string(b.bg) + (b.underline ? "u" : "") + " '" + Utf8(b.ch) + "'\n";
+                  std::to_string(b.bg) + (b.underline ? "u" : "") + (b.reverse ? "r" : "") + " '" + Utf8(b.ch) + "'\n";
       }
     }
     if (differs) report += "want |" + wantRow + "|\ngot  |" + gotRow + "|\n      " + marks + "\n";

@@ -23,6 +23,8 @@ struct ShownCell {
   int fg = -1;  // -1: the terminal's default colour
   int bg = -1;
   bool underline = false;
+  bool reverse = false;  // shown in reverse video (fg and bg are then as the eye sees them)
+  bool bold = false;
   friend bool operator==(const ShownCell&, const ShownCell&) = default;
 };
 using ShownScreen = std::vector<ShownCell>;  // rows * columns

@@ -64,6 +64,7 @@ libchafa-dev       chafa-devel             chafa
 libvterm-dev       libvterm-devel          libvterm
 tmux               tmux                    tmux
 python3-pyte       python3-pyte            python-pyte
+xterm              xterm                   xterm
 openssh-server     openssh-server          openssh
 openssh-client     openssh-clients         openssh
 console-setup-linux kbd                    kbd

@@ -6,8 +6,11 @@ Two kinds:
   icon         assets/icon.txt is run headless; the PPM screenshot it takes is
                cropped (ICON_CROP) and scaled down 2:1 to assets/bluefern.png.
   screenshots  every doc/screenshots/NAME.txt is run headless; the NAME.png it
-               takes is copied to doc/screenshots/NAME.png, and a NAME.ans it takes
-               (the screen as the terminal shows it) to doc/screenshots/NAME.ans.
+               takes is copied to doc/screenshots/NAME.png. For the scripts named in
+               TERMINAL_PICTURES the screen as the terminal shows it too: the .ans
+               shot the script takes in place of its PNG as terminal-NAME.ans, and
+               xterm on a private Xvfb display showing it as terminal-NAME.png
+               (made and checked where xterm, Xvfb, xdotool and xwd are installed).
                Comment lines "# file NAME: TEXT" write a file beside the phone book
                for the run, and "# modem reports: TEXT" has the modem answer OK to
                every command and report TEXT once caller ID is switched on. A script that takes
@@ -53,6 +56,9 @@ ICON_SCRIPT = os.path.join(ROOT, "assets", "icon.txt")
 ICON_FILE = os.path.join(ROOT, "assets", "bluefern.png")
 README = os.path.join(ROOT, "README.md")
 PAGE_LINES = 66
+# Screens also pictured as the terminal shows them: doc/screenshots/terminal-NAME.ans holds the
+# cells (`shot NAME.ans`), terminal-NAME.png xterm showing them on a private X display.
+TERMINAL_PICTURES = ("main", "incoming-call")
 
 
 def script_settings(script):
@@ -235,6 +241,68 @@ def with_printed_page(readme, name, lines):
     return head + begin + "\n".join(["```"] + lines + ["```"]) + "\n" + end + tail
 
 
+def terminal_cells(binary, top, name):
+    """The .ans screenshot that the script NAME.txt takes as NAME.ans instead of NAME.png."""
+    work = fresh_directory(binary, top)
+    folder = os.path.dirname(SAMPLE_BOOK)
+    with open(os.path.join(folder, name + ".txt")) as f:
+        script = f.read().replace("shot %s.png" % name, "shot %s.ans" % name)
+    path = os.path.join(work, name + "-cells.txt")
+    with open(path, "w") as f:
+        f.write(script)
+    run(binary, path, work)
+    with open(os.path.join(work, name + ".ans"), "rb") as f:
+        return f.read()
+
+
+def terminal_picture(cells, top):
+    """xterm's window showing the cells, its cursor hidden: (width, height, RGB)."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import xterm_display
+    work = tempfile.mkdtemp(dir=top)
+    # Without the last line end, which would scroll a terminal of 30 lines.
+    with open(os.path.join(work, "cells.ans"), "wb") as f:
+        f.write(cells[:-2] if cells.endswith(b"\r\n") else cells)
+    done = os.path.join(work, "done")
+    command = "printf '\\033[?25l'; cat cells.ans; touch done; exec sleep 600"
+    with xterm_display.Xterm(["sh", "-c", command], cwd=work) as xterm:
+        return xterm.steady_picture(lambda picture: os.path.exists(done))
+
+
+def terminal_pictures(binary, top, check, stale):
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import xterm_display
+    missing = xterm_display.missing_tools()
+    folder = os.path.dirname(SAMPLE_BOOK)
+    for name in TERMINAL_PICTURES:
+        cells = terminal_cells(binary, top, name)
+        cells_file = os.path.join(folder, "terminal-%s.ans" % name)
+        picture_file = os.path.join(folder, "terminal-%s.png" % name)
+        if check:
+            try:
+                with open(cells_file, "rb") as f:
+                    if f.read() != cells:
+                        stale.append((cells_file, "differs from what the program shows now"))
+                        continue
+            except OSError as error:
+                stale.append((cells_file, "cannot be read (%s)" % error))
+                continue
+        else:
+            with open(cells_file, "wb") as f:
+                f.write(cells)
+        if missing:
+            print("terminal-%s.png: not %s, as %s is not installed" %
+                  (name, "checked" if check else "made", ", ".join(missing)), file=sys.stderr)
+            continue
+        picture = terminal_picture(cells, top)
+        if check:
+            why = difference(picture_file, picture)
+            if why:
+                stale.append((picture_file, why))
+        else:
+            write_png(picture_file, *picture)
+
+
 def difference(path, picture):
     """Why the committed picture at path is not picture, or None when it is."""
     try:
@@ -292,15 +360,7 @@ def main():
                         stale.append((target, why))
                 else:
                     shutil.copyfile(shot, target)
-                cells = os.path.join(work, name[:-4] + ".ans")
-                if os.path.exists(cells):
-                    target = os.path.join(folder, os.path.basename(cells))
-                    if args.check:
-                        with open(cells, "rb") as a, open(target, "rb") as b:
-                            if a.read() != b.read():
-                                stale.append((target, "differs from what the terminal shows now"))
-                    else:
-                        shutil.copyfile(cells, target)
+            terminal_pictures(binary, top, args.check, stale)
     finally:
         shutil.rmtree(top)
     for path, why in stale:

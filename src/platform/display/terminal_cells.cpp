@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <vector>
 
 #include "platform/display/font_data.h"
@@ -33,15 +34,10 @@ struct CellBits {
   bool Empty() const { return (upper | lower) == 0; }
 };
 
-// Which way a block splits the cell, and so which neighbours lie across the split.
-enum Split : int { kAcross, kDown, kBoth };  // top/bottom, left/right, all four
-constexpr int kShapeSplits = 3;
-
 // A block character and the pixels it paints in its foreground colour.
 struct BlockShape {
   char32_t ch;
   CellBits on;
-  Split split;
 };
 
 template <typename Inside>
@@ -55,29 +51,24 @@ constexpr CellBits ShapeOf(Inside inside) {
   return bits;
 }
 
-// Every shape once; the shapes with the colours the other way round (an upper block is a lower
-// block inverted) are tried by swapping the two colours.
-constexpr std::array<BlockShape, 19> MakeShapes() {
-  std::array<BlockShape, 19> shapes{};
-  int n = 0;
-  // Halves first, so that on equal cost the plainest shape wins.
-  shapes[n++] = {U'▄', ShapeOf([](int r, int) { return r >= 8; }), kAcross};
-  shapes[n++] = {U'▌', ShapeOf([](int, int c) { return c < 4; }), kDown};
-  for (int k = 1; k <= 7; ++k) {
-    if (k == 4) continue;
-    shapes[n++] = {static_cast<char32_t>(U'▀' + k),
-                   ShapeOf([k](int r, int) { return r >= kCellPixelHeight - 2 * k; }), kAcross};
-    shapes[n++] = {static_cast<char32_t>(U'▐' - k), ShapeOf([k](int, int c) { return c < k; }),
-                   kDown};
-  }
-  shapes[n++] = {U'▘', ShapeOf([](int r, int c) { return r < 8 && c < 4; }), kBoth};
-  shapes[n++] = {U'▝', ShapeOf([](int r, int c) { return r < 8 && c >= 4; }), kBoth};
-  shapes[n++] = {U'▖', ShapeOf([](int r, int c) { return r >= 8 && c < 4; }), kBoth};
-  shapes[n++] = {U'▗', ShapeOf([](int r, int c) { return r >= 8 && c >= 4; }), kBoth};
-  shapes[n++] = {U'▚', ShapeOf([](int r, int c) { return (r < 8) == (c < 4); }), kBoth};
-  return shapes;
-}
-constexpr std::array<BlockShape, 19> kShapes = MakeShapes();
+// The blocks whose two parts are each at least a third of the cell across their split: the
+// lower three, four and five eighths, the left three, four and five eighths, and the
+// quadrants. The shapes with the colours the other way round (an upper block is a lower block
+// inverted) are tried by swapping the two colours. Halves first, so that on equal cost the
+// plainest shape wins.
+constexpr std::array<BlockShape, 11> kShapes = {{
+    {U'▄', ShapeOf([](int r, int) { return r >= 8; })},
+    {U'▌', ShapeOf([](int, int c) { return c < 4; })},
+    {U'▃', ShapeOf([](int r, int) { return r >= 10; })},
+    {U'▅', ShapeOf([](int r, int) { return r >= 6; })},
+    {U'▍', ShapeOf([](int, int c) { return c < 3; })},
+    {U'▋', ShapeOf([](int, int c) { return c < 5; })},
+    {U'▘', ShapeOf([](int r, int c) { return r < 8 && c < 4; })},
+    {U'▝', ShapeOf([](int r, int c) { return r < 8 && c >= 4; })},
+    {U'▖', ShapeOf([](int r, int c) { return r >= 8 && c < 4; })},
+    {U'▗', ShapeOf([](int r, int c) { return r >= 8 && c >= 4; })},
+    {U'▚', ShapeOf([](int r, int c) { return (r < 8) == (c < 4); })},
+}};
 
 // Light box-drawing characters by the arms that leave the cell: bit 1 up, 2 down, 4 left,
 // 8 right.
@@ -99,6 +90,25 @@ struct CellPixels {
   }
 };
 
+// A button's hot-key mark under a glyph of the 8 x 8 font: a bar of the glyph's colour, most
+// of its width, in the few rows below it. Its pixels, wherever they lie; none when there is no
+// such bar.
+std::optional<Rect> HotKeyMark(const Framebuffer& screen, const GlyphMark& mark) {
+  constexpr int kRowsBelow = 3;
+  if (mark.font != GlyphFont::k8x8 || !mark.fg || mark.bg) return std::nullopt;
+  const int left = std::max(mark.at.x, 0), right = std::min(mark.at.x + 7, kScreenWidth - 1);
+  const int below = mark.at.y + mark.Height();
+  std::optional<Rect> bar;
+  for (int y = std::max(below, 0); y < std::min(below + kRowsBelow, kScreenHeight); ++y) {
+    int run = 0;
+    for (int x = left; x <= right; ++x) run += screen.Pixel({x, y}) == *mark.fg;
+    if (run < kCellPixelWidth - 2) continue;
+    if (!bar) bar = Rect{left, y, right, y};
+    bar->bottom = y;
+  }
+  return bar;
+}
+
 // What the texts painted in the converted rows (and the rows next to them), for the cells they
 // spill into: a transparent text's glyph pixels belong to its own cell and are left out there;
 // an opaque text's pixels count as its background, which is what the window shows around it.
@@ -107,13 +117,16 @@ class TextPixels {
   static constexpr std::int8_t kNone = -2;  // not a text's pixel
   static constexpr std::int8_t kLeftOut = -1;
 
-  TextPixels(const TextRecord& text, int firstRow, int lastRow)
+  TextPixels(const Framebuffer& screen, int firstRow, int lastRow)
       : firstY_(std::max(0, firstRow - 1) * kCellPixelHeight),
         lastY_(std::min(kTextRows - 1, lastRow + 1) * kCellPixelHeight + kCellPixelHeight - 1),
         colours_(static_cast<std::size_t>(lastY_ - firstY_ + 1) * kScreenWidth, kNone) {
     for (int row = std::max(0, firstRow - 2); row <= std::min(kTextRows - 1, lastRow + 2); ++row) {
       for (int col = 0; col < kTextColumns; ++col) {
-        if (const GlyphMark* mark = text.At(row, col)) Paint(*mark);
+        const GlyphMark* mark = screen.Text().At(row, col);
+        if (!mark) continue;
+        Paint(*mark);
+        if (std::optional<Rect> bar = HotKeyMark(screen, *mark)) LeaveOut(*bar);
       }
     }
   }
@@ -136,6 +149,12 @@ class TextPixels {
               mark.bg ? static_cast<std::int8_t>(mark.bg->Index()) : kLeftOut;
         }
       }
+    }
+  }
+
+  void LeaveOut(const Rect& box) {
+    for (int y = std::max(box.top, firstY_); y <= std::min(box.bottom, lastY_); ++y) {
+      for (int x = box.left; x <= box.right; ++x) colours_[(y - firstY_) * kScreenWidth + x] = kLeftOut;
     }
   }
 
@@ -170,24 +189,93 @@ CellPixels ReadCell(const Framebuffer& screen, const TextPixels& text, int row, 
   return cell;
 }
 
-TerminalCell GlyphCell(const GlyphMark& mark, const CellPixels& pixels, int row) {
+// Whether a bar of one colour lies over the bottom rows of an opaque 8 x 16 glyph where the
+// glyph did not paint it: the field editor's cursor, on.
+bool CursorOver(const Framebuffer& screen, const GlyphMark& mark) {
+  if (!mark.bg || !mark.fg || mark.font != GlyphFont::k8x16) return false;
+  const Rect box = mark.Box();
+  if (box.left < 0 || box.right >= kScreenWidth || box.bottom >= kScreenHeight) return false;
+  const Colour bar = screen.Pixel({box.left, box.bottom});
+  bool repainted = false;
+  for (int r = kCellPixelHeight - kCursorBarRows; r < kCellPixelHeight; ++r) {
+    for (int c = 0; c < kCellPixelWidth; ++c) {
+      const Colour pixel = screen.Pixel({box.left + c, box.top + r});
+      if (pixel != bar) return false;
+      const bool stroke = mark.Row(r) & (0x80 >> c);
+      repainted = repainted || pixel != (stroke ? *mark.fg : *mark.bg);
+    }
+  }
+  return repainted && bar != *mark.bg;
+}
+
+// The colour most of a glyph's own box shows between its strokes: what the window shows
+// around the letter.
+std::optional<Colour> AroundGlyph(const Framebuffer& screen, const GlyphMark& mark) {
+  std::array<int, kColours> count{};
+  const Rect box = mark.Box();
+  for (int r = 0; r < mark.Height(); ++r) {
+    for (int c = 0; c < kCellPixelWidth; ++c) {
+      const Point at{box.left + c, box.top + r};
+      if (at.x < 0 || at.x >= kScreenWidth || at.y < 0 || at.y >= kScreenHeight) continue;
+      if (!(mark.Row(r) & (0x80 >> c))) ++count[screen.Pixel(at).Index()];
+    }
+  }
+  const auto best = std::max_element(count.begin(), count.end());
+  if (*best == 0) return std::nullopt;
+  return Colour(static_cast<int>(best - count.begin()));
+}
+
+TerminalCell GlyphCell(const Framebuffer& screen, const GlyphMark& mark, const CellPixels& pixels) {
   TerminalCell cell;
   char32_t ch = kCp437Unicode[mark.code];
   cell.ch = ch == 0 ? U' ' : ch;
   cell.fg = mark.fg.value_or(Colour(pixels.Majority()));
   cell.bg = mark.bg.value_or(Colour(pixels.Majority()));
-  // The hot-key mark: a bar of the text's colour, most of a cell wide, below the glyph.
-  const int below = mark.at.y + mark.Height() - row * kCellPixelHeight;
-  for (int r = std::max(below, 0); r < kCellPixelHeight; ++r) {
-    int run = 0;
-    for (int c = 0; c < kCellPixelWidth; ++c) run += pixels.byColour[cell.fg.Index()].Has(r, c);
-    if (run >= kCellPixelWidth - 2 && cell.fg != cell.bg) cell.underline = true;
+  if (!mark.bg && cell.bg == cell.fg) {
+    // A label whose last letters run past its face (a narrower step than the cells') would
+    // vanish on the cell's colour: it keeps the colour around its glyph instead.
+    cell.bg = AroundGlyph(screen, mark).value_or(cell.bg);
   }
+  cell.reverse = CursorOver(screen, mark);
+  cell.underline = cell.fg != cell.bg && HotKeyMark(screen, mark).has_value();
   return cell;
 }
 
+// The cell a line was found in, for what lies beyond its edges.
+struct CellPlace {
+  const Framebuffer& screen;
+  int row, col;
+};
+
+constexpr int kThickestLine = 2;
+
+// Whether a band of a line's colour that lies on the cell's edge (its pixels along the edge
+// in `along`, `inside` thick) goes on beyond the edge for most of its length, thicker in all
+// than a line: the edge of a face that ends there, not a frame's line.
+bool GoesOnBeyond(const CellPlace& place, const CellBits& along, bool rows, int edge, int step,
+                  int inside, Colour colour) {
+  const int x0 = place.col * kCellPixelWidth, y0 = place.row * kCellPixelHeight;
+  const int length = rows ? kCellPixelWidth : kCellPixelHeight;
+  int onEdge = 0, thick = 0;
+  for (int i = 0; i < length; ++i) {
+    const int r = rows ? edge : i, c = rows ? i : edge;
+    if (!along.Has(r, c)) continue;
+    ++onEdge;
+    int beyond = 0;
+    for (int d = 1; inside + beyond <= kThickestLine; ++d) {
+      const Point at{x0 + c + (rows ? 0 : step * d), y0 + r + (rows ? step * d : 0)};
+      if (at.x < 0 || at.x >= kScreenWidth || at.y < 0 || at.y >= kScreenHeight) break;
+      if (place.screen.Pixel(at) != colour) break;
+      ++beyond;
+    }
+    thick += inside + beyond > kThickestLine;
+  }
+  return 2 * thick > onEdge;
+}
+
 // The rarer colour of a two-colour cell as thin lines, when that is what it is.
-bool LineCell(const CellBits& line, int lineColour, int otherColour, TerminalCell& out) {
+bool LineCell(const CellPlace& place, const CellBits& line, int lineColour, int otherColour,
+              TerminalCell& out) {
   std::array<int, kCellPixelHeight> perRow{};
   for (int r = 0; r < kCellPixelHeight; ++r) {
     for (int c = 0; c < kCellPixelWidth; ++c) perRow[r] += line.Has(r, c);
@@ -211,7 +299,20 @@ bool LineCell(const CellBits& line, int lineColour, int otherColour, TerminalCel
     lastCol = c;
   }
   if (firstRow < 0 && firstCol < 0) return false;
-  if ((firstRow >= 0 && lastRow - firstRow > 1) || (firstCol >= 0 && lastCol - firstCol > 1)) {
+  if ((firstRow >= 0 && lastRow - firstRow >= kThickestLine) ||
+      (firstCol >= 0 && lastCol - firstCol >= kThickestLine)) {
+    return false;
+  }
+  const Colour colour(lineColour);
+  const int rowsThick = lastRow - firstRow + 1, colsThick = lastCol - firstCol + 1;
+  if (firstRow == 0 && GoesOnBeyond(place, line, true, 0, -1, rowsThick, colour)) return false;
+  if (firstRow >= 0 && lastRow == kCellPixelHeight - 1 &&
+      GoesOnBeyond(place, line, true, lastRow, 1, rowsThick, colour)) {
+    return false;
+  }
+  if (firstCol == 0 && GoesOnBeyond(place, line, false, 0, -1, colsThick, colour)) return false;
+  if (firstCol >= 0 && lastCol == kCellPixelWidth - 1 &&
+      GoesOnBeyond(place, line, false, lastCol, 1, colsThick, colour)) {
     return false;
   }
   CellBits covered;
@@ -238,99 +339,81 @@ bool LineCell(const CellBits& line, int lineColour, int otherColour, TerminalCel
       if (reaches(r, kCellPixelWidth - 1)) arms |= 8;
     }
   }
+  // A stub that ends inside the cell is a line's end, a corner's tip or a bevel's edge, none
+  // of which the eye needs.
+  if (std::popcount(static_cast<unsigned>(arms)) < 2) return false;
   out.fg = Colour(lineColour);
   out.bg = Colour(otherColour);
   out.ch = kBoxByArms[arms];
-  // A line straight across on the cell's edge is that edge's one-eighth block.
-  if (arms == 3 && firstRow < 0) {
-    if (lastCol == 0) out.ch = U'▏';
-    if (firstCol == kCellPixelWidth - 1) out.ch = U'▕';
-  } else if (arms == 12 && firstCol < 0) {
-    if (lastRow <= 1) out.ch = U'▔';
-    if (firstRow >= kCellPixelHeight - 2) out.ch = U'▁';
-  }
   return out.ch != U' ';
 }
 
-// Whether the cell's pixels of a colour reach each edge: bit 1 top, 2 bottom, 4 left, 8 right.
-int EdgesTouched(const CellBits& bits) {
-  int edges = 0;
-  for (int c = 0; c < kCellPixelWidth; ++c) {
-    if (bits.Has(0, c)) edges |= 1;
-    if (bits.Has(kCellPixelHeight - 1, c)) edges |= 2;
-  }
+// The pixels next to a shape's, up, down, left and right, within the cell.
+CellBits Beside(const CellBits& bits) {
+  CellBits near;
   for (int r = 0; r < kCellPixelHeight; ++r) {
-    if (bits.Has(r, 0)) edges |= 4;
-    if (bits.Has(r, kCellPixelWidth - 1)) edges |= 8;
+    for (int c = 0; c < kCellPixelWidth; ++c) {
+      if (!bits.Has(r, c)) continue;
+      if (r > 0) near.Set(r - 1, c);
+      if (r + 1 < kCellPixelHeight) near.Set(r + 1, c);
+      if (c > 0) near.Set(r, c - 1);
+      if (c + 1 < kCellPixelWidth) near.Set(r, c + 1);
+    }
   }
-  return edges;
+  return near & ~bits;
 }
 
-// neighbours: the colour each neighbouring cell shows most (top, bottom, left, right; -1 off
-// the screen).
-TerminalCell BlockCell(const CellPixels& pixels, const std::array<int, 4>& neighbours) {
-  // weight[split][colour]: 2 for a pixel wrong, 1 when a neighbour across the split, on a side
-  // the colour reaches, shows that colour anyway.
-  std::array<std::array<int, kColours>, kShapeSplits> weight{};
+// A colour thinner than this many of a cell's pixels (a third) is not drawn as a block's part.
+constexpr int kThird = (kCellPixelWidth * kCellPixelHeight + 2) / 3;
+
+// A cell that is neither a text nor thin lines: the colour most of it shows, unless a block
+// character of two of its colours, each at least a third of the cell across the split, shows
+// it with at most half the pixels wrong. So the bevels and shadows of a few pixels, which the
+// cell grid cannot draw, give way to the face beside them, and a panel's edge that cuts a cell
+// in two stays where it lies.
+TerminalCell BlockCell(const CellPlace& place, const CellPixels& pixels) {
   std::array<int, kColours> colours{};
   int present = 0;
   for (int c = 0; c < kColours; ++c) {
-    if (pixels.count[c] == 0) continue;
-    colours[present++] = c;
-    const int edges = EdgesTouched(pixels.byColour[c]);
-    auto shown = [&](int side) { return (edges & (1 << side)) && neighbours[side] == c; };
-    weight[kAcross][c] = shown(0) || shown(1) ? 1 : 2;
-    weight[kDown][c] = shown(2) || shown(3) ? 1 : 2;
-    weight[kBoth][c] = std::min(weight[kAcross][c], weight[kDown][c]);
-  }
-  TerminalCell cell;
-  if (present == 1) {
-    cell.bg = Colour(colours[0]);
-    return cell;
+    if (pixels.count[c] > 0) colours[present++] = c;
   }
   std::sort(colours.begin(), colours.begin() + present, [&](int a, int b) {
     return pixels.count[a] != pixels.count[b] ? pixels.count[a] > pixels.count[b] : a < b;
   });
-  if (present == 2) {
-    int rare = colours[1], common = colours[0];
-    if (LineCell(pixels.byColour[rare], rare, common, cell)) return cell;
-  }
-
-  // A blank in the commonest colour, then every shape in every pairing of the commonest four.
+  TerminalCell cell;
+  cell.bg = Colour(colours[0]);
+  if (present == 1) return cell;
   // For one shape, a colour costs its pixels outside the shape when it is the foreground,
   // inside when it is the background, and all of them when it is neither.
-  int all[kShapeSplits][kColours] = {};
-  int allTotal[kShapeSplits] = {};
-  for (int split = 0; split < kShapeSplits; ++split) {
-    for (int k = 0; k < present; ++k) {
-      all[split][colours[k]] = weight[split][colours[k]] * pixels.count[colours[k]];
-      allTotal[split] += all[split][colours[k]];
-    }
-  }
-  int bestCost = allTotal[kBoth] - all[kBoth][colours[0]];
-  cell.bg = Colour(colours[0]);
+  const int total = kCellPixelWidth * kCellPixelHeight;
+  const int blankCost = total - pixels.count[colours[0]];
+  int bestCost = blankCost;
   const int candidates = std::min(present, 4);
   for (const BlockShape& shape : kShapes) {
-    int asFg[4], asBg[4];
     for (int i = 0; i < candidates; ++i) {
-      const CellBits& mine = pixels.byColour[colours[i]];
-      asFg[i] = weight[shape.split][colours[i]] * (mine & ~shape.on).Count();
-      asBg[i] = weight[shape.split][colours[i]] * (mine & shape.on).Count();
-    }
-    for (int i = 0; i < candidates; ++i) {
+      const CellBits& on = pixels.byColour[colours[i]];
+      const int onRight = (on & shape.on).Count();
       for (int j = 0; j < candidates; ++j) {
         if (i == j) continue;
-        const int on = colours[i], off = colours[j];
-        int cost = allTotal[shape.split] - all[shape.split][on] - all[shape.split][off] + asFg[i] +
-                   asBg[j];
-        if (cost < bestCost) {
+        const int offRight = (pixels.byColour[colours[j]] & ~shape.on).Count();
+        const int cost = total - onRight - offRight;
+        if (cost < bestCost && 2 * cost <= blankCost && pixels.count[colours[i]] >= kThird &&
+            pixels.count[colours[j]] >= kThird) {
           bestCost = cost;
           cell.ch = shape.ch;
-          cell.fg = Colour(on);
-          cell.bg = Colour(off);
+          cell.fg = Colour(colours[i]);
+          cell.bg = Colour(colours[j]);
         }
       }
     }
+  }
+  if (cell.ch != U' ') return cell;
+  // A frame's line beside bevels or a shadow of other colours: the line on the commonest,
+  // when that is what lies on both sides of it (not the gap between two bevels).
+  for (int k = 1; k < present; ++k) {
+    const CellBits& line = pixels.byColour[colours[k]];
+    if (!(Beside(line) & ~pixels.byColour[colours[0]]).Empty()) continue;
+    if (LineCell(place, line, colours[k], colours[0], cell)) return cell;
   }
   return cell;
 }
@@ -342,34 +425,16 @@ void ConvertCellRows(const Framebuffer& screen, int firstRow, int lastRow, CellS
   lastRow = std::min(lastRow, kTextRows - 1);
   if (firstRow > lastRow) return;
   const TextRecord& text = screen.Text();
-  const TextPixels textPixels(text, firstRow, lastRow);
-
-  // The rows to convert and one more on each side, whose cells' main colours the rule asks for.
-  const int readFirst = std::max(firstRow - 1, 0), readLast = std::min(lastRow + 1, kTextRows - 1);
-  std::vector<CellPixels> read;
-  std::vector<int> shown;
-  read.reserve(static_cast<std::size_t>(readLast - readFirst + 1) * kTextColumns);
-  for (int row = readFirst; row <= readLast; ++row) {
-    for (int col = 0; col < kTextColumns; ++col) {
-      read.push_back(ReadCell(screen, textPixels, row, col));
-      const GlyphMark* mark = text.At(row, col);
-      shown.push_back(mark && mark->bg ? mark->bg->Index() : read.back().Majority());
-    }
-  }
-  auto shownAt = [&](int row, int col) {
-    if (row < readFirst || row > readLast || col < 0 || col >= kTextColumns) return -1;
-    return shown[(row - readFirst) * kTextColumns + col];
-  };
+  const TextPixels textPixels(screen, firstRow, lastRow);
 
   for (int row = firstRow; row <= lastRow; ++row) {
     for (int col = 0; col < kTextColumns; ++col) {
-      const CellPixels& pixels = read[(row - readFirst) * kTextColumns + col];
+      const CellPixels pixels = ReadCell(screen, textPixels, row, col);
       TerminalCell& cell = cells[row * kTextColumns + col];
       if (const GlyphMark* mark = text.At(row, col)) {
-        cell = GlyphCell(*mark, pixels, row);
+        cell = GlyphCell(screen, *mark, pixels);
       } else {
-        cell = BlockCell(pixels, {shownAt(row - 1, col), shownAt(row + 1, col),
-                                  shownAt(row, col - 1), shownAt(row, col + 1)});
+        cell = BlockCell({screen, row, col}, pixels);
       }
     }
   }

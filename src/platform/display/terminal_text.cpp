@@ -18,6 +18,7 @@ std::string CellsAsAnsi(const CellScreen& cells) {
       int fg = TerminalColour(cell.fg.Index()), bg = TerminalColour(cell.bg.Index());
       out += "\x1b[0;";
       if (cell.underline) out += "4;";
+      if (cell.reverse) out += "7;";
       out += std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8) + ";" +
              std::to_string(bg < 8 ? 40 + bg : 100 + bg - 8) + "m";
       AppendUtf8(out, cell.ch);

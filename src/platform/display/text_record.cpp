@@ -14,6 +14,15 @@ bool Meet(const Rect& a, const Rect& b) { return !a.Intersected(b).IsEmpty(); }
 
 bool Inside(const Rect& inner, const Rect& outer) { return inner.Intersected(outer) == inner; }
 
+// Whether a paint lies within the bottom rows of an opaque 8 x 16 glyph (the field editor's
+// cursor bar): the glyph still stands there, with the bar under it.
+bool UnderBar(const GlyphMark& mark, const Rect& painted) {
+  if (!mark.bg || mark.font != GlyphFont::k8x16) return false;
+  const Rect box = mark.Box();
+  const Rect bar{box.left, box.bottom - kCursorBarRows + 1, box.right, box.bottom};
+  return Inside(painted.Intersected(box), bar);
+}
+
 }  // namespace
 
 std::uint8_t GlyphMark::Row(int r) const {
@@ -55,7 +64,7 @@ void TextRecord::Forget(const Rect& painted) {
   for (int row = firstRow; row <= lastRow; ++row) {
     for (int col = firstCol; col <= lastCol; ++col) {
       std::optional<GlyphMark>& cell = cells_[row * kTextColumns + col];
-      if (cell && Meet(cell->Box(), painted)) cell.reset();
+      if (cell && Meet(cell->Box(), painted) && !UnderBar(*cell, painted)) cell.reset();
     }
   }
 }

@@ -5,7 +5,8 @@
 // A text drawn along one line fills consecutive cells from the cell nearest its first glyph,
 // whatever its step from glyph to glyph, so a word stays one word; a glyph's row is the one
 // that holds its middle. A glyph stays in the record until something else paints over its
-// pixels.
+// pixels, or a bar no higher than kCursorBarRows over its bottom rows (the field editor's
+// cursor), which the terminal shows as an attribute of the glyph's cell.
 #pragma once
 
 #include "layers.h"
@@ -25,6 +26,8 @@ inline constexpr int kTextColumns = 80;
 inline constexpr int kTextRows = 30;
 inline constexpr int kCellPixelWidth = 8;
 inline constexpr int kCellPixelHeight = 16;
+// The rows of a cell's bottom that a cursor bar covers.
+inline constexpr int kCursorBarRows = 2;
 
 enum class GlyphFont : std::uint8_t {
   k8x16,     // the 8 x 16 font

@@ -15,7 +15,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -29,6 +31,7 @@
 #include "platform/display/device_modules.h"
 #include "platform/failure.h"
 #include "platform/display/keys.h"
+#include "platform/display/palette.h"
 #include "platform/modules.h"
 #include "platform/session.h"
 #include "platform/display/terminal_cells.h"
@@ -45,6 +48,9 @@ constexpr int kFrameMs = 16;
 // How long a lone Esc is waited on before it counts as Esc and not as the start of a key's
 // escape sequence or of Alt+key.
 constexpr int kEscapeDelayMs = 40;
+// A paste comes in one burst; a pause this long inside one means the terminal never sent its
+// end, and keys are keys again.
+constexpr int kPastePauseMs = 500;
 
 std::int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -108,17 +114,31 @@ PixelProtocol AskTerminal() {
   return protocol;
 }
 
-// Colour pairs by foreground and background, made as they are first needed.
+// How each cell's colours are shown: colour pairs by foreground and background, made as they
+// are first needed; on a terminal without colours, attributes in their place.
 class ColourPairs {
  public:
   void Start() {
+    colours_ = has_colors();
+    if (!colours_) return;
     start_color();
     full_ = COLORS >= 16 && COLOR_PAIRS > 256;
   }
   // The pair and attributes that show palette colours fg on bg.
   void Look(int fg, int bg, short& pair, attr_t& attributes) {
-    int foreground = TerminalColour(fg), background = TerminalColour(bg);
     attributes = A_NORMAL;
+    if (!colours_) {
+      // Dark on light (the selection bar, a button's face) is reverse video; a bright
+      // colour on a dark one (a field being edited, a heading) is bold.
+      pair = 0;
+      if (Light(bg) && !Light(fg)) {
+        attributes = A_REVERSE;
+      } else if (fg >= kLightBlue.Index()) {
+        attributes = A_BOLD;
+      }
+      return;
+    }
+    int foreground = TerminalColour(fg), background = TerminalColour(bg);
     if (!full_) {
       // Eight colours: bright foregrounds by bold, bright backgrounds lost.
       if (foreground >= 8) attributes |= A_BOLD;
@@ -135,9 +155,47 @@ class ColourPairs {
   }
 
  private:
+  // Light grey and the light colours brighter than it, by their grey value.
+  static bool Light(int colour) {
+    const Rgb& c = kPalette[colour & 0x0F];
+    return 30 * c.r + 59 * c.g + 11 * c.b >= 100 * 0xAA;
+  }
+
+  bool colours_ = true;
   bool full_ = false;
   bool made_[257] = {};
 };
+
+// A character the locale's character set lacks, as the terminal's line drawing (terminfo's
+// acsc, through ncurses' WACS_ characters) or else as a character every set has.
+struct LineDrawing {
+  const cchar_t* acs = nullptr;
+  wchar_t standIn = L'?';
+};
+
+LineDrawing LineDrawingOf(char32_t ch) {
+  switch (ch) {
+    case U'─': case U'═': return {WACS_HLINE};
+    case U'│': case U'║': return {WACS_VLINE};
+    case U'┌': case U'╔': return {WACS_ULCORNER};
+    case U'┐': case U'╗': return {WACS_URCORNER};
+    case U'└': case U'╚': return {WACS_LLCORNER};
+    case U'┘': case U'╝': return {WACS_LRCORNER};
+    case U'├': case U'╠': return {WACS_LTEE};
+    case U'┤': case U'╣': return {WACS_RTEE};
+    case U'┬': case U'╦': return {WACS_TTEE};
+    case U'┴': case U'╩': return {WACS_BTEE};
+    case U'┼': case U'╬': return {WACS_PLUS};
+    case U'█': return {WACS_BLOCK};
+    case U'░': return {WACS_BOARD};
+    case U'▒': case U'▓': return {WACS_CKBOARD};
+    default: break;
+  }
+  // The other blocks (halves, eighths, quadrants) carry their shape in two colours; without
+  // them the cell is its background.
+  if (ch >= U'▀' && ch <= U'▟') return {nullptr, L' '};
+  return {};
+}
 
 class TerminalDevice : public Device {
  public:
@@ -154,6 +212,9 @@ class TerminalDevice : public Device {
 
  private:
   void Pump();
+  void TakeSequence(char introducer);
+  void TakeMeaning(const SequenceMeaning& meaning);
+  void TakeCharacter(wchar_t ch);
   void TakeMouse();
   void Resized();
   bool LargeEnough() const { return LINES >= kTextRows && COLS >= kTextColumns; }
@@ -174,6 +235,10 @@ class TerminalDevice : public Device {
   std::int64_t lastPresentMs_ = 0;
   bool framePending_ = false;
   bool hungUp_ = false;
+  bool utf8_ = true;     // the terminal is sent UTF-8; else the locale's own character set
+  bool pasting_ = false;  // inside a bracketed paste
+  std::int64_t pastedMs_ = 0;  // when the paste last brought input
+  std::string pasteOff_;  // what switches bracketed paste off again
 
   std::deque<std::string> keys_;
   ButtonChanges buttonChanges_;
@@ -188,9 +253,14 @@ TerminalDevice::TerminalDevice(const TerminalOptions& options) {
         "--terminal needs a terminal on standard input and output; run it from a terminal or "
         "over ssh -t");
   }
-  // Box-drawing and block characters are sent as UTF-8.
-  std::setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  // Characters go in the locale's character set where it names one (Latin-1, say), with the
+  // terminal's own line drawing for what that set lacks; in UTF-8 where it is UTF-8 or names
+  // none (the C locale, as over ssh without LANG), which every terminal of today takes.
+  const char* locale = std::setlocale(LC_CTYPE, "");
+  const bool named = locale != nullptr && std::strcmp(locale, "C") != 0 &&
+                     std::strcmp(locale, "POSIX") != 0;
+  utf8_ = !named || std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  if (utf8_ && std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 
   emergency.fd = STDOUT_FILENO;
   tcgetattr(STDIN_FILENO, &emergency.saved);
@@ -211,6 +281,14 @@ TerminalDevice::TerminalDevice(const TerminalOptions& options) {
                           "(e.g. xterm-256color)");
   }
   set_term(screen_);
+  if (!TerminfoString("cup")) {
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    throw PlatformFailure(std::string("the terminal type TERM=") + (term ? term : "(unset)") +
+                          " cannot place the cursor, which the screen needs; set TERM to the "
+                          "terminal's type (e.g. xterm-256color or vt100)");
+  }
   cbreak();  // Ctrl+C stays SIGINT, which ends the program as closing the window does
   noecho();
   nonl();
@@ -251,9 +329,15 @@ TerminalDevice::TerminalDevice(const TerminalOptions& options) {
   refresh();
   // After ncurses' own output, which it has sent at the refresh.
   if (buttonMotion_) SendNow("\x1b[?1002h");
+  // Bracketed paste: a paste comes framed, so that its text is typed and its line ends are
+  // not taken for Enter.
+  pasteOff_ = TerminfoString("BD").value_or("\x1b[?2004l");
+  emergency.Add(pasteOff_);
+  SendNow(TerminfoString("BE").value_or("\x1b[?2004h"));
 }
 
 TerminalDevice::~TerminalDevice() {
+  SendNow(pasteOff_);
   if (buttonMotion_) SendNow("\x1b[?1002l");
   if (mouse_) mousemask(0, nullptr);
   pixels_.reset();
@@ -282,26 +366,30 @@ void TerminalDevice::Draw(const Framebuffer& screen, const RowSet& changedRows) 
     ShowSizeNeeded();
     return;
   }
+  int firstCellRow = 0;
   if (pixels_) {
+    // Where an image on the terminal's last line would scroll the screen, the screen's last
+    // row is characters.
+    firstCellRow = pixels_->ScrollsAtLastLine() && LINES <= kTextRows ? kTextRows - 1 : kTextRows;
     if (!shownValid_) {
       erase();
       refresh();
     }
-    pixels_->Send(screen, !shownValid_);
-    shownValid_ = true;
-    return;
   }
-  ConvertChangedRows(screen, changedRows);
-  for (int row = 0; row < kTextRows; ++row) {
+  if (firstCellRow < kTextRows) ConvertChangedRows(screen, changedRows);
+  for (int row = firstCellRow; row < kTextRows; ++row) {
     for (int col = 0; col < kTextColumns; ++col) {
       const TerminalCell& cell = cells_[row * kTextColumns + col];
       if (shownValid_ && shown_[row * kTextColumns + col] == cell) continue;
       PutCell(row, col, cell);
     }
   }
+  const bool whole = !shownValid_;
   shown_ = cells_;
   shownValid_ = true;
   refresh();
+  // After ncurses has sent the cells, which it does at the refresh.
+  if (pixels_) pixels_->Send(screen, whole, firstCellRow);
 }
 
 void TerminalDevice::ConvertChangedRows(const Framebuffer& screen, const RowSet& changedRows) {
@@ -335,7 +423,27 @@ void TerminalDevice::PutCell(int row, int col, const TerminalCell& cell) {
   attr_t attributes = A_NORMAL;
   colours_.Look(cell.fg.Index(), cell.bg.Index(), pair, attributes);
   if (cell.underline) attributes |= A_UNDERLINE;
+  if (cell.reverse) attributes ^= A_REVERSE;
   wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
+  if (!utf8_) {
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    if (std::wcrtomb(bytes, text[0], &state) == static_cast<std::size_t>(-1)) {
+      // Not in the locale's character set: the terminal's line drawing, else a stand-in.
+      const LineDrawing drawing = LineDrawingOf(cell.ch);
+      if (drawing.acs != nullptr) {
+        wchar_t acs[CCHARW_MAX + 1] = {};
+        attr_t acsAttributes = A_NORMAL;
+        short acsPair = 0;
+        getcchar(drawing.acs, acs, &acsAttributes, &acsPair, nullptr);
+        cchar_t character;
+        setcchar(&character, acs, attributes | acsAttributes, pair, nullptr);
+        mvadd_wch(row, col, &character);
+        return;
+      }
+      text[0] = drawing.standIn;
+    }
+  }
   cchar_t character;
   setcchar(&character, text, attributes, pair, nullptr);
   // The bottom right cell of an 80 x 30 terminal cannot be written without a scroll; ncurses
@@ -361,40 +469,116 @@ void TerminalDevice::Resized() {
   framePending_ = true;
 }
 
+// The next character within ms milliseconds: get_wch's answer, ERR when none came.
+int CharacterWithin(int ms, wint_t& ch) {
+  int got = get_wch(&ch);
+  if (got != ERR) return got;
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, ms) <= 0) return ERR;
+  return get_wch(&ch);
+}
+
 void TerminalDevice::Pump() {
   if (hungUp_) return;
   for (;;) {
     wint_t ch = 0;
     int got = get_wch(&ch);
     if (got == ERR) return;
+    if (pasting_) {
+      std::int64_t now = NowMs();
+      if (now - pastedMs_ > kPastePauseMs) pasting_ = false;
+      pastedMs_ = now;
+    }
     if (got == KEY_CODE_YES) {
       if (ch == KEY_MOUSE) {
         TakeMouse();
       } else if (ch == KEY_RESIZE) {
         Resized();
-      } else if (std::string key = KeyFromCurses(static_cast<int>(ch)); !key.empty()) {
+      } else if (std::string key = KeyFromCurses(static_cast<int>(ch));
+                 !key.empty() && !pasting_) {
         keys_.push_back(key);
       }
       continue;
     }
     if (ch == static_cast<wint_t>(kKeyEsc)) {
       // ncurses has waited for the rest of a key's sequence already. A character right
-      // behind the Esc came with it: Alt and that key, which means the key alone, as in
+      // behind the Esc came with it: a sequence ncurses does not know (the other form of a
+      // cursor key, a paste's frame), or Alt and that key, which means the key alone, as in
       // the window.
       wint_t next = 0;
       int more = get_wch(&next);
       if (more == ERR) {
-        keys_.push_back(std::string(1, kKeyEsc));
+        if (!pasting_) keys_.push_back(std::string(1, kKeyEsc));
       } else if (more == KEY_CODE_YES) {
         ungetch(static_cast<int>(next));  // Alt with a key that sends a sequence
+      } else if (next == L'[' || next == L'O') {
+        TakeSequence(static_cast<char>(next));
       } else {
         unget_wch(static_cast<wchar_t>(next));
       }
       continue;
     }
-    if (std::string key = KeyFromCharacter(static_cast<wchar_t>(ch)); !key.empty()) {
-      for (char code : key) keys_.push_back(std::string(1, code));
+    TakeCharacter(static_cast<wchar_t>(ch));
+  }
+}
+
+void TerminalDevice::TakeSequence(char introducer) {
+  // The bytes of a sequence arrive together, or nearly: each next one is waited for as long as
+  // ncurses waits within a key's sequence.
+  constexpr std::size_t kLongest = 32;
+  std::string sequence(1, introducer);
+  for (;;) {
+    switch (EndOfSequence(sequence)) {
+      case SequenceEnd::kComplete:
+        TakeMeaning(MeaningOfSequence(sequence));
+        return;
+      case SequenceEnd::kBroken:
+        unget_wch(static_cast<wchar_t>(static_cast<unsigned char>(sequence.back())));
+        return;  // the rest is dropped, never typed
+      case SequenceEnd::kIncomplete:
+        break;
     }
+    wint_t next = 0;
+    int got = CharacterWithin(kEscapeDelayMs, next);
+    if (got == ERR) {
+      // Alt and [ or O alone, typed: the key alone.
+      if (sequence.size() == 1) TakeCharacter(static_cast<wchar_t>(introducer));
+      return;
+    }
+    if (got == KEY_CODE_YES) {
+      ungetch(static_cast<int>(next));
+      return;
+    }
+    if (next > 0x7E || sequence.size() >= kLongest) {
+      unget_wch(static_cast<wchar_t>(next));
+      return;
+    }
+    sequence += static_cast<char>(next);
+  }
+}
+
+void TerminalDevice::TakeMeaning(const SequenceMeaning& meaning) {
+  switch (meaning.kind) {
+    case SequenceMeaning::kKey:
+      if (!pasting_) keys_.push_back(meaning.key);
+      break;
+    case SequenceMeaning::kPasteStart:
+      pasting_ = true;
+      pastedMs_ = NowMs();
+      break;
+    case SequenceMeaning::kPasteEnd:
+      pasting_ = false;
+      break;
+    case SequenceMeaning::kNothing:
+      break;
+  }
+}
+
+void TerminalDevice::TakeCharacter(wchar_t ch) {
+  // A paste types its text and nothing else: its line ends and tabs would end the edit.
+  if (pasting_ && (ch < 32 || ch == 127)) return;
+  if (std::string key = KeyFromCharacter(ch); !key.empty()) {
+    for (char code : key) keys_.push_back(std::string(1, code));
   }
 }
 

@@ -8,6 +8,7 @@
 BLUEFERN_LAYER_OF(kPlatform);
 
 #include <string>
+#include <string_view>
 
 namespace bluefern {
 
@@ -20,5 +21,21 @@ std::string KeyFromCurses(int keyCode);
 // character becomes its code page 437 byte ("" when the code page lacks it). Esc is the
 // caller's to tell apart from Alt+key.
 std::string KeyFromCharacter(wchar_t ch);
+
+// Where a key's escape sequence that ncurses did not know (another form than terminfo's, as
+// terminals and multiplexers send in one keypad mode or the other) ends: the bytes after the
+// ESC, "[" or "O" first. kIncomplete: more bytes may still come; kBroken: not a sequence.
+enum class SequenceEnd { kIncomplete, kComplete, kBroken };
+SequenceEnd EndOfSequence(std::string_view afterEsc);
+
+// What a whole sequence (the bytes after the ESC) means: a key, the start or end of a
+// bracketed paste, or nothing (a sequence the program has no use for, which is dropped).
+struct SequenceMeaning {
+  enum Kind { kNothing, kKey, kPasteStart, kPasteEnd };
+  Kind kind = kNothing;
+  std::string key;  // for kKey
+  friend bool operator==(const SequenceMeaning&, const SequenceMeaning&) = default;
+};
+SequenceMeaning MeaningOfSequence(std::string_view afterEsc);
 
 }  // namespace bluefern

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/display/palette.h"
+#include "platform/terminal/sixel_image.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/display/text_record.h"
 
@@ -53,16 +55,19 @@ class ChafaPixelWriter : public PixelWriter {
   }
   ~ChafaPixelWriter() override { chafa_term_info_unref(terminal_); }
 
-  void Send(const Framebuffer& screen, bool whole) override {
+  bool ScrollsAtLastLine() const override { return protocol_ == PixelProtocol::kSixel; }
+
+  void Send(const Framebuffer& screen, bool whole, int rows) override {
     const std::uint8_t* pixels = screen.Data();
+    rows = std::min(rows, kTextRows);
     int row = 0;
-    while (row < kTextRows) {
+    while (row < rows) {
       if (!whole && !RowChanged(pixels, row)) {
         ++row;
         continue;
       }
       int last = row;
-      while (last + 1 < kTextRows && (whole || RowChanged(pixels, last + 1))) ++last;
+      while (last + 1 < rows && (whole || RowChanged(pixels, last + 1))) ++last;
       SendRows(pixels, row, last);
       row = last + 1;
     }
@@ -78,6 +83,22 @@ class ChafaPixelWriter : public PixelWriter {
   }
 
   void SendRows(const std::uint8_t* pixels, int first, int last) {
+    // The terminal's own cell size, where it tells it; the image then fills the same cells as
+    // the characters would, scaled to them.
+    int cellWidth = kCellPixelWidth, cellHeight = kCellPixelHeight;
+    winsize size{};
+    if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_col > 0) {
+      cellWidth = size.ws_xpixel / size.ws_col;
+      cellHeight = size.ws_ypixel / size.ws_row;
+    }
+    // The image starts at the first cell of its row (the terminal's own cursor motion).
+    std::string out = TerminfoString("cup", first, 0).value_or("");
+    if (protocol_ == PixelProtocol::kSixel) {
+      out += SixelImage(ScaledRows(pixels, first, last, cellWidth, cellHeight),
+                        kTextColumns * cellWidth, (last - first + 1) * cellHeight);
+      WriteAll(fd_, out);
+      return;
+    }
     const int height = (last - first + 1) * kCellPixelHeight;
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kScreenWidth) * height * 3);
     const std::uint8_t* from = pixels + first * kCellPixelHeight * kScreenWidth;
@@ -87,28 +108,16 @@ class ChafaPixelWriter : public PixelWriter {
       rgb[3 * i + 1] = c.g;
       rgb[3 * i + 2] = c.b;
     }
-    // The terminal's own cell size, where it tells it; the image then fills the same cells as
-    // the characters would, scaled to them.
-    int cellWidth = kCellPixelWidth, cellHeight = kCellPixelHeight;
-    winsize size{};
-    if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_col > 0) {
-      cellWidth = size.ws_xpixel / size.ws_col;
-      cellHeight = size.ws_ypixel / size.ws_row;
-    }
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, kTextColumns, last - first + 1);
     chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
-    chafa_canvas_config_set_pixel_mode(config, protocol_ == PixelProtocol::kKitty
-                                                   ? CHAFA_PIXEL_MODE_KITTY
-                                                   : CHAFA_PIXEL_MODE_SIXELS);
+    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY);
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     ChafaCanvas* canvas = chafa_canvas_new(config);
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(), kScreenWidth, height,
                                  kScreenWidth * 3);
     GString* image = chafa_canvas_print(canvas, terminal_);
-    // The image starts at the first cell of its row (the terminal's own cursor motion).
-    std::string out = TerminfoString("cup", first, 0).value_or("");
     out.append(image->str, image->len);
     WriteAll(fd_, out);
     g_string_free(image, TRUE);

@@ -1,6 +1,7 @@
-// The screen's exact pixels in a terminal that shows images: the kitty graphics protocol or
-// sixel, whichever the terminal says it has when asked, encoded by chafa. Only the text rows
-// whose pixels changed are sent again, each run of them as one image at its row.
+// The screen's exact pixels in a terminal that shows images: the kitty graphics protocol
+// (encoded by chafa) or sixel (sixel_image.h), whichever the terminal says it has when asked.
+// Only the text rows whose pixels changed are sent again, each run of them as one image at
+// its row, scaled to the terminal's own cell size.
 #pragma once
 
 #include "layers.h"
@@ -28,9 +29,13 @@ PixelProtocol AskPixelProtocol(int inFd, int outFd, int timeoutMs);
 class PixelWriter {
  public:
   virtual ~PixelWriter() = default;
-  // Sends the rows of 16 pixels that changed since the last call (every row when whole) to
-  // the terminal, each run as one image placed at its text row.
-  virtual void Send(const Framebuffer& screen, bool whole) = 0;
+  // Sends the rows of 16 pixels from the top, of the first `rows`, that changed since the last
+  // call (every one when whole) to the terminal, each run as one image placed at its text row.
+  virtual void Send(const Framebuffer& screen, bool whole, int rows) = 0;
+  // Whether an image that reaches the terminal's last line scrolls the screen: a sixel
+  // terminal moves its cursor below each image (sixel scrolling), so that one that ends on
+  // the last line moves every line up one.
+  virtual bool ScrollsAtLastLine() const = 0;
 };
 
 // A writer for the protocol the terminal has; null when it shows no pixels.
