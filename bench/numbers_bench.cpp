@@ -22,8 +22,9 @@ constexpr DialCase kDialCases[] = {
 void BM_DialDigits(benchmark::State& state) {
   const DialCase& c = kDialCases[state.range(0)];
   std::optional<Region> region = Region::FromCode(c.region);
-  DialDigits(c.stored, region);  // the library's tables load on the first call
-  for (auto _ : state) benchmark::DoNotOptimize(DialDigits(c.stored, region));
+  const DialContext context{region, std::nullopt, "", ""};
+  DialDigits(c.stored, context);  // the library's tables load on the first call
+  for (auto _ : state) benchmark::DoNotOptimize(DialDigits(c.stored, context));
   state.SetLabel(c.label);
 }
 BENCHMARK(BM_DialDigits)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);

@@ -73,8 +73,9 @@ TEST_F(DialRegionTest, TheTelephoneLocaleSaysWhereTheUserDialsFrom) {
       {"LC_ALL over LC_TELEPHONE",
        {{"LC_ALL", "de_DE"}, {"LC_TELEPHONE", "en_US"}},
        "ATDT0012125550100;H2M0\rATZ\r"},
-      {"a locale that is not installed", {{"LANG", "fr_FR"}}, "ATDT+12125550100;H2M0\rATZ\r"},
-      {"the C locale", {{"LANG", "C"}}, "ATDT+12125550100;H2M0\rATZ\r"},
+      // No country known, so no access code abroad: the + is not sent, nor anything else.
+      {"a locale that is not installed", {{"LANG", "fr_FR"}}, ""},
+      {"the C locale", {{"LANG", "C"}}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -86,7 +87,7 @@ TEST_F(DialRegionTest, TheTelephoneLocaleSaysWhereTheUserDialsFrom) {
     ASSERT_EQ(RunHeadless("shot dial.ppm\nkey x\n", "2024-03-05 21:41:07",
                           {"--com1", pty.SlavePath(), "tel:+1-212-555-0100"}),
               0);
-    EXPECT_EQ(pty.Received(), c.sent);
+    EXPECT_EQ(pty.Received(50), c.sent);
   }
 }
 
@@ -182,7 +183,9 @@ TEST_F(DialRegionTest, DialReadsANationalNumberInTheEntrysCountry) {
       {"030 1234567", "Germany", "ATDT0049301234567;H2M0\rATZ\r"},
       // As typed in: the field editor leaves NULs in the cells it never reached.
       {std::string("030 1234567\0\0\0", 14), "Germany", "ATDT0049301234567;H2M0\rATZ\r"},
-      {"(703) 555-0142", "Bavaria", "ATDT07035550142;H2M0\rATZ\r"},  // read in GB's plan
+      // A Country that names no country: as written, never read as the user's own.
+      {"(703) 555-0142", "Bavaria", "ATDT(703) 555-0142;H2M0\rATZ\r"},
+      {"(703) 555-0142", "Bayern (D)", "ATDT(703) 555-0142;H2M0\rATZ\r"},
   };
   for (const char* script : scripts) {
     for (const Case& c : cases) {
@@ -200,7 +203,7 @@ TEST_F(DialRegionTest, DialReadsANationalNumberInTheEntrysCountry) {
   PseudoTerminal pty;
   WriteOneEntry("(703) 555-0142", "USA");
   ASSERT_EQ(RunHeadless("key x\n", "2024-03-05 21:41:07",
-                        {"--com1", pty.SlavePath(), "--region", "GB", "--dial", "(703) 555-0142"}),
+                        {"--com1", pty.SlavePath(), "--region", "GB", "--dial", "0703 555 0142"}),
             0);
   EXPECT_EQ(pty.Received(), "ATDT07035550142;H2M0\rATZ\r");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "modem/dial_request.h"
+#include "numbers/tel_uri.h"
 #include "platform/clock.h"
 #include "platform/devices/line_printer.h"
 

@@ -15,13 +15,13 @@ BLUEFERN_LAYER_OF(kNumbers);
 #include <string>
 #include <string_view>
 
+#include "numbers/dial_digits.h"
 #include "numbers/region.h"
 
 namespace bluefern {
 
 struct NumbersEntries {
-  std::string (*dialDigits)(std::string_view stored, const std::optional<Region>& from,
-                            const std::optional<Region>& country);
+  DialedNumber (*dialDigits)(std::string_view stored, const DialContext& context);
   std::optional<std::string> (*shortestStoredForm)(std::string_view number,
                                                    const std::optional<Region>& region,
                                                    const std::optional<Region>& country);
