@@ -150,6 +150,68 @@ TEST_F(DialRegionTest, TheBoxShowsTheDigitsSentWhenTheyDiffer) {
   }
 }
 
+// Where the program dials the number as written because it cannot be sure of it, the box says
+// so on one line; where it dials nothing, it says why. The access code abroad is the user's
+// own where VMODEM.CFG sets one.
+TEST_F(DialRegionTest, TheBoxSaysWhatWasSentAndWhy) {
+  struct Case {
+    const char* region;
+    const char* number;
+    const char* settings;  // VMODEM.CFG, "" for none
+    const char* sent;
+    const char* sentLine;  // the digits on the "Sent:" line, "" for no such line
+    const char* note;      // the small line(s) under it, "" for none
+  };
+  const Case cases[] = {
+      {"KR", "+1 212 555 0100", "", "ATDT00112125550100;H2M0\rATZ\r", "00112125550100", ""},
+      {"KR", "+1 212 555 0100", "# my carrier\nInternationalPrefix = 00700\n",
+       "ATDT0070012125550100;H2M0\rATZ\r", "0070012125550100", ""},
+      {"US", "1-800-FLOWERS", "", "ATDT18003569377;H2M0\rATZ\r", "18003569377", ""},
+      {"DE", "891 2345", "", "ATDT891 2345;H2M0\rATZ\r", "",
+       "As written: a local number: no area code with the tru"},
+      {"BR", "+1 212 555 0100", "", "", "",
+       "Not dialed: no access code abroad is known for BR: set"},
+      // From an entry: --dial refuses it before anything is drawn.
+      {"US", "212-555-O100", "", "", "", "Not dialed: the letter O among digits is no keypad"},
+      {"GB", "---", "", "", "", "Not dialed: no digits to dial"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.region) + " " + c.number);
+    ScratchDirectory dir;
+    PseudoTerminal pty;
+    if (*c.settings) testing::WriteText("VMODEM.CFG", c.settings);
+    const bool entry = std::string_view(c.number) == "212-555-O100" ||
+                       std::string_view(c.number) == "---";
+    std::vector<std::string> args = {"--com1", pty.SlavePath(), "--region", c.region};
+    if (entry) {
+      WriteOneEntry(c.number);
+    } else {
+      args.insert(args.end(), {"--dial", c.number});
+    }
+    ASSERT_EQ(RunHeadless(entry ? "key Up\nkey D\nshot dial.ppm\nkey x\nkey Esc\n"
+                                : "shot dial.ppm\nkey x\n",
+                          "2024-03-05 21:41:07", args),
+              0);
+    EXPECT_EQ(pty.Received(50), c.sent);
+    Shot shot("dial.ppm");
+    std::string sentLine = c.sentLine;
+    // Drawn tall, each glyph row twice, so no glyph reader matches it: its ink is counted,
+    // the ink of that many digits.
+    if (!sentLine.empty()) {
+      EXPECT_GT(InkUnderTheNumber(shot), 20 * static_cast<int>(sentLine.size()));
+    } else if (!std::string_view(c.note).starts_with("Not dialed")) {
+      EXPECT_EQ(InkUnderTheNumber(shot), 0);
+    }
+    std::string note = c.note;
+    int noteY = note.starts_with("Not dialed") ? 236 : 251;
+    if (!note.empty()) {
+      EXPECT_EQ(shot.SmallTextAt(84, noteY, static_cast<int>(note.size()), kBlack), note);
+    } else {
+      EXPECT_NE(shot.SmallTextAt(84, 251, 10, kBlack).substr(0, 3), "As ");
+    }
+  }
+}
+
 TEST_F(DialRegionTest, DialAndTheBrowsersDialSendTheDigitsForTheRegion) {
   ScopedEnvironment env({{"LOCPATH", LocalePath()}, {"LANG", "en_US"}});
   const char* scripts[] = {
