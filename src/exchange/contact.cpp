@@ -27,6 +27,16 @@ FittedNumber FitPhoneNumber(const std::string& number, const std::optional<Regio
     std::erase_if(*form, IsVisualSeparator);
   }
   if (Cp437FromUtf8(*form).size() <= width) return {*form, How::kShortened};
+  // A number of the entry's country in that country's national form, which Dial reads there
+  // (its extension kept: "03012345678x99" for Germany's 030 12345678 x99 from the US), where
+  // it reads back as the same number.
+  if (country && country != region) {
+    std::optional<std::string> national = ShortestStoredForm(number, country, country);
+    if (national && Cp437FromUtf8(*national).size() <= width &&
+        ShortestStoredForm(*national, region, country) == form) {
+      return {*national, How::kShortened};
+    }
+  }
   // Cut, an extension goes first and whole: the number before it still dials.
   std::size_t extension = form->find('x');
   if (extension != std::string::npos && extension <= width) form->resize(extension);
