@@ -228,6 +228,26 @@ TEST_F(DialRegionTest, DialAndTheBrowsersDialSendTheDigitsForTheRegion) {
   }
 }
 
+// The query finds a number written in another form by its international one, and its Dial
+// dials it.
+TEST_F(DialRegionTest, TheQueryFindsANumberInAnotherForm) {
+  ScratchDirectory dir;
+  PseudoTerminal pty;
+  std::vector<PhoneRecord> book = {testing::NumberedEntry(1), testing::NumberedEntry(2)};
+  AssignField(book[0].Phone, "(212) 555-0101");
+  AssignField(book[1].Phone, "(212) 555-0100");
+  AssignField(book[0].Country, "");
+  AssignField(book[1].Country, "USA");
+  testing::WritePhoneBook(book);
+  std::string script = "key q\nkey s\n";
+  for (int i = 0; i < 7; ++i) script += "key Down\n";
+  script += "type +12125550100\nkey Tab\nkey d\nkey x\nkey Esc\n";
+  ASSERT_EQ(RunHeadless(script, "2024-03-05 21:41:07",
+                        {"--com1", pty.SlavePath(), "--region", "US"}),
+            0);
+  EXPECT_EQ(pty.Received(), "ATDT12125550100;H2M0\rATZ\r");
+}
+
 // Both Dials read a number in national form in the country the entry's Country names; --dial
 // has no entry, so it reads one in the user's.
 TEST_F(DialRegionTest, DialReadsANationalNumberInTheEntrysCountry) {
