@@ -16,7 +16,7 @@ constexpr DialCase kDialCases[] = {
     {"no region, as stored", "+1 212 555 0100", ""},
     {"from DE, another country", "+1 212 555 0100", "DE"},
     {"from US, own country, extension", "(212) 555-0100 x12", "US"},
-    {"from US, unreadable", "*67 555 0100", "US"},
+    {"from US, dial modifiers, as written", "9W555 0100", "US"},
 };
 
 void BM_DialDigits(benchmark::State& state) {

@@ -73,4 +73,7 @@ struct FittedNumber {
 FittedNumber FitPhoneNumber(const std::string& number, const std::optional<Region>& region,
                             const std::optional<Region>& country);
 
+// Whether number, in code page 437, fits the Phone field as written.
+bool FitsPhoneField(const std::string& number);
+
 }  // namespace bluefern

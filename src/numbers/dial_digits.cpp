@@ -53,40 +53,43 @@ std::string Significant(const PhoneNumber& number) {
   return national;
 }
 
-// The access code abroad from `from`: the user's own, else the plan's, else the one of the
-// table above; empty for none.
-std::string AccessCode(const std::string& from, const std::string& own) {
-  if (!own.empty()) return own;
-  // The plan's, as the library writes it before a country code.
-  PhoneNumber probe;
-  probe.set_country_code(from == "GB" ? 1 : 44);
-  probe.set_national_number(from == "GB" ? 2025550100ULL : 2079460000ULL);
-  std::string formatted;
-  PhoneLibrary().FormatOutOfCountryCallingNumber(probe, from, &formatted);
-  if (!formatted.starts_with('+')) {
-    std::string code = LineCharacters(formatted);
-    code.resize(code.size() - (std::to_string(probe.country_code()) + Significant(probe)).size());
-    return code;
-  }
+std::string CommonAccessCode(const std::string& from) {
   for (const auto& [region, common] : kCommonAccessCodes) {
     if (region == from) return std::string(common);
   }
   return "";
 }
 
+// The access code abroad from `from`: the plan's, else the one of the table above; empty for
+// none.
+std::string AccessCode(const std::string& from) {
+  // The plan's, as the library writes it before a country code.
+  PhoneNumber probe;
+  probe.set_country_code(from == "GB" ? 1 : 44);
+  probe.set_national_number(from == "GB" ? 2025550100ULL : 2079460000ULL);
+  std::string formatted;
+  PhoneLibrary().FormatOutOfCountryCallingNumber(probe, from, &formatted);
+  if (formatted.starts_with('+')) return CommonAccessCode(from);
+  std::string code = LineCharacters(formatted);
+  code.resize(code.size() - (std::to_string(probe.country_code()) + Significant(probe)).size());
+  return code;
+}
+
 // The number dialed from another country; empty when no access code is known.
 std::string Abroad(const PhoneNumber& number, const std::string& from, const std::string& own) {
   const std::string international = std::to_string(number.country_code()) + Significant(number);
-  // Where the plan leaves the access code to the caller (Brazil's carries the carrier's
-  // code), a number written with one of them is dialed with the one written.
-  if (own.empty() && number.country_code_source() == PhoneNumber::FROM_NUMBER_WITH_IDD) {
-    std::string formatted;
-    PhoneLibrary().FormatOutOfCountryCallingNumber(number, from, &formatted);
+  if (!own.empty()) return own + international;
+  std::string formatted;
+  PhoneLibrary().FormatOutOfCountryCallingNumber(number, from, &formatted);
+  if (!formatted.starts_with('+')) return LineCharacters(formatted);
+  // The plan leaves the access code to the caller (Brazil's carries the carrier's code).
+  // A number written with one of them is dialed with the one written.
+  if (number.country_code_source() == PhoneNumber::FROM_NUMBER_WITH_IDD) {
     std::string written = DigitsOf(number.raw_input());
-    if (formatted.starts_with('+') && written.ends_with(international)) return written;
+    if (written.ends_with(international)) return written;
   }
-  std::string code = AccessCode(from, own);
-  return code.empty() ? "" : code + international;
+  std::string common = CommonAccessCode(from);
+  return common.empty() ? "" : common + international;
 }
 
 DialedNumber Refused(std::string note) { return {How::kRefused, "", std::move(note)}; }
@@ -101,7 +104,7 @@ DialedNumber AsWrittenBecause(DialText text, const DialContext& context, std::st
   if (text.main.starts_with('+')) {
     std::string code = context.internationalPrefix;
     if (code.empty() && context.from && KnownRegion(*context.from)) {
-      code = AccessCode(context.from->Code(), "");
+      code = AccessCode(context.from->Code());
     }
     if (code.empty()) return Refused(NoAccessCode(context.from));
     text.main = code + text.main.substr(1);
