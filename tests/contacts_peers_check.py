@@ -20,7 +20,8 @@ import sys
 import tempfile
 import time
 
-WIDTHS = [20, 20, 30, 30, 20, 20, 20, 14, 30, 68]
+from record_layout import record, records
+
 ENTRIES = [
     ["Jürgen", "Müller", "Gartenweg 3", "Hinterhaus", "Köln", "NRW", "50667", "+49 171 55501",
      "Deutschland", "Met at the fair; call after 6, not before"],
@@ -45,14 +46,6 @@ PHONE_CARDS = {
                "ORG:Tardis Ltd\r\nEND:VCARD\r\n",
 }
 PHONE_ENTRIES = 4
-
-
-def record(values):
-    raw = b""
-    for value, width in zip(values, WIDTHS):
-        data = value.encode("cp437")[:width]
-        raw += data + b" " * (width - len(data))
-    return raw
 
 
 def free_port():
@@ -178,13 +171,13 @@ def main():
             return 1
         run(["vdirsyncer", "sync", "contacts"], env=env)
         imported = run(binary + ["--dir", book_dir, "--import", vdir + "/"])
-        if not imported.stderr.endswith("Phone written as 600111222 to fit, every digit kept\n"
-                                        "bluefern: added %d entries; 1 note above\n"
-                                        % PHONE_ENTRIES):
+        if not imported.stderr.endswith("in 1 entry: entry 6 (%s/phone-maria.vcf card 1) as "
+                                        "600111222\nbluefern: added %d entries; 1 note above\n"
+                                        % (vdir, PHONE_ENTRIES)):
             failures.append("import of the phone's contacts said: " + imported.stderr)
         with open(os.path.join(book_dir, "VEDIROZ.DAT"), "rb") as f:
             data = f.read()
-        entries = [data[i:i + 272] for i in range(0, len(data), 272)]
+        entries = records(data)
         exported = run(binary + ["--dir", book_dir, "--export", vdir + "/"])
         summary = ("exported %d entries to %s/: %d files written, 0 unchanged, 0 removed, %d "
                    "already in other programs' cards" % (len(entries), vdir, len(ENTRIES),
@@ -229,7 +222,7 @@ def main():
             failures.append("import said: " + imported.stderr)
         with open(os.path.join(again, "VEDIROZ.DAT"), "rb") as f:
             data = f.read()
-        back = sorted(data[i:i + 272] for i in range(0, len(data), 272))
+        back = sorted(records(data))
         if back != sorted(entries):
             failures.append("the entries pulled back differ:\n%r\n%r" % (back, sorted(entries)))
 

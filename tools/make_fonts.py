@@ -36,7 +36,7 @@ import unicodedata
 DEFAULT_FONT16 = "/usr/share/consolefonts/Uni2-VGA16.psf.gz"
 DEFAULT_FONT8 = "/usr/share/consolefonts/Uni2-VGA8.psf.gz"
 REPO_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DEFAULT_OUTPUT = os.path.join(REPO_ROOT, "src", "platform", "font_data.cpp")
+DEFAULT_OUTPUT = os.path.join(REPO_ROOT, "src", "platform", "display", "font_data.cpp")
 
 WIDTH = 8
 FULL = (1 << WIDTH) - 1
