@@ -1,7 +1,7 @@
-#include "numbers/dial_digits.h"
-
+// LibraryDialDigits: what DialDigits (dial_digits.h) promises, worked out by the library.
 #include "numbers/dial_text.h"
 #include "numbers/library_number.h"
+#include "numbers/numbers_module.h"
 
 namespace bluefern {
 namespace {
@@ -103,7 +103,7 @@ std::string NoAccessCode(const std::optional<Region>& from) {
 DialedNumber AsWrittenBecause(DialText text, const DialContext& context, std::string note) {
   if (text.main.starts_with('+')) {
     std::string code = context.internationalPrefix;
-    if (code.empty() && context.from && KnownRegion(*context.from)) {
+    if (code.empty() && context.from && LibraryKnownRegion(*context.from)) {
       code = AccessCode(context.from->Code());
     }
     if (code.empty()) return Refused(NoAccessCode(context.from));
@@ -128,14 +128,14 @@ std::string WhyNotRead(const MainNumberReading& reading, const DialContext& cont
 
 }  // namespace
 
-DialedNumber DialDigits(std::string_view stored, const DialContext& context) {
+DialedNumber LibraryDialDigits(std::string_view stored, const DialContext& context) {
   DialTextReading reading = ReadDialText(stored);
   if (!reading.text) return Refused(reading.problem);
   const DialText& text = *reading.text;
   const std::optional<Region>& from = context.from;
   if (text.modifiers) return AsWrittenBecause(text, context, "dial modifiers are sent as written");
   if (DigitsOf(text.main).empty()) return AsWrittenBecause(text, context, "");
-  if (!from || !KnownRegion(*from)) {
+  if (!from || !LibraryKnownRegion(*from)) {
     return AsWrittenBecause(text, context, "no country to dial from is known (--region)");
   }
   MainNumberReading read =
