@@ -161,6 +161,7 @@ TEST_F(DialRegionTest, TheBoxSaysWhatWasSentAndWhy) {
     const char* sent;
     const char* sentLine;  // the digits on the "Sent:" line, "" for no such line
     const char* note;      // the small line(s) under it, "" for none
+    const char* country = nullptr;  // an entry's Country: dialed from the entry, not --dial
   };
   const Case cases[] = {
       {"KR", "+1 212 555 0100", "", "ATDT00112125550100;H2M0\rATZ\r", "00112125550100", ""},
@@ -168,23 +169,27 @@ TEST_F(DialRegionTest, TheBoxSaysWhatWasSentAndWhy) {
        "ATDT0070012125550100;H2M0\rATZ\r", "0070012125550100", ""},
       {"US", "1-800-FLOWERS", "", "ATDT18003569377;H2M0\rATZ\r", "18003569377", ""},
       {"DE", "891 2345", "", "ATDT891 2345;H2M0\rATZ\r", "",
-       "As written: a local number: no area code with the tru"},
+       "As written: a local number, without its area code"},
       {"BR", "+1 212 555 0100", "", "", "",
        "Not dialed: no access code abroad is known for BR: set"},
       // From an entry: --dial refuses it before anything is drawn.
       {"US", "212-555-O100", "", "", "", "Not dialed: the letter O among digits is no keypad"},
       {"GB", "---", "", "", "", "Not dialed: no digits to dial"},
+      {"GB", "(703) 555-0142", "", "ATDT(703) 555-0142;H2M0\rATZ\r", "",
+       "As written: Country \"Bavaria\" names no country", "Bavaria"},
+      {"GB", "(703) 555-0142", "", "ATDT(703) 555-0142;H2M0\rATZ\r", "",
+       "As written: the entry's Country names no country", "Free State of Bavaria"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.region) + " " + c.number);
     ScratchDirectory dir;
     PseudoTerminal pty;
     if (*c.settings) testing::WriteText("VMODEM.CFG", c.settings);
-    const bool entry = std::string_view(c.number) == "212-555-O100" ||
+    const bool entry = c.country || std::string_view(c.number) == "212-555-O100" ||
                        std::string_view(c.number) == "---";
     std::vector<std::string> args = {"--com1", pty.SlavePath(), "--region", c.region};
     if (entry) {
-      WriteOneEntry(c.number);
+      WriteOneEntry(c.number, c.country ? c.country : "");
     } else {
       args.insert(args.end(), {"--dial", c.number});
     }

@@ -26,6 +26,7 @@ std::string Dialed(const char* region, std::string_view stored, const char* coun
       EXPECT_EQ(dialed.note, "");
       return dialed.digits;
     case DialedNumber::How::kAsWritten:
+      EXPECT_LE(dialed.note.size(), kAsWrittenNote) << dialed.note;
       return "as written: " + dialed.digits;
     case DialedNumber::How::kRefused:
       EXPECT_NE(dialed.note, "");
@@ -181,9 +182,17 @@ TEST(DialDigitsTest, TheEntrysCountryByAnyName) {
       {"US", "55 1234 5678", "011525512345678", "M\x82xico"},
       {"US", "55 1234 5678", "011525512345678", "MEXICO"},
       {"GB", "01 23 45 67 89", "0033123456789", "Frankreich"},
+      {"AT", "030 1234567", "0049301234567", "Deutschland"},
+      {"IT", "020 7946 0000", "00442079460000", "Regno Unito"},
+      {"KR", "(212) 555-0100", "00112125550100", "America"},
+      {"SG", "03-1234-5678", "00181312345678", "Japan"},
+      {"IL", "01 23 45 67 89", "0033123456789", "France"},
+      {"FR", "030 1234567", "0049301234567", "Allemagne"},
+      {"JP", "06 1234 5678", "010390612345678", "ITALIA"},
       // Names no country: a number in national form is not made the user's own.
       {"GB", "(703) 555-0142", "as written: (703) 555-0142", "Bavaria"},
       {"DE", "030 1234567", "as written: 030 1234567", "Bavaria"},
+      {"DE", "030 1234567", "as written: 030 1234567", "Free State of Bavaria"},
       // With + the number names its country itself.
       {"US", "+49 30 1234567", "01149301234567", "Bavaria"},
   });
@@ -204,6 +213,11 @@ TEST(DialDigitsTest, TheAccessCodeAbroad) {
       {"CO", "+1 212 555 0100", "00912125550100"},
       {"CL", "+1 212 555 0100", "0012125550100"},
       {"ID", "+1 212 555 0100", "00112125550100"},
+      // Plans with one access code: theirs.
+      {"AT", "+1 212 555 0100", "0012125550100"},
+      {"IT", "+1 212 555 0100", "0012125550100"},
+      {"FR", "+1 212 555 0100", "0012125550100"},
+      {"US", "+44 20 7946 0000", "011442079460000"},
       {"KR", "+1 212 555 0100", "0070012125550100", "", "00700"},
       {"DE", "+1 212 555 0100", "01012125550100", "", "010"},
       {"DE", "+1 212 555 0100", "+12125550100", "", "+"},  // a phone that takes the +
@@ -237,6 +251,8 @@ TEST(DialDigitsTest, WhatElseIsSent) {
       {"US", "1-800-555-0199,,,1234", "18005550199,,,1234"},
       {"DE", "030 1234567,,99#", "0301234567,,99#"},
       {"GB", "020 7946 0000,,w123", "02079460000,,W123"},
+      {"KR", "02-312-3456,,1234", "023123456,,1234"},
+      {"JP", "+81 3-1234-5678,,,9", "0312345678,,,9"},
       // A keypad word is dialed as its keys' digits (ITU E.161).
       {"US", "1-800-FLOWERS", "18003569377"},
       {"US", "1-800-GOT-JUNK", "18004685865"},
@@ -253,6 +269,7 @@ TEST(DialDigitsTest, WhatElseIsSent) {
       {"US", "*67 212 555 0100", "*6712125550100"},
       {"DE", "#31#030 1234567", "#31#0301234567"},
       {"DE", "*31#+1 212 555 0100", "*31#0012125550100"},
+      {"FR", "#31#01 23 45 67 89", "#31#0123456789"},
       {"US", "*70", "as written: *70"},
       // France and its overseas departments share one plan: 0 and nine digits.
       {"FR", "+262 262 12 34 56", "0262123456"},
@@ -261,6 +278,8 @@ TEST(DialDigitsTest, WhatElseIsSent) {
       {"FR", "0262 12 34 56", "0262123456", "R\x82union"},
       {"RE", "+33 1 23 45 67 89", "0123456789"},
       {"GP", "01 23 45 67 89", "0123456789"},
+      {"FR", "+590 590 12 34 56", "0590123456"},
+      {"MQ", "+262 262 12 34 56", "0262123456"},
       {"DE", "+262 262 12 34 56", "00262262123456"},
       // Dial modifiers: as written.
       {"US", "9W212 555 0100", "as written: 9W212 555 0100"},
@@ -273,6 +292,9 @@ TEST(DialDigitsTest, WhatElseIsSent) {
       {"US", "1234567890123456", "refused"},
       {"", "+49 30 1234 5678 9012 3", "refused"},
       {"US", "555?0100", "refused"},
+      {"KR", "+", "refused"},
+      {"JP", "03-1234-5678 +1", "refused"},
+      {"SG", "6123 4567 8901 2345 6", "refused"},
   });
   // Fifteen digits after the access code are as long as a number gets.
   EXPECT_EQ(Dialed("US", "011 49 30 1234 5678 901"), "011493012345678901");

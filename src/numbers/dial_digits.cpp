@@ -114,10 +114,12 @@ DialedNumber AsWrittenBecause(DialText text, const DialContext& context, std::st
 
 std::string WhyNotRead(const MainNumberReading& reading, const DialContext& context) {
   switch (reading.why) {
-    case Unread::kCountryUnknown:
-      return "Country \"" + context.unknownCountry + "\" names no country";
+    case Unread::kCountryUnknown: {
+      std::string named = "Country \"" + context.unknownCountry + "\" names no country";
+      return named.size() <= kAsWrittenNote ? named : "the entry's Country names no country";
+    }
     case Unread::kLocal:
-      return "a local number: no area code with the trunk prefix";
+      return "a local number, without its area code";
     case Unread::kNotInPlan:
     case Unread::kNone:
       break;
@@ -146,7 +148,7 @@ DialedNumber LibraryDialDigits(std::string_view stored, const DialContext& conte
   if (number.country_code() == PhoneLibrary().GetCountryCodeForRegion(from->Code())) {
     digits = Domestic(number, from->Code());
     if (digits.empty()) {
-      return AsWrittenBecause(text, context, "the plan wants a carrier code the number lacks");
+      return AsWrittenBecause(text, context, "the plan wants a carrier code it lacks");
     }
   } else if (ShareNationalPlan(from->Code(), read.read->region)) {
     std::string prefix;

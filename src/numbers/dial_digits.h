@@ -27,8 +27,12 @@ struct DialedNumber {
   enum class How { kByPlan, kAsWritten, kRefused };
   How how = How::kRefused;
   std::string digits;  // what the modem is given; empty when refused
-  std::string note;    // kAsWritten: why it could not be sure; kRefused: why nothing is dialed
+  std::string note;    // kAsWritten: why it could not be sure, in at most kAsWrittenNote
+                       // characters; kRefused: why nothing is dialed
 };
+
+// The dialing box has one line for the reason a number went out as written, after "As written: ".
+inline constexpr std::size_t kAsWrittenNote = 43;
 
 // The number to dial for stored (a Phone field or a number from the command line), taken apart
 // by ReadDialText (a refusal there is this one's):
