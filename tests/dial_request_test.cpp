@@ -73,6 +73,8 @@ TEST(DialRequestTest, RefusedNumbersSayWhy) {
       {"555\rATZ", "a control character is no part"},
       {"tel:555%0DATH", "not a phone number"},
       {"---", "no digits to dial"},
+      {"x123", "an extension with no number before it"},
+      {"ext. 123", "an extension with no number before it"},
       {"++49 30 1234567", "a + stands only once"},
       {"1234567890123456", "16 digits, more than the 15"},
       {"tel:555%2", "broken %-escape"},

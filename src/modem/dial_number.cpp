@@ -38,8 +38,7 @@ std::vector<std::string> NoteLines(const std::string& text, std::size_t count) {
     std::size_t take = rest.size();
     if (take > kNoteCharacters) {
       std::size_t blank = rest.substr(0, kNoteCharacters + 1).rfind(' ');
-      take = blank == std::string_view::npos || lines.size() + 1 == count ? kNoteCharacters
-                                                                           : blank;
+      take = blank == std::string_view::npos || lines.size() + 1 == count ? kNoteCharacters : blank;
     }
     lines.emplace_back(rest.substr(0, take));
     rest = rest.substr(take);

@@ -11,9 +11,9 @@ BLUEFERN_LAYER_OF(kNumbers);
 namespace bluefern {
 
 struct CountryKey {
-  std::uint32_t at;    // where the key starts in kCountryKeyText
-  std::uint8_t size;   // its bytes, in code page 437 as LookupKey (country.cpp) makes it
-  char code[2];        // ISO 3166-1 alpha-2
+  std::uint32_t at;   // where the key starts in kCountryKeyText
+  std::uint8_t size;  // its bytes, in code page 437 as LookupKey (country.cpp) makes it
+  char code[2];       // ISO 3166-1 alpha-2
 };
 
 extern const char kCountryKeyText[];

@@ -17,9 +17,9 @@ namespace bluefern {
 
 // Where the number is dialed from and what its entry says of it.
 struct DialContext {
-  std::optional<Region> from;     // the user's country
-  std::optional<Region> country;  // the country the entry's Country names (RegionOfCountryField)
-  std::string unknownCountry;     // the entry's Country, when it is filled but names no country
+  std::optional<Region> from;       // the user's country
+  std::optional<Region> country;    // the country the entry's Country names (RegionOfCountryField)
+  std::string unknownCountry;       // the entry's Country, when it is filled but names no country
   std::string internationalPrefix;  // the user's own access code abroad; empty: the plan's
 };
 

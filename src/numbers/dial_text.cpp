@@ -144,7 +144,10 @@ DialTextReading ReadDialText(std::string_view written) {
     }
     before = before && (IsVisualSeparator(c) || c == '+');
   }
-  if (digits == 0 && text.service.empty()) return Problem("no digits to dial");
+  if (digits == 0 && text.service.empty()) {
+    return Problem(text.extension.empty() ? "no digits to dial"
+                                          : "an extension with no number before it");
+  }
   std::string all;
   for (char c : text.main) {
     if (IsDigit(c) || c == '+') all += c;

@@ -13,14 +13,14 @@ BLUEFERN_LAYER_OF(kNumbers);
 namespace bluefern {
 
 struct DialText {
-  std::string service;    // a service code in front ("*67", "#31#"), dialed first as it stands
-  std::string main;       // the number: digits, a leading +, separators; keypad words as digits
-  std::string after;      // from the first "," on: the pauses (a run stays a run), digits, * #
-                          // and dial modifiers, the separators left out
-  std::string extension;  // the digits after x, ext., ext or ;ext= at the end
-  bool modifiers = false; // the number holds * # or a dial modifier (W P T ! @), which no
-                          // dialing plan reads
-  bool vanity = false;    // letters of a keypad word were turned into digits
+  std::string service;     // a service code in front ("*67", "#31#"), dialed first as it stands
+  std::string main;        // the number: digits, a leading +, separators; keypad words as digits
+  std::string after;       // from the first "," on: the pauses (a run stays a run), digits, * #
+                           // and dial modifiers, the separators left out
+  std::string extension;   // the digits after x, ext., ext or ;ext= at the end
+  bool modifiers = false;  // the number holds * # or a dial modifier (W P T ! @), which no
+                           // dialing plan reads
+  bool vanity = false;     // letters of a keypad word were turned into digits
 };
 
 struct DialTextReading {
@@ -31,9 +31,10 @@ struct DialTextReading {
 // written (blanks and NULs at its ends ignored) taken apart. A keypad word ("1-800-FLOWERS",
 // "0800 CALL ME") is turned into digits by the letters of a phone's keys (ITU E.161); the
 // single letters W P T of any case are the modem's dial modifiers. Refused: no digits to dial
-// ("", "---", "+"), a + anywhere but in front ("++49"), a letter that is no part of a word
-// ("212-555-O100"), a character no number holds, and more than the 15 digits any number has
-// (E.164), counted after a leading + or the three digits of an access code written with 0.
+// ("", "---", "+", an extension alone: "x123"), a + anywhere but in front ("++49"), a letter
+// that is no part of a word ("212-555-O100"), a character no number holds, and more than the
+// 15 digits any number has (E.164), counted after a leading + or the three digits of an
+// access code written with 0.
 DialTextReading ReadDialText(std::string_view written);
 
 // The number as it is written, for a line that dials it so: the service code, the number with

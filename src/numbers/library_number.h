@@ -50,7 +50,7 @@ enum class Unread {
 struct MainNumberReading {
   std::optional<ReadNumber> read;  // without an extension
   Unread why = Unread::kNone;
-  std::string plan;                // kNotInPlan, kLocal: the region of the plan it was read in
+  std::string plan;  // kNotInPlan, kLocal: the region of the plan it was read in
 };
 
 // main (digits, separators and a leading +, no extension) read as ReadWrittenNumber reads it,

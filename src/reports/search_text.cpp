@@ -64,8 +64,7 @@ std::string_view FieldOf(const char* bytes, int k) {
 
 }  // namespace
 
-PhoneSearch::PhoneSearch(const std::string& text, const std::optional<Region>& from)
-    : from_(from) {
+PhoneSearch::PhoneSearch(const std::string& text, const std::optional<Region>& from) : from_(from) {
   if (!from || FieldText(text).empty()) return;
   std::optional<std::string> form = ShortestStoredForm(FieldText(text), std::nullopt, from);
   if (!form) return;
