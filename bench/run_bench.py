@@ -444,11 +444,11 @@ def main():
                  "one vCard file of them", exchange["BM_ImportVdir/1"], "ms"))
     dial = gbench(bench, "BM_DialDigits", reps)
     rows.append(("Digits to dial for a number of another country, from DE (in-process)",
-                 dial["BM_DialDigits/1"], "no region, dialed as stored", dial["BM_DialDigits/0"],
+                 dial["BM_DialDigits/1"], "no region, dialed as written", dial["BM_DialDigits/0"],
                  "ms"))
     rows.append(("Digits to dial for a national number with an extension, from US (in-process)",
-                 dial["BM_DialDigits/2"], "dial modifiers, as written, from US", dial["BM_DialDigits/3"],
-                 "ms"))
+                 dial["BM_DialDigits/2"], "dial modifiers, as written, from US",
+                 dial["BM_DialDigits/3"], "ms"))
     rows.append(("--dial of +1 212 5550100, --region DE, whole process",
                  whole_process_dial(binary, "DE", runs), "no region, 001 212 5550100 as written",
                  whole_process_dial(binary, None, runs), "ms"))

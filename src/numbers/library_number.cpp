@@ -1,5 +1,7 @@
 #include "numbers/library_number.h"
 
+#include <utility>
+
 #include "numbers/number_text.h"
 #include "numbers/numbers_module.h"
 
@@ -104,7 +106,7 @@ std::optional<ReadNumber> ReadWrittenNumber(std::string_view text,
   if (!written) return std::nullopt;
   MainNumberReading reading = ReadMainNumber(written->main, from, country, false);
   if (reading.read) reading.read->extension = written->extension;
-  return reading.read;
+  return std::move(reading.read);
 }
 
 bool ShareNationalPlan(const std::string& a, const std::string& b) {
@@ -152,17 +154,17 @@ MainNumberReading ReadMainNumber(std::string_view main, const std::optional<Regi
   // itself; only one in national form is the entry country's, and one that country's plan
   // lacks is not read at all rather than taken for one of the user's country.
   if (compact->starts_with('+')) {
-    if (read) return {read, Unread::kNone, ""};
+    if (read) return {std::move(read), Unread::kNone, ""};
     return NotRead(Unread::kNotInPlan, "");
   }
   if (read && read->number.country_code_source() == PhoneLibraryNumber::FROM_NUMBER_WITH_IDD) {
-    return {read, Unread::kNone, ""};
+    return {std::move(read), Unread::kNone, ""};
   }
   // 00 is the access code abroad of most plans; where the user's has no number that starts
   // so (the North American plan's is 011), a number written with it is one of another country.
   if (!read && fromCode != "ZZ" && compact->starts_with("00")) {
     if (std::optional<ReadNumber> abroad = ReadIn("+" + compact->substr(2), "ZZ")) {
-      return {abroad, Unread::kNone, ""};
+      return {std::move(abroad), Unread::kNone, ""};
     }
   }
   if (countryUnknown) return NotRead(Unread::kCountryUnknown, "");
@@ -181,7 +183,7 @@ MainNumberReading ReadMainNumber(std::string_view main, const std::optional<Regi
   }
   if (!read) return NotRead(Unread::kNotInPlan, plan);
   if (LacksTrunkPrefix(*read, *compact)) return NotRead(Unread::kLocal, read->region);
-  return {read, Unread::kNone, ""};
+  return {std::move(read), Unread::kNone, ""};
 }
 
 std::string_view WithoutOuterBlanks(std::string_view text) {
