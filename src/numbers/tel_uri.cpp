@@ -1,5 +1,7 @@
 #include "numbers/tel_uri.h"
 
+#include <cctype>
+
 #include "numbers/number_text.h"
 
 namespace bluefern {
