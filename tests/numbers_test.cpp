@@ -228,6 +228,13 @@ TEST(DialDigitsTest, TheAccessCodeAbroad) {
       {"", "+1 212 555 0100", "refused"},
       {"", "+1 212 555 0100", "as written: 001 212 555 0100", "", "00"},
       {"", "(212) 555-0100", "as written: (212) 555-0100"},
+      // The regions that share +44 dial abroad with 00 too.
+      {"JE", "+1 212 555 0100", "0012125550100"},
+      {"IM", "(+1) 212 555 0100 W", "as written: (001) 212 555 0100 W"},
+      // A + after a separator is the same +.
+      {"", "(+1) 212 555 0100", "refused"},
+      {"", "(+1) 212 555 0100", "as written: (001) 212 555 0100", "", "00"},
+      {"DE", "(+49) 30 W1234567", "as written: (0049) 30 W1234567"},
   });
   // Each code of the table is one the library's plan of its country takes as its access code
   // abroad: the number dialed reads back as the number.

@@ -63,15 +63,21 @@ std::string CommonAccessCode(const std::string& from) {
 // The access code abroad from `from`: the plan's, else the one of the table above; empty for
 // none.
 std::string AccessCode(const std::string& from) {
-  // The plan's, as the library writes it before a country code.
+  // The plan's, as the library writes it before a country code: that of a number of another
+  // country (London's, or New York's from the regions of +44: GB, Jersey, Guernsey, Man).
+  const bool british = PhoneLibrary().GetCountryCodeForRegion(from) == 44;
   PhoneNumber probe;
-  probe.set_country_code(from == "GB" ? 1 : 44);
-  probe.set_national_number(from == "GB" ? 2025550100ULL : 2079460000ULL);
+  probe.set_country_code(british ? 1 : 44);
+  probe.set_national_number(british ? 2025550100ULL : 2079460000ULL);
   std::string formatted;
   PhoneLibrary().FormatOutOfCountryCallingNumber(probe, from, &formatted);
   if (formatted.starts_with('+')) return CommonAccessCode(from);
   std::string code = LineCharacters(formatted);
-  code.resize(code.size() - (std::to_string(probe.country_code()) + Significant(probe)).size());
+  const std::string international = std::to_string(probe.country_code()) + Significant(probe);
+  if (!code.ends_with(international) || code.size() == international.size()) {
+    return CommonAccessCode(from);
+  }
+  code.resize(code.size() - international.size());
   return code;
 }
 
@@ -99,15 +105,16 @@ std::string NoAccessCode(const std::optional<Region>& from) {
          ": set InternationalPrefix in VMODEM.CFG";
 }
 
-// The number as written, the + in front made the access code abroad.
+// The number as written, the + in front made the access code abroad (ReadDialText lets a +
+// stand only before the digits, after separators perhaps: "(+49) 30 ...").
 DialedNumber AsWrittenBecause(DialText text, const DialContext& context, std::string note) {
-  if (text.main.starts_with('+')) {
+  if (std::size_t plus = text.main.find('+'); plus != std::string::npos) {
     std::string code = context.internationalPrefix;
     if (code.empty() && context.from && LibraryKnownRegion(*context.from)) {
       code = AccessCode(context.from->Code());
     }
     if (code.empty()) return Refused(NoAccessCode(context.from));
-    text.main = code + text.main.substr(1);
+    text.main.replace(plus, 1, code);
   }
   return {How::kAsWritten, AsWritten(text), std::move(note)};
 }

@@ -1,6 +1,7 @@
-// Any bytes as a stored number, dialed from any region and shortened for the Phone field: the
-// digits dialed are the number as written (without its outer blanks) or digits, "," and W
-// alone; the short form holds digits, + and x alone; nothing crashes.
+// Any bytes as a stored number, dialed from any region and shortened for the Phone field: a
+// number refused sends nothing and one not refused something, never a +; the digits dialed by
+// the plan are digits and dial modifiers alone; the reason for a number dialed as written fits
+// its line; the short form holds digits, + and x alone; nothing crashes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(dialed.digits.find('+') == std::string::npos, "a + sent to the modem");
   Check(dialed.how != How::kByPlan || MadeOf(dialed.digits, "0123456789,W*#PT!@"),
         "dialed by the plan something that is not digits and dial modifiers");
+  Check(dialed.how != How::kAsWritten || dialed.note.size() <= kAsWrittenNote,
+        "a reason longer than its line");
 
   std::optional<std::string> stored = ShortestStoredForm(number, region);
   Check(!stored || (!stored->empty() && MadeOf(*stored, "0123456789+x")),
