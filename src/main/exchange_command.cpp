@@ -107,6 +107,7 @@ int RunExchange(const ExchangeRequest& request, std::ostream& err) {
     std::unique_ptr<FileLock> lock = LockPhoneBook(files);
     PhoneBook book(files);
     if (request.exportPath) return Export(files, book, request, err);
+    RefuseScratchFolder(files);
     ImportResult result = ImportFiles(files, book, request.importPaths, request.region);
     for (const std::string& note : result.notes) err << "bluefern: " << note << "\n";
     err << "bluefern: " << result.Summary() << "\n";
