@@ -47,6 +47,7 @@ import os
 import platform
 import random
 import re
+import select
 import shutil
 import statistics
 import subprocess
@@ -170,8 +171,9 @@ def whole_process_startup(binary, entries, runs):
 
 
 def whole_process_dial(binary, region, runs):
-    """--dial of one number on a pseudo-terminal, from region (None: no region), started as a
-    process and ended by a key: median ms."""
+    """--dial of one number on a pseudo-terminal, from region (None: no region, and a number
+    with the access code written, which is dialed as written), started as a process and ended
+    by a key: median ms."""
     folder = tempfile.mkdtemp(prefix="bluefern-bench-")
     master, slave = os.openpty()
     try:
@@ -179,7 +181,8 @@ def whole_process_dial(binary, region, runs):
         with open(script, "w") as f:
             f.write("key x\n")
         args = [binary, "--headless", "--clock", CLOCK, "--script", script,
-                "--com1", os.ttyname(slave), "--dial", "+1 212 5550100"]
+                "--com1", os.ttyname(slave), "--dial",
+                "+1 212 5550100" if region else "001 212 5550100"]
         if region:
             args += ["--region", region]
         times = []
@@ -187,7 +190,8 @@ def whole_process_dial(binary, region, runs):
             start = time.perf_counter()
             subprocess.run(args, cwd=folder, check=True, stdout=subprocess.DEVNULL)
             times.append((time.perf_counter() - start) * 1e3)
-            os.read(master, 4096)
+            if select.select([master], [], [], 1)[0]:
+                os.read(master, 4096)
         return statistics.median(times)
     finally:
         os.close(slave)
@@ -458,13 +462,13 @@ def main():
                  "one vCard file of them", exchange["BM_ImportVdir/1"], "ms"))
     dial = gbench(bench, "BM_DialDigits", reps)
     rows.append(("Digits to dial for a number of another country, from DE (in-process)",
-                 dial["BM_DialDigits/1"], "no region, dialed as stored", dial["BM_DialDigits/0"],
+                 dial["BM_DialDigits/1"], "no region, dialed as written", dial["BM_DialDigits/0"],
                  "ms"))
     rows.append(("Digits to dial for a national number with an extension, from US (in-process)",
-                 dial["BM_DialDigits/2"], "an unreadable number, from US", dial["BM_DialDigits/3"],
-                 "ms"))
+                 dial["BM_DialDigits/2"], "dial modifiers, as written, from US",
+                 dial["BM_DialDigits/3"], "ms"))
     rows.append(("--dial of +1 212 5550100, --region DE, whole process",
-                 whole_process_dial(binary, "DE", runs), "no region, dialed as stored",
+                 whole_process_dial(binary, "DE", runs), "no region, 001 212 5550100 as written",
                  whole_process_dial(binary, None, runs), "ms"))
     true_ms, version_ms = spawn_ms([["/bin/true"], [binary, "--version"]], 10 * runs)
     rows.append(("--version, whole process", version_ms, "/bin/true", true_ms, "ms"))

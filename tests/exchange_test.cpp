@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 
+#include "exchange/contact.h"
 #include "main/exchange_command.h"
 #include "main/program.h"
 #include "platform/failure.h"
@@ -96,6 +97,35 @@ bool ShowsText(const Shot& shot, const std::string& text) {
     }
   }
   return false;
+}
+
+// A number too long for Phone keeps its extension in the national form of the entry's country
+// where E.164 with it does not fit: Dial reads that form in that country.
+TEST(ExchangeTest, ALongNumberKeepsItsExtensionWhereAFormFits) {
+  using How = FittedNumber::How;
+  struct Case {
+    const char* number;
+    const char* region;
+    const char* country;  // "" for none
+    const char* text;
+    How how;
+  };
+  const Case cases[] = {
+      {"030 12345678 x99", "US", "DE", "03012345678x99", How::kShortened},
+      {"+49 30 12345678 ext. 99", "US", "DE", "03012345678x99", How::kShortened},
+      {"+49 30 123456 x99", "US", "DE", "+4930123456x99", How::kShortened},  // E.164 fits
+      {"030 12345678 x99", "DE", "DE", "03012345678x99", How::kShortened},
+      // Not the entry's country, or none named: no national form is read back so.
+      {"+49 30 12345678 x99", "US", "FR", "+493012345678", How::kCut},
+      {"+1 212 555 0100 x1234", "DE", "US", "+12125550100", How::kCut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.number) + " from " + c.region + " Country " + c.country);
+    FittedNumber fitted =
+        FitPhoneNumber(c.number, Region::FromCode(c.region), Region::FromCode(c.country));
+    EXPECT_EQ(fitted.text, c.text);
+    EXPECT_EQ(fitted.how, c.how);
+  }
 }
 
 TEST(ExchangeTest, VCardCorpusGivesTheirEntries) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "modem/dial_request.h"
+#include "numbers/tel_uri.h"
 #include "platform/clock.h"
 #include "platform/devices/line_printer.h"
 
