@@ -222,6 +222,7 @@ class Files {
  private:
   friend class RecordFile;
   friend class Replacement;
+  friend class Folder;
   friend class FileView;
   using Step = FileOperation::Step;
 

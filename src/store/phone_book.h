@@ -14,11 +14,13 @@ BLUEFERN_LAYER_OF(kStore);
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 
 #include "platform/files.h"
+#include "store/entry_identity.h"
 #include "store/phone_record.h"
 
 namespace bluefern {
@@ -45,20 +47,34 @@ std::string PhoneBookLockPath(Files& files, const std::string& path = kPhoneBook
 std::unique_ptr<FileLock> LockPhoneBook(Files& files, const std::string& path = kPhoneBookName,
                                         const std::string& scratch = kScratchName);
 
-// One piece of a rewritten phone book: records first to last of the phone book as it stands,
-// or records given in memory, as they stand or in a given order.
+// One piece of a rewritten phone book: records first to last of the phone book as it stands
+// (with their identities), or records given in memory, as they stand or in a given order.
 struct RecordRun {
   RecordNumber first = 1;
   RecordNumber last = 0;
   std::span<const PhoneRecord> records;
   // Empty, or a permutation of the records: order[j] is the index of the one written j-th.
+  // The records are then the phone book's entries 1, 2, ... as they stand, and keep their
+  // identities.
   std::span<const std::uint32_t> order;
+  // For records given in memory: their identities, one each; empty for new ones.
+  std::span<const EntryIdentity> identities;
+  // For one record given in memory: the entry it replaces, whose identity it keeps (0: none).
+  RecordNumber replaces = 0;
 
-  static RecordRun Old(RecordNumber first, RecordNumber last) { return {first, last, {}, {}}; }
-  static RecordRun New(std::span<const PhoneRecord> records) { return {1, 0, records, {}}; }
+  static RecordRun Old(RecordNumber first, RecordNumber last) { return {first, last, {}, {}, {}, 0}; }
+  static RecordRun New(std::span<const PhoneRecord> records) { return {1, 0, records, {}, {}, 0}; }
+  static RecordRun WithIdentities(std::span<const PhoneRecord> records,
+                                  std::span<const EntryIdentity> identities) {
+    return {1, 0, records, {}, identities, 0};
+  }
+  // Entry n changed to record: the same entry, with its identity.
+  static RecordRun Changed(RecordNumber n, const PhoneRecord& record) {
+    return {1, 0, {&record, 1}, {}, {}, n};
+  }
   static RecordRun Reordered(std::span<const PhoneRecord> records,
                              std::span<const std::uint32_t> order) {
-    return {1, 0, records, order};
+    return {1, 0, records, order, {}, 0};
   }
 };
 
@@ -110,6 +126,14 @@ class PhoneBook {
   // The file's length in bytes. Pre: open.
   std::int64_t LengthBytes() const;
 
+  // The identity of every entry as the phone book stands, in record order (see
+  // entry_identity.h). Read from VEDIROZ.IDS once; when that no longer fits the records, they
+  // are paired again by content, said once through the note sink, and the file written anew.
+  const IdentityTable& Identities();
+  // Where the messages go that no command asked for: that entries were paired again, that
+  // VEDIROZ.IDS could not be written. Unset, they are dropped.
+  void SetNoteSink(std::function<void(const std::string&)> sink) { note_ = std::move(sink); }
+
   bool IsOpen() const;
   void Close();
 
@@ -122,12 +146,22 @@ class PhoneBook {
   void CloseQuietly() noexcept;
   // Removes the phone book and any temp.tmp left behind.
   void DeleteFiles();
+  // VEDIROZ.IDS: beside the file the phone book's name leads to.
+  std::string IdentitiesPath();
+  // Replaces VEDIROZ.IDS by table; a failure is a note, as the records are in already.
+  void WriteIdentities(IdentityTable table);
+  void Note(const std::string& text) const {
+    if (note_) note_(text);
+  }
 
   Files& files_;
   std::string path_;
   std::string scratch_;
   std::unique_ptr<RecordFile> file_;
   std::array<PhoneRecord, kPageRows> pageBuffer_{};
+  IdentityTable identities_;
+  bool identitiesKnown_ = false;
+  std::function<void(const std::string&)> note_;
 };
 
 }  // namespace bluefern
