@@ -21,6 +21,7 @@ constexpr std::string_view kUsage =
     "       bluefern [--dir DIR | --data-dir] --export FILE.vcf|FILE.csv|-|DIR/\n"
     "                [--vcard-version V]\n"
     "       bluefern [--dir DIR | --data-dir] [--region CC] --import FILE.vcf|FILE.csv|DIR/...\n"
+    "       bluefern [--dir DIR | --data-dir] [--region CC] --sync DIR/ [--allow-mass-delete]\n"
     "       bluefern --help | -h | --version\n";
 
 // The years whose weekdays the date line can name.
@@ -114,6 +115,12 @@ std::string TakeImport(Options& o, const Value& v) {
   return "";
 }
 
+std::string TakeSync(Options& o, const Value& v) {
+  if (!v) return "--sync needs the folder of a vdir, DIR/";
+  o.exchange.syncPath = v;
+  return "";
+}
+
 std::string TakeDial(Options& o, const Value& v) {
   if (!v) return "--dial: needs a number";
   DialRequest request = ParseDialRequest(*v);
@@ -196,6 +203,14 @@ constexpr OptionRow kOptions[] = {
      "with --export to .vcf: 4.0 (default) or 3.0", TakeVCardVersion},
     {"--import", "", "FILE...", ValueKind::kFile, true,
      "append the entries of .vcf and .csv files and vdirs (DIR/) to the phone book", TakeImport},
+    {"--sync", "", "DIR/", ValueKind::kDirectory, false,
+     "bring the phone book and the vdir DIR/ to the same contacts, both ways", TakeSync},
+    {"--allow-mass-delete", "", "", ValueKind::kNone, false,
+     "with --sync or --export DIR/: go on where most entries or cards would go",
+     [](Options& o, const Value&) {
+       o.exchange.allowMassDelete = true;
+       return std::string();
+     }},
     {"--dial", "", "NUMBER", ValueKind::kText, false,
      "dial NUMBER or a tel: URI (also given alone) and end; no phone book", TakeDial},
     {"--region", "", "CC", ValueKind::kText, false,
@@ -249,9 +264,14 @@ std::string TakeValues(const OptionRow& row, const std::vector<std::string>& arg
 std::string CombinationProblem(const Options& o) {
   bool exporting = o.exchange.exportPath.has_value();
   bool importing = !o.exchange.importPaths.empty();
-  if ((exporting || importing) && (o.headless || o.terminal || o.script || o.window.fullscreen ||
-                                   (exporting && importing))) {
-    return "--export and --import run on their own, one at a time";
+  bool syncing = o.exchange.syncPath.has_value();
+  if ((exporting || importing || syncing) &&
+      (o.headless || o.terminal || o.script || o.window.fullscreen ||
+       int(exporting) + int(importing) + int(syncing) > 1)) {
+    return "--export, --import and --sync run on their own, one at a time";
+  }
+  if (o.exchange.allowMassDelete && !syncing && !exporting) {
+    return "--allow-mass-delete goes with --sync or --export DIR/";
   }
   if (o.vcardVersionGiven && !exporting) return "--vcard-version goes with --export";
   if (o.clockStart && !o.headless) return "--clock works only with --headless";
