@@ -170,18 +170,10 @@ TEST_F(SortCommandTest, AFailingFileOperationLeavesTheOldOrderOrTheNew) {
   for (std::int64_t at = 1; at <= total; ++at) {
     for (bool shortWrite : {false, true}) {
       WriteBytes(file);
-      // A failure once the sorted file is in (saving the entries' identities) is a note, not
-      // a failed sort.
-      bool failed = false;
-      try {
-        Sort(PickField(2), {at, EIO, false, shortWrite});
-      } catch (const PlatformFailure&) {
-        failed = true;
-      }
+      EXPECT_THROW(Sort(PickField(2), {at, EIO, false, shortWrite}), PlatformFailure) << at;
       platform_->FileSystem().CloseAll();
       const Bytes now = ReadBytes("VEDIROZ.DAT");
-      EXPECT_TRUE(failed ? now == file || now == sorted : now == sorted)
-          << "operation " << at << " of " << total;
+      EXPECT_TRUE(now == file || now == sorted) << "operation " << at << " of " << total;
     }
   }
 }

@@ -17,6 +17,7 @@ RecordNumber ForEachEntry(Files& files, PhoneBook& book, Each each) {
   RecordNumber empty = 0;
   if (!files.IsFileOrFail(kPhoneBookName)) return empty;
   RecordNumber count = book.OpenAsItIs();
+  book.SaveIdentities();
   const IdentityTable& identities = book.Identities();
   std::vector<PhoneRecord> chunk(kExchangeChunk);
   for (RecordNumber first = 1; first <= count; first += kExchangeChunk) {

@@ -119,6 +119,8 @@ class Sync {
       }
       ids_ = book_.Identities().ids;
       book_.Close();
+      // Before any card carries one of them.
+      if (ToFolder()) book_.SaveIdentities();
     }
     ids_.resize(records_.size());
     replacement_.resize(records_.size());

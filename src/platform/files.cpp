@@ -300,17 +300,34 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::string Files::ReadWhole(const std::string& path) {
+std::string Files::ReadWhole(const std::string& path, std::size_t most) {
   Pass(Step::kRead, path);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO that nobody writes to would otherwise hold the open for ever.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) ThrowSystemFailure("cannot open", path);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    CloseQuietly(fd);
+    ThrowSystemFailure("cannot measure", path);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw PlatformFailure(path + " is not a regular file (" +
+                          (S_ISFIFO(info.st_mode)  ? "a FIFO"
+                           : S_ISDIR(info.st_mode) ? "a folder"
+                                                   : "a device or socket") +
+                          "), so it is not read: save what it holds to a file first");
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > most) {
+    ::close(fd);
+    throw PlatformFailure(path + " holds " + std::to_string(info.st_size) +
+                          " bytes, more than the " + std::to_string(most) +
+                          " that such a file can hold, so it is not read");
+  }
   std::string text;
   // Room for the whole file at once: a growing string would hold up to three times its size
   // while it moves.
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    text.reserve(static_cast<std::size_t>(info.st_size));
-  }
+  if (info.st_size > 0) text.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[65536];
   for (;;) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -321,6 +338,11 @@ std::string Files::ReadWhole(const std::string& path) {
     }
     if (got == 0) break;
     text.append(buffer, static_cast<std::size_t>(got));
+    if (text.size() > most) {
+      ::close(fd);
+      throw PlatformFailure(path + " grew past the " + std::to_string(most) +
+                            " bytes that such a file can hold while it was read");
+    }
   }
   ::close(fd);
   return text;

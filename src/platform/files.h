@@ -13,6 +13,7 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kPlatform);
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -161,8 +162,11 @@ class Files {
 
   // Lines of a text file, as SplitLines finds them.
   std::vector<std::string> ReadLines(const std::string& path);
-  // Every byte of a file, as it stands.
-  std::string ReadWhole(const std::string& path);
+  // Every byte of a regular file, as it stands. Opened without blocking; a FIFO, a device or
+  // a folder, and a file of more than most bytes, are refused with a message.
+  std::string ReadWhole(const std::string& path, std::size_t most = kMostWholeBytes);
+  // A file larger than this is read by nothing the program reads whole.
+  static constexpr std::size_t kMostWholeBytes = std::size_t{256} << 20;
   // Replaces the file with the bytes in one atomic step (through scratchName, as Replace does).
   void WriteWhole(const std::string& path, std::string_view bytes, const std::string& scratchName);
   // Replaces the file with the lines, each ended by CR LF, in one atomic step (through

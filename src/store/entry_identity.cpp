@@ -8,10 +8,10 @@
 namespace bluefern {
 namespace {
 
-// "BFIDS", a version byte, two reserved, the count (32 bits), four reserved; then for each
-// record its UUID and its hash (64 bits, least significant byte first).
-constexpr char kMagic[] = {'B', 'F', 'I', 'D', 'S', '1', 0, 0};
-constexpr std::size_t kHeaderBytes = 16;
+// "BFIDS", a version byte, two reserved; then two tables (now, before), each its count (32
+// bits), four reserved bytes, and for each record its UUID and its hash (64 bits, least
+// significant byte first).
+constexpr char kMagic[] = {'B', 'F', 'I', 'D', 'S', '2', 0, 0};
 constexpr std::size_t kRowBytes = 24;
 
 void PutLittle(std::string& out, std::uint64_t value, int bytes) {
@@ -30,33 +30,52 @@ std::uint64_t GetLittle(std::string_view in, std::size_t at, int bytes) {
 
 std::uint64_t RecordHash(const PhoneRecord& record) { return ContentHash(record.Bytes()); }
 
-std::string IdentityTable::Bytes() const {
-  std::string out(kMagic, sizeof kMagic);
-  PutLittle(out, ids.size(), 4);
+namespace {
+
+void PutTable(std::string& out, const IdentityTable& table) {
+  PutLittle(out, table.ids.size(), 4);
   PutLittle(out, 0, 4);
-  out.reserve(kHeaderBytes + kRowBytes * ids.size());
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    out.append(reinterpret_cast<const char*>(ids[i].uuid.data()), ids[i].uuid.size());
-    PutLittle(out, hashes[i], 8);
+  for (std::size_t i = 0; i < table.ids.size(); ++i) {
+    out.append(reinterpret_cast<const char*>(table.ids[i].uuid.data()), table.ids[i].uuid.size());
+    PutLittle(out, table.hashes[i], 8);
   }
-  return out;
 }
 
-std::optional<IdentityTable> IdentityTable::FromBytes(std::string_view bytes) {
-  if (bytes.size() < kHeaderBytes || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
-    return std::nullopt;
-  }
-  const std::uint64_t count = GetLittle(bytes, 8, 4);
-  if (bytes.size() != kHeaderBytes + kRowBytes * count) return std::nullopt;
+// The table at offset at, which moves past it; nullopt when the bytes end too soon.
+std::optional<IdentityTable> GetTable(std::string_view bytes, std::size_t& at) {
+  if (bytes.size() - at < 8) return std::nullopt;
+  const std::uint64_t count = GetLittle(bytes, at, 4);
+  at += 8;
+  if ((bytes.size() - at) / kRowBytes < count) return std::nullopt;
   IdentityTable table;
   table.ids.resize(count);
   table.hashes.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t at = kHeaderBytes + kRowBytes * i;
+  for (std::size_t i = 0; i < count; ++i, at += kRowBytes) {
     std::memcpy(table.ids[i].uuid.data(), bytes.data() + at, 16);
     table.hashes[i] = GetLittle(bytes, at + 16, 8);
   }
   return table;
+}
+
+}  // namespace
+
+std::string IdentityFile::Bytes() const {
+  std::string out(kMagic, sizeof kMagic);
+  out.reserve(sizeof kMagic + 16 + kRowBytes * (now.Size() + before.Size()));
+  PutTable(out, now);
+  PutTable(out, before);
+  return out;
+}
+
+std::optional<IdentityFile> IdentityFile::FromBytes(std::string_view bytes) {
+  if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
+    return std::nullopt;
+  }
+  std::size_t at = sizeof kMagic;
+  std::optional<IdentityTable> now = GetTable(bytes, at);
+  std::optional<IdentityTable> before = now ? GetTable(bytes, at) : std::nullopt;
+  if (!before || at != bytes.size()) return std::nullopt;
+  return IdentityFile{std::move(*now), std::move(*before)};
 }
 
 PairingResult PairByContent(const IdentityTable& old, std::span<const std::uint64_t> hashes) {

@@ -4,9 +4,11 @@
 // the phone book in VEDIROZ.IDS, one for each record in record order, each with a hash of the
 // record it belongs to.
 //
-// Every rewrite of the phone book writes VEDIROZ.IDS right after it, through its own scratch
-// file. Should the program be killed between the two, or another program change VEDIROZ.DAT,
-// the hashes no longer match the records, and the entries are paired again by content
+// Every rewrite of the phone book writes VEDIROZ.IDS, through its own scratch file, once the
+// new records are on the disk and before they take the phone book's name; the file holds the
+// identities of the new records and those of the records before, so that whichever of the
+// two phone books a kill leaves, its identities are there. Should another program change
+// VEDIROZ.DAT, the hashes match neither, and the entries are paired again by content
 // (PairByContent): the same record gets the same identity, a record changed in place keeps the
 // identity of its place, and only a record seen nowhere before gets a new one.
 #pragma once
@@ -47,9 +49,17 @@ struct IdentityTable {
   std::vector<std::uint64_t> hashes;
 
   std::size_t Size() const { return ids.size(); }
-  // The file's bytes, and the table a file holds (nullopt for a damaged or foreign file).
+};
+
+// What VEDIROZ.IDS holds: the identities of the phone book as the last change made it, and as
+// it was before that change.
+struct IdentityFile {
+  IdentityTable now;
+  IdentityTable before;
+
   std::string Bytes() const;
-  static std::optional<IdentityTable> FromBytes(std::string_view bytes);
+  // nullopt for a damaged or foreign file.
+  static std::optional<IdentityFile> FromBytes(std::string_view bytes);
 };
 
 struct PairingResult {

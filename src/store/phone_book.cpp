@@ -53,6 +53,7 @@ PhoneBook::~PhoneBook() { CloseQuietly(); }
 
 void PhoneBook::OpenPhoneBook(RecordNumber& topRecord, RecordNumber& recordCount) {
   CloseQuietly();
+  ForgetIdentities();
   file_ = OpenFile();
   try {
     recordCount = CountRecords(file_->LengthBytes());
@@ -75,6 +76,7 @@ void PhoneBook::OpenPhoneBook(RecordNumber& topRecord, RecordNumber& recordCount
 
 RecordNumber PhoneBook::OpenAsItIs() {
   CloseQuietly();
+  ForgetIdentities();
   file_ = OpenFile();
   try {
     return CountRecords(file_->LengthBytes());
@@ -195,7 +197,7 @@ void PhoneBook::Rewrite(std::span<const RecordRun> runs, std::span<const std::ui
   IdentityTable made;
   try {
     RefuseForeignLinks(path_);
-    const IdentityTable& before = Identities();
+    const IdentityTable before = Identities();
     auto identityOf = [&](RecordNumber n) {
       return n >= 1 && static_cast<std::size_t>(n) <= before.Size() ? before.ids[n - 1]
                                                                      : EntryIdentity::New();
@@ -253,14 +255,16 @@ void PhoneBook::Rewrite(std::span<const RecordRun> runs, std::span<const std::ui
     }
     putBytes(tail);
     Close();
+    // Both tables, before the new records take the name: whichever phone book a kill leaves
+    // finds its identities.
+    WriteIdentities(made, before);
+    identitiesUnsaved_ = false;
     replacement->Commit();
   } catch (...) {
     CloseQuietly();
     throw;
   }
-  // After the records: killed in between, the next start finds the old identities and pairs
-  // them with the new records by content.
-  WriteIdentities(std::move(made));
+  identities_ = std::move(made);
 }
 
 const IdentityTable& PhoneBook::Identities() {
@@ -289,15 +293,15 @@ const IdentityTable& PhoneBook::Identities() {
   }
   const std::string path = IdentitiesPath();
   RefuseForeignLinks(path);
-  std::optional<IdentityTable> stored;
+  std::optional<IdentityFile> stored;
   const bool there = files_.IsFileOrFail(path);
-  if (there) stored = IdentityTable::FromBytes(files_.ReadWhole(path));
-  if (stored && stored->hashes == hashes) {
-    identities_ = std::move(*stored);
+  if (there) stored = IdentityFile::FromBytes(files_.ReadWhole(path));
+  if (stored && (stored->now.hashes == hashes || stored->before.hashes == hashes)) {
+    identities_ = stored->now.hashes == hashes ? std::move(stored->now) : std::move(stored->before);
     identitiesKnown_ = true;
     return identities_;
   }
-  PairingResult paired = PairByContent(stored.value_or(IdentityTable{}), hashes);
+  PairingResult paired = PairByContent(stored ? stored->now : IdentityTable{}, hashes);
   if (there && !hashes.empty()) {
     Note(std::string(kPhoneBookName) + " is not as " + kIdentitiesName +
          " describes it (another program changed it, or a change was cut off): its " +
@@ -305,25 +309,32 @@ const IdentityTable& PhoneBook::Identities() {
          std::to_string(paired.kept) + " kept their identity, " + std::to_string(paired.fresh) +
          " got a new one");
   }
+  identities_ = std::move(paired.table);
   identitiesKnown_ = true;
-  identities_ = paired.table;
-  if (!hashes.empty() || there) WriteIdentities(std::move(paired.table));
+  identitiesUnsaved_ = !hashes.empty() || there;
   return identities_;
+}
+
+void PhoneBook::ForgetIdentities() {
+  // Kept only while the file is surely the one they were read for; the next look pairs
+  // them with the file as another program may have left it.
+  if (identitiesUnsaved_) return;
+  identitiesKnown_ = false;
+}
+
+void PhoneBook::SaveIdentities() {
+  Identities();
+  if (!identitiesUnsaved_) return;
+  WriteIdentities(identities_, identities_);
+  identitiesUnsaved_ = false;
 }
 
 std::string PhoneBook::IdentitiesPath() { return files_.ScratchPathFor(path_, kIdentitiesName); }
 
-void PhoneBook::WriteIdentities(IdentityTable table) {
-  identities_ = std::move(table);
-  identitiesKnown_ = true;
+void PhoneBook::WriteIdentities(const IdentityTable& now, const IdentityTable& before) {
   const std::string path = IdentitiesPath();
-  try {
-    RefuseForeignLinks(path);
-    files_.WriteWhole(path, identities_.Bytes(), kIdentitiesScratchName);
-  } catch (const PlatformFailure& failure) {
-    Note(std::string("the entries' identities could not be saved (") + failure.what() +
-         "); the next start pairs them with the entries again by their contents");
-  }
+  RefuseForeignLinks(path);
+  files_.WriteWhole(path, IdentityFile{now, before}.Bytes(), kIdentitiesScratchName);
 }
 
 void PhoneBook::DeleteFiles() {
@@ -337,6 +348,7 @@ void PhoneBook::DeleteFiles() {
   if (files_.Exists(identities)) files_.Delete(identities);
   identities_ = IdentityTable{};
   identitiesKnown_ = true;
+  identitiesUnsaved_ = false;
   files_.SyncDirectoryOf(book);
 }
 

@@ -128,8 +128,12 @@ class PhoneBook {
 
   // The identity of every entry as the phone book stands, in record order (see
   // entry_identity.h). Read from VEDIROZ.IDS once; when that no longer fits the records, they
-  // are paired again by content, said once through the note sink, and the file written anew.
+  // are paired again by content, said once through the note sink, and written with the next
+  // change, or by SaveIdentities.
   const IdentityTable& Identities();
+  // Writes VEDIROZ.IDS where it does not hold the identities yet, for a command that hands
+  // them out (a card's UID) without changing the phone book.
+  void SaveIdentities();
   // Where the messages go that no command asked for: that entries were paired again, that
   // VEDIROZ.IDS could not be written. Unset, they are dropped.
   void SetNoteSink(std::function<void(const std::string&)> sink) { note_ = std::move(sink); }
@@ -146,10 +150,13 @@ class PhoneBook {
   void CloseQuietly() noexcept;
   // Removes the phone book and any temp.tmp left behind.
   void DeleteFiles();
+  // Reads the identities afresh at their next use.
+  void ForgetIdentities();
   // VEDIROZ.IDS: beside the file the phone book's name leads to.
   std::string IdentitiesPath();
-  // Replaces VEDIROZ.IDS by table; a failure is a note, as the records are in already.
-  void WriteIdentities(IdentityTable table);
+  // Replaces VEDIROZ.IDS by the identities of a phone book about to be made, and those of
+  // the one it replaces.
+  void WriteIdentities(const IdentityTable& now, const IdentityTable& before);
   void Note(const std::string& text) const {
     if (note_) note_(text);
   }
@@ -161,6 +168,7 @@ class PhoneBook {
   std::array<PhoneRecord, kPageRows> pageBuffer_{};
   IdentityTable identities_;
   bool identitiesKnown_ = false;
+  bool identitiesUnsaved_ = false;
   std::function<void(const std::string&)> note_;
 };
 
