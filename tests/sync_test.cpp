@@ -1,5 +1,7 @@
 // The identity of each entry beside the phone book, and --sync DIR/ with its one-way steps
 // --export DIR/ and --import DIR/, run as the command line runs them.
+#include "exchange/sync.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -12,7 +14,6 @@
 #include <sstream>
 
 #include "exchange/entry_values.h"
-#include "exchange/sync.h"
 #include "main/exchange_command.h"
 #include "store/held_book.h"
 #include "store/phone_book.h"
@@ -130,8 +131,8 @@ TEST(EntryIdentityTest, AnotherProgramsChangesArePairedByContent) {
   ScratchDirectory dir;
   WritePhoneBook(4);
   const std::vector<EntryIdentity> before = IdsAtStart();
-  WritePhoneBook({NumberedEntry(4), NumberedEntry(2), NumberedEntry(3), NumberedEntry(1),
-                  NumberedEntry(7)});
+  WritePhoneBook(
+      {NumberedEntry(4), NumberedEntry(2), NumberedEntry(3), NumberedEntry(1), NumberedEntry(7)});
   std::string said;
   const std::vector<EntryIdentity> after = IdsAtStart(&said);
   ASSERT_EQ(after.size(), 5u);
@@ -146,8 +147,8 @@ TEST(EntryIdentityTest, AnotherProgramsChangesArePairedByContent) {
             std::string::npos)
       << said;
 
-  WritePhoneBook({NumberedEntry(4), NumberedEntry(8), NumberedEntry(3), NumberedEntry(1),
-                  NumberedEntry(7)});
+  WritePhoneBook(
+      {NumberedEntry(4), NumberedEntry(8), NumberedEntry(3), NumberedEntry(1), NumberedEntry(7)});
   const std::vector<EntryIdentity> edited = IdsAtStart();
   EXPECT_EQ(edited, after) << "an entry changed in place keeps the identity of its place";
 }
@@ -420,8 +421,7 @@ TEST(SyncTest, OddFilesInTheFolderAreLeftAlone) {
   request.importPaths = {"in.csv"};
   Outcome fifo = RunCommand(request);
   EXPECT_EQ(fifo.status, 1);
-  EXPECT_NE(fifo.err.find("in.csv is not a regular file (a FIFO)"), std::string::npos)
-      << fifo.err;
+  EXPECT_NE(fifo.err.find("in.csv is not a regular file (a FIFO)"), std::string::npos) << fifo.err;
 }
 
 // A folder that is another user's symbolic link is refused, naming its owner, before
@@ -441,7 +441,8 @@ TEST(SyncTest, AnotherUsersLinkIsRefused) {
 }
 
 // A sync that fails at any file operation leaves every card whole, the phone book the old
-// one or the new one; the next sync then brings both sides into step, with no contact twice.
+// one or the new one; the next sync then brings both sides into step, with no contact twice
+// and no conflict made up.
 TEST(SyncTest, AFailedSyncLosesNothingAndTheNextOneFinishes) {
   int failures = 0;
   for (std::int64_t at = 1;; ++at) {
@@ -476,6 +477,8 @@ TEST(SyncTest, AFailedSyncLosesNothingAndTheNextOneFinishes) {
     }
     Outcome next = Sync();
     ASSERT_EQ(next.status, 0) << next.err << " after a failure at " << at;
+    // What the failure left half done is finished, not taken for a change on both sides.
+    EXPECT_FALSE(fs::exists("CONFLICT.VCF")) << next.err << " after a failure at " << at;
     EXPECT_NE(Summary(Sync()).find("3 in step"), std::string::npos) << "at " << at;
     std::vector<PhoneRecord> records = ReadBook();
     ASSERT_EQ(records.size(), 3u) << "at " << at;

@@ -95,8 +95,8 @@ bool Differ(const EntryValues& a, const EntryValues& b, std::initializer_list<in
 }
 
 std::string AddressValue(const std::string& poBox, const EntryValues& v) {
-  return poBox + ";" + VCardEscaped(v[kAddress2 - 1]) + ";" + VCardEscaped(v[kAddress1 - 1]) +
-         ";" + VCardEscaped(v[kCity - 1]) + ";" + VCardEscaped(v[kState - 1]) + ";" +
+  return poBox + ";" + VCardEscaped(v[kAddress2 - 1]) + ";" + VCardEscaped(v[kAddress1 - 1]) + ";" +
+         VCardEscaped(v[kCity - 1]) + ";" + VCardEscaped(v[kState - 1]) + ";" +
          VCardEscaped(v[kZip - 1]) + ";" + VCardEscaped(v[kCountry - 1]);
 }
 
@@ -124,9 +124,11 @@ MergedCard CardWithEntries(std::string_view card, std::span<const EntryValues> i
     const CardLine& line = lines[i];
     if (line.name == "ADR") {
       std::string params = Upper(line.head);
-      bool home = params.find("HOME") != std::string::npos || params.find("PREF") != std::string::npos;
-      if (chosenAdr < 0 || (home && !(Upper(lines[chosenAdr].head).find("HOME") != std::string::npos ||
-                                      Upper(lines[chosenAdr].head).find("PREF") != std::string::npos))) {
+      bool home =
+          params.find("HOME") != std::string::npos || params.find("PREF") != std::string::npos;
+      if (chosenAdr < 0 ||
+          (home && !(Upper(lines[chosenAdr].head).find("HOME") != std::string::npos ||
+                     Upper(lines[chosenAdr].head).find("PREF") != std::string::npos))) {
         chosenAdr = static_cast<int>(i);
       }
     }
@@ -153,7 +155,8 @@ MergedCard CardWithEntries(std::string_view card, std::span<const EntryValues> i
     }
     if (line.name == "N" && nameChanged) {
       std::vector<std::string> parts = RawComponents(line.value);
-      std::string value = VCardEscaped(now[kLastName - 1]) + ";" + VCardEscaped(now[kFirstName - 1]);
+      std::string value =
+          VCardEscaped(now[kLastName - 1]) + ";" + VCardEscaped(now[kFirstName - 1]);
       for (std::size_t p = 2; p < std::max<std::size_t>(parts.size(), 5); ++p) {
         value += ";" + (p < parts.size() ? parts[p] : std::string());
       }

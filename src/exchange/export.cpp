@@ -1,10 +1,6 @@
 // The export half of exchange.h: one file of every entry. A vdir is synced one way (sync.h).
 #include "exchange/csv_format.h"
-#include "exchange/entry_set.h"
 #include "exchange/exchange.h"
-#include "exchange/exchange_files.h"
-#include "exchange/vcard_contact.h"
-#include "exchange/vcard_reader.h"
 
 namespace bluefern {
 namespace {
@@ -41,15 +37,15 @@ ExportResult ExportPhoneBook(Files& files, PhoneBook& book, ExchangeFormat forma
                              VCardVersion version) {
   ExportResult result;
   std::vector<EntryValues> entries;
-  result.skipped = ForEachEntry(files, book, [&](RecordNumber, const PhoneRecord& record,
-                                                 const EntryIdentity& identity) {
-    if (format == ExchangeFormat::kCsv) {
-      entries.push_back(ValuesFromRecord(record));
-    } else {
-      result.text += VCardOf(ValuesFromRecord(record), identity.Text(), version);
-    }
-    ++result.written;
-  });
+  result.skipped = ForEachEntry(
+      files, book, [&](RecordNumber, const PhoneRecord& record, const EntryIdentity& identity) {
+        if (format == ExchangeFormat::kCsv) {
+          entries.push_back(ValuesFromRecord(record));
+        } else {
+          result.text += VCardOf(ValuesFromRecord(record), identity.Text(), version);
+        }
+        ++result.written;
+      });
   if (format == ExchangeFormat::kCsv) result.text = CsvText(entries);
   return result;
 }

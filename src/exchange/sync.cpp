@@ -84,7 +84,9 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
 class Sync {
  public:
   Sync(Files& files, PhoneBook& book, const SyncRequest& request)
-      : files_(files), book_(book), request_(request),
+      : files_(files),
+        book_(book),
+        request_(request),
         folder_(files, request.folder, request.direction != SyncDirection::kFromFolder),
         states_(files) {}
 
@@ -115,7 +117,8 @@ class Sync {
       records_.resize(static_cast<std::size_t>(count));
       for (RecordNumber first = 1; first <= count; first += 1024) {
         RecordNumber n = std::min<RecordNumber>(1024, count - first + 1);
-        book_.ReadRecords(first, std::span(records_.data() + first - 1, static_cast<std::size_t>(n)));
+        book_.ReadRecords(first,
+                          std::span(records_.data() + first - 1, static_cast<std::size_t>(n)));
       }
       ids_ = book_.Identities().ids;
       book_.Close();
@@ -150,8 +153,9 @@ class Sync {
           Note(where + " is a symbolic link: not read through, and left alone");
           break;
         case FolderFile::Kind::kNotRegular:
-          Note(where + " is not a regular file (a FIFO, a device or a folder): not read, and "
-                       "left alone");
+          Note(where +
+               " is not a regular file (a FIFO, a device or a folder): not read, and "
+               "left alone");
           break;
         case FolderFile::Kind::kTooLarge:
           Note(where + " holds " + std::to_string(read.size) + " bytes, more than any card (" +
@@ -164,7 +168,8 @@ class Sync {
       if (read.kind == FolderFile::Kind::kRead) {
         file.text = std::move(read.bytes);
         file.hash = ContentHash(file.text);
-        if (std::optional<std::string> wide = Utf8FromUtf16(file.text)) file.text = std::move(*wide);
+        if (std::optional<std::string> wide = Utf8FromUtf16(file.text))
+          file.text = std::move(*wide);
         if (LooksLikeVCard(file.text)) {
           file.readable = true;
           ReadEntriesOf(file, request_.region);
@@ -178,7 +183,9 @@ class Sync {
     }
   }
 
-  std::string InFolder(const std::string& name) const { return bluefern::InFolder(request_.folder, name); }
+  std::string InFolder(const std::string& name) const {
+    return bluefern::InFolder(request_.folder, name);
+  }
 
   CardFile* FileNamed(const std::string& name) {
     auto it = byName_.find(name);
@@ -212,7 +219,8 @@ class Sync {
     CardFile back;
     back.text = merged.text;
     ReadEntriesOf(back, request_.region);
-    if (back.imported.empty() || back.imported[0][field::kComment - 1] != values[0][field::kComment - 1]) {
+    if (back.imported.empty() ||
+        back.imported[0][field::kComment - 1] != values[0][field::kComment - 1]) {
       merged = CardWithEntries(file->text, file->imported, values, false);
       back.text = merged.text;
       ReadEntriesOf(back, request_.region);
@@ -284,14 +292,16 @@ class Sync {
         auto it = indexOf_.find(e.id);
         if (it != indexOf_.end()) stated[it->second] = true;
       }
-      if (CardFile* file = FileNamed(card.name)) cardStated[static_cast<std::size_t>(file - cards_.data())] = true;
+      if (CardFile* file = FileNamed(card.name))
+        cardStated[static_cast<std::size_t>(file - cards_.data())] = true;
     }
     for (const SyncedCard& card : before) DecideStated(card);
 
     // Entries that no card holds, by their contents, for new cards equal to them.
     std::unordered_multimap<std::uint64_t, std::size_t> free;
     for (std::size_t i = bookSize; i-- > 0;) {
-      if (!stated[i] && !IsEmptyRecord(records_[i])) free.emplace(RecordHash(Normalised(records_[i])), i);
+      if (!stated[i] && !IsEmptyRecord(records_[i]))
+        free.emplace(RecordHash(Normalised(records_[i])), i);
     }
     auto takeFree = [&](const PhoneRecord& record) -> std::optional<std::size_t> {
       auto [from, to] = free.equal_range(RecordHash(Normalised(record)));
@@ -344,8 +354,9 @@ class Sync {
       if (stated[i] || claimed_[i] || IsEmptyRecord(records_[i]) || !ToFolder()) continue;
       const std::string name = ids_[i].Text() + ".vcf";
       if (byName_.contains(name)) {
-        Note(InFolder(name) + " is there already but was not written by this sync: the entry "
-                              "whose card it would be is not written");
+        Note(InFolder(name) +
+             " is there already but was not written by this sync: the entry "
+             "whose card it would be is not written");
         continue;
       }
       WriteCard(name, CardText(nullptr, {i}), {i}, true);
@@ -376,8 +387,9 @@ class Sync {
       if (bookErased) return;
       if (bookChanged) {
         if (ToFolder()) {
-          Note(where + " was removed from the folder, but its entry was changed here: written "
-                       "again");
+          Note(where +
+               " was removed from the folder, but its entry was changed here: written "
+               "again");
           WriteCard(card.name, CardText(nullptr, present), present, true);
         } else {
           newState_.push_back(card);
@@ -431,15 +443,17 @@ class Sync {
       return;
     }
     if (bookErased) {
-      Note(where + " was changed in the folder after its entry was erased here: the entry is "
-                   "back");
+      Note(where +
+           " was changed in the folder after its entry was erased here: the entry is "
+           "back");
       TakeIntoBook(*file, {});
       return;
     }
     if (bookChanged) {
       if (!Both()) {
-        Note(where + " and its entry were both changed since the last sync: left as they are; "
-                     "--sync settles it");
+        Note(where +
+             " and its entry were both changed since the last sync: left as they are; "
+             "--sync settles it");
         newState_.push_back(card);
         return;
       }
@@ -447,8 +461,10 @@ class Sync {
       for (const EntryValues& values : ValuesOf(present)) {
         conflictCards_ += VCardOf(values, EntryIdentity::New().Text(), request_.version);
       }
-      Note(where + " and its entry were both changed since the last sync: the card's version "
-                   "is kept in both, the phone book's saved in " + std::string(kConflictsName));
+      Note(where +
+           " and its entry were both changed since the last sync: the card's version "
+           "is kept in both, the phone book's saved in " +
+           std::string(kConflictsName));
     }
     TakeIntoBook(*file, present);
   }
@@ -459,20 +475,23 @@ class Sync {
     if (erasing > 0 && 2 * erasing > bookEntries_) {
       throw SyncRefused(
           "the sync would erase " + std::to_string(erasing) + " of the " +
-          Plural(bookEntries_, "entry", "entries") + " of the phone book, as their cards are "
-          "gone from " + request_.folder + " (" + Plural(readableCards_, "card", "cards") +
-          " there now, " + std::to_string(before.size()) + " at the last sync: a folder that "
+          Plural(bookEntries_, "entry", "entries") +
+          " of the phone book, as their cards are "
+          "gone from " +
+          request_.folder + " (" + Plural(readableCards_, "card", "cards") + " there now, " +
+          std::to_string(before.size()) +
+          " at the last sync: a folder that "
           "did not mount, a phone that was reset?); nothing changed. Check the folder, or run "
           "again with --allow-mass-delete if they are to go");
     }
     const std::size_t removing = removes_.size();
     if (removing > 0 && 2 * removing > before.size()) {
-      throw SyncRefused(
-          "the sync would remove " + std::to_string(removing) + " of the " +
-          Plural(before.size(), "card", "cards") + " synced last from " + request_.folder +
-          ", as their entries are gone from the phone book (" +
-          Plural(bookEntries_, "entry", "entries") + " there now); nothing changed. Check the "
-          "phone book, or run again with --allow-mass-delete if they are to go");
+      throw SyncRefused("the sync would remove " + std::to_string(removing) + " of the " +
+                        Plural(before.size(), "card", "cards") + " synced last from " +
+                        request_.folder + ", as their entries are gone from the phone book (" +
+                        Plural(bookEntries_, "entry", "entries") +
+                        " there now); nothing changed. Check the "
+                        "phone book, or run again with --allow-mass-delete if they are to go");
     }
   }
 

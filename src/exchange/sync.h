@@ -48,7 +48,7 @@ struct SyncRequest {
 };
 
 struct SyncResult {
-  RecordNumber added = 0, updated = 0, erased = 0;  // in the phone book
+  RecordNumber added = 0, updated = 0, erased = 0;      // in the phone book
   std::size_t written = 0, rewritten = 0, removed = 0;  // in the folder: new, changed, gone
   std::size_t conflicts = 0;
   std::size_t unchanged = 0;  // cards in step on both sides

@@ -31,8 +31,8 @@ struct ExchangeRequest {
 // Exit status: 0 done (also when a stop signal ended an export to standard output that was
 // waiting for its reader); 1 the phone book is locked or reached through another user's
 // link, a folder is being synced by another program, a sync would erase most of the phone
-// book or empty the folder, or a file or standard output cannot be read or written; 2 a file to import is
-// neither vCard nor CSV, or the export name has no known extension or names one of the
+// book or empty the folder, or a file or standard output cannot be read or written; 2 a file to
+// import is neither vCard nor CSV, or the export name has no known extension or names one of the
 // program's own files.
 // The CSV of "--export -" goes to the standard output itself (platform/standard_output.h),
 // every write checked; err takes the notes and the summary.

@@ -63,7 +63,8 @@ void EnterWorkDirectory(Options& options) {
   std::optional<std::string>& exportPath = options.exchange.exportPath;
   if (exportPath && *exportPath != "-") exportPath = AbsolutePath(*exportPath);
   for (std::string& path : options.exchange.importPaths) path = AbsolutePath(path);
-  if (options.exchange.syncPath) options.exchange.syncPath = AbsolutePath(*options.exchange.syncPath);
+  if (options.exchange.syncPath)
+    options.exchange.syncPath = AbsolutePath(*options.exchange.syncPath);
   PrinterChoice& printer = options.printer;
   if (printer.named && !printer.target.starts_with("|")) {
     printer.target = AbsolutePath(printer.target);

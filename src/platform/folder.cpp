@@ -34,8 +34,7 @@ void CloseQuietly(int fd) {
 
 }  // namespace
 
-Folder::Folder(Files& files, const std::string& path, bool create)
-    : files_(files), path_(path) {
+Folder::Folder(Files& files, const std::string& path, bool create) : files_(files), path_(path) {
   const std::string bare = WithoutTrailingSlashes(path);
   RefuseForeignLinks(bare);
   files_.Pass(Files::Step::kOpen, path_);
@@ -169,8 +168,8 @@ void Folder::WriteFiles(const std::vector<std::pair<std::string, std::string>>& 
       const std::string where = Joined(path_, scratch);
       files_.Pass(Files::Step::kCreate, where);
       ::unlinkat(fd_, scratch.c_str(), 0);
-      int fd = ::openat(fd_, scratch.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      int fd = ::openat(fd_, scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0600);
       if (fd < 0) ThrowSystemFailure("cannot create", where);
       scratches.push_back(scratch);
       open.push_back(fd);

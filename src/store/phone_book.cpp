@@ -200,7 +200,7 @@ void PhoneBook::Rewrite(std::span<const RecordRun> runs, std::span<const std::ui
     const IdentityTable before = Identities();
     auto identityOf = [&](RecordNumber n) {
       return n >= 1 && static_cast<std::size_t>(n) <= before.Size() ? before.ids[n - 1]
-                                                                     : EntryIdentity::New();
+                                                                    : EntryIdentity::New();
     };
     // Written byte by byte position, so that a tail shorter than a record fits too.
     std::unique_ptr<Replacement> replacement = files_.Replace(path_, scratch_, 1);
@@ -225,8 +225,9 @@ void PhoneBook::Rewrite(std::span<const RecordRun> runs, std::span<const std::ui
           buffer.resize(count);
           for (PhoneRecord& r : buffer) {
             const std::uint32_t from = run.order[j++];
-            made.ids.push_back(run.identities.empty() ? identityOf(static_cast<RecordNumber>(from) + 1)
-                                                      : run.identities[from]);
+            made.ids.push_back(run.identities.empty()
+                                   ? identityOf(static_cast<RecordNumber>(from) + 1)
+                                   : run.identities[from]);
             r = run.records[from];
           }
           put(buffer);
@@ -236,8 +237,8 @@ void PhoneBook::Rewrite(std::span<const RecordRun> runs, std::span<const std::ui
       if (!run.records.empty()) {
         for (std::size_t i = 0; i < run.records.size(); ++i) {
           made.ids.push_back(i < run.identities.size() ? run.identities[i]
-                             : run.replaces > 0     ? identityOf(run.replaces)
-                                                    : EntryIdentity::New());
+                             : run.replaces > 0        ? identityOf(run.replaces)
+                                                       : EntryIdentity::New());
         }
         put(run.records);
         continue;

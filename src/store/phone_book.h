@@ -62,7 +62,9 @@ struct RecordRun {
   // For one record given in memory: the entry it replaces, whose identity it keeps (0: none).
   RecordNumber replaces = 0;
 
-  static RecordRun Old(RecordNumber first, RecordNumber last) { return {first, last, {}, {}, {}, 0}; }
+  static RecordRun Old(RecordNumber first, RecordNumber last) {
+    return {first, last, {}, {}, {}, 0};
+  }
   static RecordRun New(std::span<const PhoneRecord> records) { return {1, 0, records, {}, {}, 0}; }
   static RecordRun WithIdentities(std::span<const PhoneRecord> records,
                                   std::span<const EntryIdentity> identities) {
