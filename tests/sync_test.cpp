@@ -308,6 +308,37 @@ TEST(SyncTest, ChangesOnEachSideReachTheOther) {
   EXPECT_NE(Summary(Sync()).find("3 in step"), std::string::npos);
 }
 
+// A contact of three numbers is three entries, which stay its one card: an entry erased
+// drops its own number from the card, a number changed is written in its own line, and the
+// card keeps the rest.
+TEST(SyncTest, AContactOfThreeNumbersStaysOneCard) {
+  ScratchDirectory dir;
+  fs::create_directory("vdir");
+  const std::string card =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:maria\r\nFN:Maria Garcia\r\nN:Garcia;Maria;;;\r\n"
+      "TEL;TYPE=CELL:555-0101\r\nTEL;TYPE=WORK:555-0102\r\nTEL;TYPE=HOME:555-0103\r\n"
+      "EMAIL:maria@example.org\r\nEND:VCARD\r\n";
+  WriteText("vdir/maria.vcf", card);
+  ASSERT_EQ(Sync().status, 0);
+  std::vector<PhoneRecord> book = ReadBook();
+  ASSERT_EQ(book.size(), 3u);
+  EXPECT_EQ(Trimmed(book[1], field::kPhone), "555-0102");
+  PhoneRecord home = book[2];
+  AssignField(home, field::kPhone, "555-0199");
+  ChangeEntry(3, home);
+  EraseEntry(2);
+  Outcome outcome = Sync();
+  EXPECT_NE(Summary(outcome).find("the folder 0 cards added, 1 changed, 0 removed"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(ReadText("vdir/maria.vcf"),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:maria\r\nFN:Maria Garcia\r\nN:Garcia;Maria;;;"
+            "\r\nTEL;TYPE=CELL:555-0101\r\nTEL;TYPE=HOME:555-0199\r\n"
+            "EMAIL:maria@example.org\r\nEND:VCARD\r\n");
+  EXPECT_NE(Summary(Sync()).find("1 in step"), std::string::npos);
+  EXPECT_EQ(ReadBook().size(), 2u);
+}
+
 // A folder emptied, or a phone book that lost most of its entries, stops the sync with the
 // count, changing nothing; --allow-mass-delete lets it go on.
 TEST(SyncTest, AnEmptiedSideStopsTheSync) {

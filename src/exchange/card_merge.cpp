@@ -103,15 +103,19 @@ std::string AddressValue(const std::string& poBox, const EntryValues& v) {
 }  // namespace
 
 MergedCard CardWithEntries(std::string_view card, std::span<const EntryValues> imported,
-                           std::span<const EntryValues> entries, bool writeNote) {
+                           std::span<const std::optional<EntryValues>> entries, bool writeNote) {
   MergedCard merged;
   std::vector<CardLine> lines = LinesOf(card);
-  if (entries.empty() || imported.empty()) {
+  // The name, address and comment come from the first entry still there; every entry of a
+  // card has the same.
+  std::size_t first = 0;
+  while (first < entries.size() && first < imported.size() && !entries[first]) ++first;
+  if (first >= entries.size() || first >= imported.size()) {
     merged.text = std::string(card);
     return merged;
   }
-  const EntryValues& now = entries[0];
-  const EntryValues& was = imported[0];
+  const EntryValues& now = *entries[first];
+  const EntryValues& was = imported[first];
   const bool nameChanged = Differ(now, was, {kFirstName, kLastName});
   const bool addressChanged =
       Differ(now, was, {kAddress1, kAddress2, kCity, kState, kZip, kCountry});
@@ -180,9 +184,10 @@ MergedCard CardWithEntries(std::string_view card, std::span<const EntryValues> i
     }
     if (line.name == "TEL" && !line.value.empty()) {
       const std::size_t k = tel++;
-      if (k >= entries.size()) continue;  // its entry was erased
-      if (k < imported.size() && entries[k][kPhone - 1] != imported[k][kPhone - 1]) {
-        std::string number = entries[k][kPhone - 1];
+      if (k < entries.size() && !entries[k]) continue;  // its entry was erased
+      if (k < entries.size() && k < imported.size() &&
+          (*entries[k])[kPhone - 1] != imported[k][kPhone - 1]) {
+        std::string number = (*entries[k])[kPhone - 1];
         bool link = Upper(line.value.substr(0, 4)) == "TEL:";
         if (link) {
           std::erase(number, ' ');

@@ -9,6 +9,7 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kExchange);
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,10 +26,10 @@ struct MergedCard {
 };
 
 // card: the file's text (one card); imported: the entries it imports as, in order of its
-// numbers; entries: the phone book's entries for it now, as many or fewer (an entry erased
-// drops its number). writeNote: Comment may go into NOTE (the caller reads the card back to
+// numbers; entries: the phone book's entry for each of them now, none where the entry was
+// erased, which drops that number. writeNote: Comment may go into NOTE (the caller reads the card back to
 // see that Comment is then the note alone, and calls again without it where it is not).
 MergedCard CardWithEntries(std::string_view card, std::span<const EntryValues> imported,
-                           std::span<const EntryValues> entries, bool writeNote);
+                           std::span<const std::optional<EntryValues>> entries, bool writeNote);
 
 }  // namespace bluefern

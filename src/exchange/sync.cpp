@@ -51,9 +51,11 @@ struct CardFile {
   std::string uid;                    // of its first card
   std::vector<PhoneRecord> records;   // the entries it imports as, in order
   std::vector<EntryValues> imported;  // the same, as values
+  bool parsed = false;  // records and imported made: only for the cards that need them
 };
 
 void ReadEntriesOf(CardFile& file, const std::optional<Region>& region) {
+  file.parsed = true;
   file.records.clear();
   file.imported.clear();
   file.uid.clear();
@@ -172,7 +174,6 @@ class Sync {
           file.text = std::move(*wide);
         if (LooksLikeVCard(file.text)) {
           file.readable = true;
-          ReadEntriesOf(file, request_.region);
           ++readableCards_;
         } else {
           Note(where + " is not a vCard file: left alone");
@@ -209,19 +210,33 @@ class Sync {
     return card;
   }
 
-  // The card for the entries, written over the file's own text where there is one.
-  std::string CardText(const CardFile* file, const std::vector<std::size_t>& present) {
+  // The entries a card imports as, read the first time they are needed: an unchanged card's
+  // are not.
+  CardFile& Parsed(CardFile& file) {
+    if (!file.parsed) ReadEntriesOf(file, request_.region);
+    return file;
+  }
+
+  // The card for the entries, written over the file's own text where there is one (slots:
+  // the entry of each of its numbers, none where that entry was erased).
+  std::string CardText(CardFile* file, const std::vector<std::size_t>& present,
+                       const std::vector<std::optional<std::size_t>>& slots = {}) {
     std::vector<EntryValues> values = ValuesOf(present);
     if (file == nullptr || !file->readable) {
       return VCardOf(values[0], ids_[present[0]].Text(), request_.version);
     }
-    MergedCard merged = CardWithEntries(file->text, file->imported, values, true);
+    Parsed(*file);
+    std::vector<std::optional<EntryValues>> bySlot;
+    for (const std::optional<std::size_t>& slot : slots) {
+      bySlot.push_back(slot ? std::optional(ValuesFromRecord(CurrentRecord(*slot))) : std::nullopt);
+    }
+    MergedCard merged = CardWithEntries(file->text, file->imported, bySlot, true);
     CardFile back;
     back.text = merged.text;
     ReadEntriesOf(back, request_.region);
     if (back.imported.empty() ||
         back.imported[0][field::kComment - 1] != values[0][field::kComment - 1]) {
-      merged = CardWithEntries(file->text, file->imported, values, false);
+      merged = CardWithEntries(file->text, file->imported, bySlot, false);
       back.text = merged.text;
       ReadEntriesOf(back, request_.region);
       if (!back.imported.empty() &&
@@ -319,7 +334,7 @@ class Sync {
     for (std::size_t c = 0; c < cards_.size(); ++c) {
       CardFile& file = cards_[c];
       if (cardStated[c] || !file.readable) continue;
-      if (file.records.empty()) continue;  // a card of no entry: nothing to pair
+      if (Parsed(file).records.empty()) continue;  // a card of no entry: nothing to pair
       std::vector<std::size_t> mine;
       std::vector<std::size_t> missing;
       for (std::size_t j = 0; j < file.records.size(); ++j) {
@@ -370,15 +385,18 @@ class Sync {
       return;
     }
     std::vector<std::size_t> present;
+    std::vector<std::optional<std::size_t>> slots;  // by the card's numbers, as synced last
     bool bookChanged = false;
     for (const SyncedEntry& e : card.entries) {
       auto it = indexOf_.find(e.id);
       if (it == indexOf_.end() || IsEmptyRecord(records_[it->second]) || claimed_[it->second]) {
         bookChanged = true;
+        slots.emplace_back();
         continue;
       }
       claimed_[it->second] = true;
       present.push_back(it->second);
+      slots.emplace_back(it->second);
       if (RecordHash(records_[it->second]) != e.recordHash) bookChanged = true;
     }
     const bool bookErased = present.empty();
@@ -415,7 +433,7 @@ class Sync {
         }
       } else if (bookChanged) {
         if (ToFolder()) {
-          WriteCard(card.name, CardText(file, present), present, false);
+          WriteCard(card.name, CardText(file, present, slots), present, false);
         } else {
           newState_.push_back(card);
         }
@@ -426,7 +444,7 @@ class Sync {
       return;
     }
     // Changed in the folder.
-    bool same = file->records.size() == present.size();
+    bool same = Parsed(*file).records.size() == present.size();
     for (std::size_t j = 0; same && j < present.size(); ++j) {
       same = SameEntry(records_[present[j]], file->records[j]);
     }

@@ -421,64 +421,6 @@ std::vector<std::string> Files::ListDirectory(const std::string& path) {
   return names;
 }
 
-void Files::WriteFiles(const std::string& directory,
-                       const std::vector<std::pair<std::string, std::string>>& namesAndBytes) {
-  auto pathOf = [&](const std::string& name) { return directory + "/" + name; };
-  auto scratchOf = [&](const std::string& name) {
-    return pathOf(std::string(kBatchScratchPrefix) + name + kBatchScratchSuffix);
-  };
-  std::size_t written = 0, renamed = 0;
-  try {
-    for (const auto& [name, bytes] : namesAndBytes) {
-      const std::string scratch = scratchOf(name);
-      Pass(Step::kDelete, scratch);
-      if (::unlink(scratch.c_str()) != 0 && errno != ENOENT) {
-        ThrowSystemFailure("cannot delete", scratch);
-      }
-      Pass(Step::kCreate, scratch);
-      int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-      if (fd < 0) ThrowSystemFailure("cannot create", scratch);
-      ++written;
-      try {
-        int error = 0;
-        std::size_t now = GateWrite(scratch, bytes.size(), error);
-        WriteAll(fd, reinterpret_cast<const std::uint8_t*>(bytes.data()), now, 0, scratch);
-        if (error != 0) {
-          errno = error;
-          ThrowSystemFailure("cannot write", scratch);
-        }
-      } catch (...) {
-        CloseQuietly(fd);
-        throw;
-      }
-      int error = Gate(Step::kClose, scratch);
-      if (::close(fd) != 0 && errno != EINTR) error = errno;
-      if (error != 0) {
-        errno = error;
-        ThrowSystemFailure("cannot close", scratch);
-      }
-    }
-    // One flush of the whole file system costs far less than one for each of thousands of
-    // small files, and puts every new file's bytes on the disk before any name points at them.
-    Pass(Step::kFlushFileSystem, directory);
-    int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) ThrowSystemFailure("cannot open", directory);
-    int rc = ::syncfs(dirFd);
-    CloseQuietly(dirFd);
-    if (rc != 0) ThrowSystemFailure("cannot flush", directory);
-    for (; renamed < namesAndBytes.size(); ++renamed) {
-      const std::string& name = namesAndBytes[renamed].first;
-      Rename(scratchOf(name), pathOf(name));
-    }
-    SyncDirectoryOf(pathOf("."));
-  } catch (...) {
-    for (std::size_t i = renamed; i < written; ++i) {
-      ::unlink(scratchOf(namesAndBytes[i].first).c_str());
-    }
-    throw;
-  }
-}
-
 void Files::Delete(const std::string& path) {
   Pass(Step::kDelete, path);
   if (::unlink(path.c_str()) != 0) ThrowSystemFailure("cannot delete", path);

@@ -188,15 +188,6 @@ class Files {
   // The names in a directory (without "." and ".."), in byte order.
   std::vector<std::string> ListDirectory(const std::string& path);
 
-  // Writes many small files into one directory, each whole: every file is written under a
-  // scratch name (the name with kBatchScratchPrefix before it and kBatchScratchSuffix after),
-  // then all are flushed to the disk at once, renamed to their names and the directory
-  // flushed; so each file is either its old self or all new. A failure removes the scratch
-  // files still there and throws; files already renamed stay new. Names hold no "/".
-  void WriteFiles(const std::string& directory,
-                  const std::vector<std::pair<std::string, std::string>>& namesAndBytes);
-  static constexpr const char* kBatchScratchPrefix = ".";
-  static constexpr const char* kBatchScratchSuffix = ".bluefern-tmp";
   void Delete(const std::string& path);
   // Forces the entries of the directory that holds path (names made, removed, renamed) to
   // the disk.

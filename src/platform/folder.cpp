@@ -155,64 +155,60 @@ FolderFile Folder::Read(const std::string& name, std::size_t most) {
 }
 
 void Folder::WriteFiles(const std::vector<std::pair<std::string, std::string>>& namesAndBytes) {
-  std::vector<std::string> scratches;
-  std::vector<int> open;
-  auto cleanUp = [&] {
-    for (int fd : open) CloseQuietly(fd);
-    for (const std::string& scratch : scratches) ::unlinkat(fd_, scratch.c_str(), 0);
+  auto scratchOf = [](const std::string& name) {
+    return std::string(kScratchPrefix) + name + kScratchSuffix;
   };
+  std::size_t written = 0, renamed = 0;
   try {
     for (const auto& [name, bytes] : namesAndBytes) {
       if (name.find('/') != std::string::npos) ProgrammingError("a name with a /: " + name);
-      const std::string scratch = std::string(kScratchPrefix) + name + kScratchSuffix;
+      const std::string scratch = scratchOf(name);
       const std::string where = Joined(path_, scratch);
       files_.Pass(Files::Step::kCreate, where);
-      ::unlinkat(fd_, scratch.c_str(), 0);
+      if (::unlinkat(fd_, scratch.c_str(), 0) != 0 && errno != ENOENT) {
+        ThrowSystemFailure("cannot delete", where);
+      }
       int fd = ::openat(fd_, scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         0600);
       if (fd < 0) ThrowSystemFailure("cannot create", where);
-      scratches.push_back(scratch);
-      open.push_back(fd);
+      ++written;
       std::size_t done = 0;
-      while (done < bytes.size()) {
-        int error = 0;
-        std::size_t want = files_.GateWrite(where, bytes.size() - done, error);
-        ssize_t put = want == 0 ? 0 : ::write(fd, bytes.data() + done, want);
+      int error = 0;
+      const std::size_t now = files_.GateWrite(where, bytes.size(), error);
+      while (done < now) {
+        ssize_t put = ::write(fd, bytes.data() + done, now - done);
+        if (put < 0 && errno == EINTR) continue;
         if (put < 0) {
-          if (errno == EINTR) continue;
-          ThrowSystemFailure("cannot write", where);
+          error = errno;
+          break;
         }
         done += static_cast<std::size_t>(put);
-        if (error != 0) {
-          errno = error;
-          ThrowSystemFailure("cannot write", where);
-        }
+      }
+      if (error == 0) error = files_.Gate(Files::Step::kClose, where);
+      if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
+      if (error != 0) {
+        errno = error;
+        ThrowSystemFailure("cannot write", where);
       }
     }
-    for (std::size_t i = 0; i < open.size(); ++i) {
-      const std::string where = Joined(path_, scratches[i]);
-      files_.Pass(Files::Step::kFlush, where);
-      if (::fsync(open[i]) != 0) ThrowSystemFailure("cannot flush", where);
+    if (!namesAndBytes.empty()) {
+      // One flush of the whole file system costs far less than one for each of thousands of
+      // small files, and puts every new file's bytes on the disk before a name points at them.
+      files_.Pass(Files::Step::kFlushFileSystem, path_);
+      if (::syncfs(fd_) != 0) ThrowSystemFailure("cannot flush", path_);
     }
-    for (std::size_t i = 0; i < open.size(); ++i) {
-      int fd = open[i];
-      open[i] = -1;
-      if (::close(fd) != 0) ThrowSystemFailure("cannot close", Joined(path_, scratches[i]));
-    }
-    open.clear();
-    for (std::size_t i = 0; i < namesAndBytes.size(); ++i) {
-      const std::string& name = namesAndBytes[i].first;
-      files_.Pass(Files::Step::kRename, Joined(path_, scratches[i]), Joined(path_, name));
-      if (::renameat(fd_, scratches[i].c_str(), fd_, name.c_str()) != 0) {
-        ThrowSystemFailure("cannot rename", Joined(path_, scratches[i]));
+    for (; renamed < namesAndBytes.size(); ++renamed) {
+      const std::string& name = namesAndBytes[renamed].first;
+      const std::string scratch = scratchOf(name);
+      files_.Pass(Files::Step::kRename, Joined(path_, scratch), Joined(path_, name));
+      if (::renameat(fd_, scratch.c_str(), fd_, name.c_str()) != 0) {
+        ThrowSystemFailure("cannot rename", Joined(path_, scratch));
       }
-      scratches[i].clear();
     }
-    std::erase(scratches, std::string());
   } catch (...) {
-    std::erase(open, -1);
-    std::erase(scratches, std::string());
-    cleanUp();
+    for (std::size_t i = renamed; i < written; ++i) {
+      ::unlinkat(fd_, scratchOf(namesAndBytes[i].first).c_str(), 0);
+    }
     throw;
   }
   if (!namesAndBytes.empty()) Sync();

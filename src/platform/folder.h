@@ -58,9 +58,9 @@ class Folder {
   // The file name, when it is a regular file of at most most bytes.
   FolderFile Read(const std::string& name, std::size_t most);
   // Writes each file whole: under a scratch name (kScratchPrefix, the name, kScratchSuffix),
-  // flushed, renamed over the name, the folder flushed at the end; so each file is its old
-  // self or all new. A failure removes the scratch files and throws; files already renamed
-  // stay new. Names hold no "/".
+  // then all flushed to the disk at once, renamed over their names and the folder flushed; so
+  // each file is its old self or all new. A failure removes the scratch files still there and
+  // throws; files already renamed stay new. Names hold no "/".
   void WriteFiles(const std::vector<std::pair<std::string, std::string>>& namesAndBytes);
   static constexpr const char* kScratchPrefix = ".";
   static constexpr const char* kScratchSuffix = ".bluefern-tmp";
