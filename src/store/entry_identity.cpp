@@ -14,8 +14,9 @@ namespace {
 constexpr char kMagic[] = {'B', 'F', 'I', 'D', 'S', '2', 0, 0};
 constexpr std::size_t kRowBytes = 24;
 
-void PutLittle(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+// Least significant byte first, at out, which moves past them.
+void PutLittle(char*& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) *out++ = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 std::uint64_t GetLittle(std::string_view in, std::size_t at, int bytes) {
@@ -32,11 +33,12 @@ std::uint64_t RecordHash(const PhoneRecord& record) { return ContentHash(record.
 
 namespace {
 
-void PutTable(std::string& out, const IdentityTable& table) {
+void PutTable(char*& out, const IdentityTable& table) {
   PutLittle(out, table.ids.size(), 4);
   PutLittle(out, 0, 4);
   for (std::size_t i = 0; i < table.ids.size(); ++i) {
-    out.append(reinterpret_cast<const char*>(table.ids[i].uuid.data()), table.ids[i].uuid.size());
+    std::memcpy(out, table.ids[i].uuid.data(), table.ids[i].uuid.size());
+    out += table.ids[i].uuid.size();
     PutLittle(out, table.hashes[i], 8);
   }
 }
@@ -60,11 +62,13 @@ std::optional<IdentityTable> GetTable(std::string_view bytes, std::size_t& at) {
 }  // namespace
 
 std::string IdentityFile::Bytes() const {
-  std::string out(kMagic, sizeof kMagic);
-  out.reserve(sizeof kMagic + 16 + kRowBytes * (now.Size() + before.Size()));
+  std::string bytes(sizeof kMagic + 16 + kRowBytes * (now.Size() + before.Size()), '\0');
+  char* out = bytes.data();
+  std::memcpy(out, kMagic, sizeof kMagic);
+  out += sizeof kMagic;
   PutTable(out, now);
   PutTable(out, before);
-  return out;
+  return bytes;
 }
 
 std::optional<IdentityFile> IdentityFile::FromBytes(std::string_view bytes) {
