@@ -3,12 +3,14 @@
 #            every test (make test-plain), the suite again built with AddressSanitizer and
 #            UndefinedBehaviorSanitizer (all but the tests labelled layering, pictures,
 #            install, package, window and terminal; make test-sanitized), and a short fuzzing
-#            run (make fuzz-check); each prints its output when it ends.
+#            run of fuzz targets built from the sanitized objects (make fuzz-check). A pass
+#            prints a line as it starts and as it ends, the output of what failed in full,
+#            and counts for the rest; its whole output goes to the log its lines name. The
+#            last lines are one a pass and "N passed, N failed" (tools/test_passes.py).
 # make fuzz: a longer fuzzing run (FUZZ_SECONDS per target).
 # make deb:  a Debian package of what make install installs (see Install in the README).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
-FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 120
 JOBS ?= $(shell nproc)
 # make install PREFIX=/usr/local DESTDIR=/tmp/stage
@@ -18,10 +20,10 @@ DESTDIR ?=
 PACKAGES := cmake make ninja-build g++ binutils coreutils pkg-config file libsdl2-dev zlib1g-dev \
             libpng-dev \
             googletest libgtest-dev libbenchmark-dev time xvfb xauth xdotool x11-apps openbox \
-            libcsv-dev uuid-dev libxxhash-dev libphonenumber-dev libprotobuf-dev locales python3 python3-vobject clang libclang-rt-dev \
+            libcsv-dev uuid-dev libxxhash-dev libphonenumber-dev libprotobuf-dev libicu-dev locales python3 python3-vobject clang libclang-rt-dev \
             khard vdirsyncer radicale desktop-file-utils appstream bash-completion dpkg-dev \
             lintian libncurses-dev ncurses-base libchafa-dev libvterm-dev tmux python3-pyte \
-            openssh-server openssh-client
+            openssh-server openssh-client console-setup-linux iso-codes strace
 # Only the fuzzing stage needs these: where the distribution lacks one, the rest is installed
 # and that stage is skipped with a message.
 OPTIONAL_PACKAGES := clang libclang-rt-dev
@@ -31,8 +33,6 @@ DRY_RUN ?=
 # make deb: a Debian package built with Debian's hardening flags in its own build folder.
 DEB_BUILD ?= build-deb
 
-SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
-SANITIZED_OPTIMISE := -O1 -g1 -DNDEBUG
 # What the sanitizer pass leaves out: tests that run none of the program's code (layering),
 # or only what the plain build's run of them already proved (pictures, install, package,
 # window, terminal).
@@ -45,7 +45,8 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 .PHONY: all deps build run test test-plain test-sanitized fuzz-check fuzz bench install deb \
-        screenshots icon clean
+        screenshots icon clean check-fresh-root test-plain-pass test-sanitized-build test-sanitized-pass \
+        fuzz-check-pass
 
 all: build
 
@@ -57,8 +58,10 @@ deps:
 # still being built); a folder made earlier keeps the generator it has.
 generator = $(if $(wildcard $(1)/CMakeCache.txt),,-G Ninja)
 
+configure_plain = cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=Release
+
 build: deps
-	cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=Release
+	$(configure_plain)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -66,39 +69,48 @@ run: build
 
 # The passes share the processors: one's waits (a serial port's timeout, a window appearing,
 # a kill's moment, a link) are the others' time to run.
+passes = $(MAKE) -f $(firstword $(MAKEFILE_LIST)) --no-print-directory
 test: deps
-	@$(MAKE) --no-print-directory -j 3 --output-sync=target test-plain test-sanitized fuzz-check
+	@python3 tools/test_passes.py --make "$(passes)" plain=$(BUILD) sanitized=$(ASAN_BUILD) \
+	  fuzz=$(ASAN_BUILD)
 
-test-plain: build
-	cd $(BUILD) && TMPDIR=$(TEST_TMPDIR) ctest --output-on-failure -j $(JOBS)
+test-plain: deps
+	@python3 tools/test_passes.py --make "$(passes)" plain=$(BUILD)
 
-# Builds only what its tests run: the program, its modules and the test suite, not the header
-# checks.
-# Less optimised, and with line tables only, it compiles in half the time; the sanitizers'
-# reports still name the function, file and line. The program and the test kit are
-# instrumented; the test files themselves are not, which would triple their compile time.
-# Each layer's files compile in batches.
 test-sanitized: deps
-	@if ! printf 'int main() { return 0; }\n' | \
-	     $${CXX:-c++} -x c++ -fsanitize=address,undefined -o /dev/null - 2>/dev/null; then \
-	  echo "sanitized run skipped: the compiler cannot link AddressSanitizer and UBSan here"; \
-	  exit 0; \
-	fi; \
-	cmake -S . -B $(ASAN_BUILD) $(call generator,$(ASAN_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(SANITIZED_OPTIMISE)" -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-	  -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined" -DBLUEFERN_HEADER_CHECKS=OFF \
-	  -DBLUEFERN_TEST_FILE_OPTIONS=-fno-sanitize=all -DBLUEFERN_LAYER_BATCHES=ON && \
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target bluefern bluefern_modules bluefern_tests && \
-	cd $(ASAN_BUILD) && TMPDIR=$(TEST_TMPDIR) $(SANITIZER_ENV) ctest --output-on-failure \
-	  -j $(JOBS) -LE '^($(SANITIZER_SKIPS))$$'
+	@python3 tools/test_passes.py --make "$(passes)" sanitized=$(ASAN_BUILD)
 
-# A few seconds of each fuzz target; skipped with a message when clang's fuzzer is missing.
 fuzz-check: deps
-	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) 3 $(JOBS)
+	@python3 tools/test_passes.py --make "$(passes)" fuzz=$(ASAN_BUILD)
+
+# The passes themselves, which tools/test_passes.py runs with their output in a log. Each
+# writes CTest's report (test-results.xml), from which the runner counts and shows failures.
+test-plain-pass:
+	$(configure_plain)
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && TMPDIR=$(TEST_TMPDIR) ctest --output-on-failure -j $(JOBS) \
+	  --output-junit test-results.xml
+
+test-sanitized-build:
+	tools/sanitized_tree.sh $(ASAN_BUILD) $(JOBS) tests
+
+test-sanitized-pass:
+	cd $(ASAN_BUILD) && TMPDIR=$(TEST_TMPDIR) $(SANITIZER_ENV) ctest --output-on-failure \
+	  -j $(JOBS) -LE '^($(SANITIZER_SKIPS))$$' --output-junit test-results.xml
+
+# A few seconds of each fuzz target.
+fuzz-check-pass:
+	tools/sanitized_tree.sh $(ASAN_BUILD) $(JOBS) fuzzers
+	tests/fuzz/run_fuzzers.sh $(ASAN_BUILD) 3 $(JOBS)
 
 fuzz: deps
-	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
+	tools/sanitized_tree.sh $(ASAN_BUILD) $(JOBS) fuzzers
+	tests/fuzz/run_fuzzers.sh $(ASAN_BUILD) $(FUZZ_SECONDS) $(JOBS)
+
+# make test in a fresh minimal Debian root, as a newcomer's machine has it (needs root; the
+# root is kept between runs in /var/tmp/bluefern-fresh-root).
+check-fresh-root:
+	tools/fresh_root_check.sh
 
 # Debian's Python, which reads the terminal's screens with python3-pyte.
 bench: build
@@ -111,7 +123,7 @@ install: build
 # The package lands here as bluefern_VERSION_ARCH.deb: sudo apt-get install ./bluefern_*.deb
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 deb: deps
-	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	cmake -S . -B $(DEB_BUILD) $(call generator,$(DEB_BUILD)) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
 	  -DCMAKE_SHARED_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
@@ -130,4 +142,4 @@ icon: build
 	python3 tools/make_pictures.py $(BUILD)/bluefern icon
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD)

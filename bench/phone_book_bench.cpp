@@ -1,7 +1,7 @@
 // The phone book's whole-file changes on the largest book the list was ever meant to hold.
 #include <benchmark/benchmark.h>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "store/phone_book.h"
 #include "test_support.h"
 

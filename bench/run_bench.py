@@ -57,8 +57,10 @@ import terminal_figures
 import window_figures
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+from record_layout import RECORD_BYTES as RECORD, WIDTHS, record as layout_record  # noqa: E402
+
 CLOCK = "2024-03-05 21:41:07"
-RECORD = 272
 
 
 def machine():
@@ -112,12 +114,9 @@ def phone_book(folder, entries):
 
 def numbered_phone_book(folder, entries):
     """entries different entries, each field naming its number."""
-    widths = [20, 20, 30, 30, 20, 20, 20, 14, 30, 68]
     with open(os.path.join(folder, "VEDIROZ.DAT"), "wb") as f:
         for n in range(1, entries + 1):
-            for k, width in enumerate(widths):
-                text = ("F%d-%d" % (k + 1, n)).encode()[:width]
-                f.write(text + b" " * (width - len(text)))
+            f.write(layout_record(["F%d-%d" % (k + 1, n) for k in range(len(WIDTHS))]))
 
 
 def peak_mib(args, cwd):
@@ -272,8 +271,7 @@ def testkit_phone_book(folder, entries):
             fields = ["First%d" % n, "Last%d" % n, "%d Main Street" % n, "Suite %d" % n,
                       "City%d" % n, "State%d" % n, "Z%d" % n, "555-%d" % n, "Country%d" % n,
                       "Comment for entry %d" % n]
-            for text, width in zip(fields, [20, 20, 30, 30, 20, 20, 20, 14, 30, 68]):
-                f.write(text.encode()[:width].ljust(width))
+            f.write(layout_record(fields))
 
 
 def export_whole_process(binary, entries, runs):

@@ -12,9 +12,9 @@
 #include "main/paging.h"
 #include "main/record_list.h"
 #include "platform/clock.h"
-#include "platform/device.h"
+#include "platform/display/device.h"
 #include "platform/platform.h"
-#include "platform/terminal_cells.h"
+#include "platform/display/terminal_cells.h"
 #include "store/phone_book.h"
 #include "test_support.h"
 

@@ -20,9 +20,9 @@
 #include "main/record_list.h"
 #include "main/sort_command.h"
 #include "platform/clock.h"
-#include "platform/device.h"
+#include "platform/display/device.h"
 #include "platform/platform.h"
-#include "platform/script.h"
+#include "platform/script/script.h"
 #include "test_support.h"
 #include "toolkit/field_editor.h"
 

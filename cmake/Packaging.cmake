@@ -110,7 +110,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "phone book and modem dialer")
 set(CPACK_PACKAGE_DESCRIPTION
     "bluefern keeps names, addresses and telephone numbers in a phone book and dials\n"
     "them through a Hayes-command modem on a serial port (or a mobile phone bound\n"
-    "over Bluetooth). It draws its own 640 x 480, 16-colour screen in a window, or\n"
+    "over Bluetooth). It draws its own 640 x 480, 16-colour screen in a window, in\n"
+    "a text terminal (over SSH too, with images where the terminal shows them), or\n"
     "headless for scripted runs. Entries are found by any text they contain,\n"
     "sorted, printed as lists or mailing labels, and imported from or exported to\n"
     "vCard and CSV files. It handles tel: links from the desktop.")

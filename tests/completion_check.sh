@@ -5,11 +5,12 @@
 # be offered. The options offered must be exactly those of --help.
 # Usage: completion_check.sh COMPLETION_FILE BLUEFERN_BINARY
 set -uo pipefail
+source "$(dirname "$0")/shell_test.sh"
 completion=$(realpath "$1")
 binary=$(realpath "$2")
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-cd "$scratch" || exit 1
+at_exit 'rm -rf "$scratch"'
+cd "$scratch" || fail "cannot enter $scratch"
 mkdir folder
 touch book.vcf sheet.csv 'two words.csv'
 ln -s /dev/null modem0
@@ -17,7 +18,7 @@ ln -s /dev/null modem0
 # shellcheck source=/dev/null
 source "$completion"
 function=$(complete -p bluefern | sed -n 's/.*-F \([^ ]*\) .*/\1/p')
-[[ -n $function ]] || { echo "the completion file registers no function for bluefern"; exit 1; }
+[[ -n $function ]] || fail "the completion file registers no function for bluefern"
 
 # What a Tab at the end of the line offers, sorted, one a line.
 offered() {
@@ -48,7 +49,7 @@ expect() {
 # Every spelling of every option --help lists ("  --help, -h  ...").
 mapfile -t every_option < <("$binary" --help | sed -n 's/^  \(--[a-z0-9=-]*\)\(, \(-[a-z]\)\)\{0,1\}.*/\1\n\3/p' |
                              sed '/^$/d')
-((${#every_option[@]} > 10)) || { echo "--help lists no options"; exit 1; }
+((${#every_option[@]} > 10)) || fail "--help lists no options"
 
 files=(book.vcf folder modem0 sheet.csv 'two words.csv')
 expect ''                          "${every_option[@]}"
@@ -68,13 +69,19 @@ expect '--clock '
 expect '--com1 ./mo'               ./modem0
 expect '--com2 /dev/pts/pt'        /dev/pts/ptmx
 
-# Serial devices: only character devices of serial kinds, never the virtual consoles.
-while read -r device; do
-  [[ -c $device ]] || { echo "--com1 offered $device, no character device"; failures=$((failures + 1)); }
-  [[ $device =~ ^/dev/tty[0-9]+$ || $device == /dev/tty ]] &&
-    { echo "--com1 offered the console $device"; failures=$((failures + 1)); }
-done < <(offered '--com1 /dev/')
+# Serial devices: only character devices (or folders that lead to one), never the virtual
+# consoles, never every file; with or without serial ports on this machine (a container has
+# none, and /dev/pts/ holds none anywhere).
+expect '--com1 ./'                 ./folder ./modem0
+for typed in /dev/ /dev/pts/; do
+  while read -r device; do
+    [[ -c $device || -d $device ]] ||
+      { echo "--com1 $typed offered $device, no character device"; failures=$((failures + 1)); }
+    [[ $device =~ ^/dev/(tty[0-9]*|console)$ ]] &&
+      { echo "--com1 $typed offered the console $device"; failures=$((failures + 1)); }
+  done < <(offered "--com1 $typed")
+done
 if [[ -c /dev/ttyS0 ]]; then expect '--com1 /dev/ttyS0' /dev/ttyS0; fi
 
-if ((failures > 0)); then echo "$failures completion cases failed"; exit 1; fi
+((failures == 0)) || fail "$failures completion cases failed (above)"
 echo "completion passed"

@@ -19,7 +19,8 @@ import sys
 import tempfile
 import time
 
-WIDTHS = [20, 20, 30, 30, 20, 20, 20, 14, 30, 68]
+from record_layout import WIDTHS, record, records
+
 ENTRIES = [
     ["Jürgen", "Müller", "Gartenweg 3", "Hinterhaus", "Köln", "NRW", "50667", "+49 171 55501",
      "Deutschland", "Met at the fair; call after 6, not before"],
@@ -44,14 +45,6 @@ PHONE_CARDS = {
                "ORG:Tardis Ltd\r\nEND:VCARD\r\n",
 }
 PHONE_ENTRIES = 4
-
-
-def record(values):
-    raw = b""
-    for value, width in zip(values, WIDTHS):
-        data = value.encode("cp437")[:width]
-        raw += data + b" " * (width - len(data))
-    return raw
 
 
 def free_port():
@@ -133,7 +126,7 @@ def entries_of(book_dir):
         return []
     with open(path, "rb") as f:
         data = f.read()
-    return [data[i:i + 272] for i in range(0, len(data), 272)]
+    return records(data)
 
 
 def fields(raw):

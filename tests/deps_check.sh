@@ -6,12 +6,14 @@
 # PACKAGES is named for dnf and pacman.
 # Usage: deps_check.sh SOURCE_DIR
 set -uo pipefail
+source "$(dirname "$0")/shell_test.sh"
 source_dir=$(realpath "$1")
 make_program=$(command -v make)
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+at_exit 'rm -rf "$scratch"'
 failures=0
-fail() { echo "deps: $*"; failures=$((failures + 1)); }
+# A failed case is told with its line and counted; the test goes on to the next.
+problem() { echo "deps: ${BASH_SOURCE[1]##*/}:${BASH_LINENO[0]}: $*"; failures=$((failures + 1)); }
 
 # A folder of the few tools the set-up uses, without apt-get.
 plain="$scratch/plain"
@@ -54,31 +56,31 @@ run() {
 installed="cmake"
 available="libcsv-dev clang"
 run "$stubs:$plain" PACKAGES="cmake libcsv-dev clang libclang-rt-dev"
-[[ $status -eq 0 ]] || fail "an optional package missing failed the set-up: $said"
-[[ $asked == *"update"* && $asked == *"install -y libcsv-dev clang" ]] || fail "asked apt-get: $asked"
-[[ $said == *"Not in this distribution: libclang-rt-dev"*skipped* ]] || fail "said: $said"
+[[ $status -eq 0 ]] || problem "an optional package missing failed the set-up: $said"
+[[ $asked == *"update"* && $asked == *"install -y libcsv-dev clang" ]] || problem "asked apt-get: $asked"
+[[ $said == *"Not in this distribution: libclang-rt-dev"*skipped* ]] || problem "said: $said"
 
 run "$stubs:$plain" PACKAGES="cmake libcsv-dev no-such-package"
-[[ $status -ne 0 ]] || fail "a required package missing did not stop the set-up"
-[[ $asked != *install* ]] || fail "installed although a required package is missing: $asked"
-[[ $said == *"no-such-package"* ]] || fail "did not name the missing package: $said"
+[[ $status -ne 0 ]] || problem "a required package missing did not stop the set-up"
+[[ $asked != *install* ]] || problem "installed although a required package is missing: $asked"
+[[ $said == *"no-such-package"* ]] || problem "did not name the missing package: $said"
 
 run "$stubs:$plain" PACKAGES="cmake libcsv-dev" DRY_RUN=1
 [[ $status -eq 0 && -z $asked && $said == *"Would install: libcsv-dev"* ]] ||
-  fail "dry run: status $status, asked '$asked', said: $said"
+  problem "dry run: status $status, asked '$asked', said: $said"
 
 installed="cmake libcsv-dev"
 run "$stubs:$plain" PACKAGES="cmake libcsv-dev"
-[[ $status -eq 0 && -z $asked && -z $said ]] || fail "with nothing missing: asked '$asked', said '$said'"
+[[ $status -eq 0 && -z $asked && -z $said ]] || problem "with nothing missing: asked '$asked', said '$said'"
 
 # No apt-get: the Makefile's own PACKAGES, each with its name for dnf and pacman.
 run "$plain"
 dnf=$(sed -n 's/^ *Fedora: *sudo dnf install //p' <<<"$said")
 pacman=$(sed -n 's/^ *Arch: *sudo pacman -S --needed //p' <<<"$said")
-[[ $status -eq 0 && -n $dnf && -n $pacman ]] || fail "without apt-get: status $status, said: $said"
+[[ $status -eq 0 && -n $dnf && -n $pacman ]] || problem "without apt-get: status $status, said: $said"
 [[ " $dnf " == *" gcc-c++ "* && " $dnf " == *" SDL2-devel "* && " $pacman " == *" sdl2 "* ]] ||
-  fail "wrong names: dnf $dnf; pacman $pacman"
-[[ "$dnf $pacman" != *'?'* ]] || fail "packages of PACKAGES without a name elsewhere: $dnf $pacman"
+  problem "wrong names: dnf $dnf; pacman $pacman"
+[[ "$dnf $pacman" != *'?'* ]] || problem "packages of PACKAGES without a name elsewhere: $dnf $pacman"
 
-if ((failures > 0)); then exit 1; fi
+((failures == 0)) || fail "$failures deps cases failed"
 echo "deps passed"

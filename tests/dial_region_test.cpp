@@ -3,7 +3,7 @@
 // Dial, the match browser's Dial and --dial, and the dialing box that shows them.
 #include <gtest/gtest.h>
 
-#include "platform/palette.h"
+#include "platform/display/palette.h"
 #include "pty_support.h"
 #include "store/phone_record.h"
 #include "test_support.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/font_data.h"
-#include "platform/framebuffer.h"
-#include "platform/row_set.h"
+#include "platform/display/font_data.h"
+#include "platform/display/framebuffer.h"
+#include "platform/display/row_set.h"
 #include "toolkit/panel.h"
 #include "toolkit/text.h"
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 
+#include "exchange/sync_state.h"
 #include "main/exchange_command.h"
 #include "main/program.h"
 #include "platform/failure.h"
@@ -133,23 +134,26 @@ TEST(ExchangeTest, VCardCorpusGivesTheirEntries) {
         "Grzegorz|Brzeczyszczykiewicz-||||||+48225550102||+48 22 555 01 02 ext. 1234; A "
         "comment that is far too long for the s"},
        "added 3 entries; 7 notes above",
-       {"entry 1 (" + kData + "service_30.vcf card 1): Phone written as +34600555010 to fit, "
-        "every digit kept",
+       {"Phone written in a shorter form to fit, every digit kept, in 1 entry: entry 1 (" + kData +
+        "service_30.vcf card 1) as +34600555010",
         "entry 3 (" + kData + "service_30.vcf card 2): Phone holds +48225550102, as much as "
         "fits: no form of the number keeps every digit in 14 characters; the whole number "
         "starts Comment",
         "entry 1 (" + kData + "service_30.vcf card 1): Comment cut to 68 characters: NOTE cut short"}},
       // Folded lines (one folded with a tab), a quoted parameter holding a colon, tel: URIs,
-      // FN alone; Greek letters code page 437 has stay, the others become their Latin letters.
+      // FN alone; a Greek name is written in Latin letters as a whole word, though code page
+      // 437 has two of its letters.
       {"groups_40.vcf",
        {"Zo\x89|Ashworth|12 Long Lane||Leeds|West Yorkshire|LS1 4AB|+441135550100|"
         "United Kingdom|work; First line of a note that a contacts program folded because it",
         "Zo\x89|Ashworth|12 Long Lane||Leeds|West Yorkshire|LS1 4AB|+447700900123|"
         "United Kingdom|cell; First line of a note that a contacts program folded because it",
-        "Alex\xE0n\xEBros|||||||+302105550100||fax; Example Corp., R&D"},
-       "added 3 entries; 4 notes above",
+        "Al\x82xandros|||||||+302105550100||fax; Example Corp., R&D"},
+       "added 3 entries; 5 notes above",
        {"not kept: the other names, prefix or suffix of N (" + kData +
-        "groups_40.vcf card 1); X-ABADR (" + kData + "groups_40.vcf card 1)"}},
+        "groups_40.vcf card 1); X-ABADR (" + kData + "groups_40.vcf card 1)",
+        "words of other scripts written in Latin letters in 1 entry: entry 3 (" + kData +
+            "groups_40.vcf card 2), FirstName"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -162,6 +166,215 @@ TEST(ExchangeTest, VCardCorpusGivesTheirEntries) {
     for (const std::string& note : c.notes) {
       EXPECT_NE(outcome.Notes().find("bluefern: " + note), std::string::npos)
           << note << " in " << outcome.err;
+    }
+  }
+}
+
+// The fields of the phone book's entries as UTF-8, "|" between them.
+std::vector<std::string> BookText() {
+  std::vector<std::string> out;
+  for (const std::string& fields : BookFields()) out.push_back(Utf8FromCp437(fields));
+  return out;
+}
+
+// Files as Google Contacts, desktop Outlook (UTF-8 and its ANSI code page), Thunderbird, an
+// Android phone (vCard 2.1, quoted-printable), an iPhone (3.0) and a CardDAV server (4.0)
+// write them, in ten languages, each read end to end: every field of every entry, and the
+// notes a person reads.
+struct ExporterCase {
+  std::string file;
+  std::vector<std::string> entries;  // UTF-8
+  std::string summary;
+  std::vector<std::string> notes;  // each on a line of its own, without "bluefern: "
+  std::string tel;                 // a TEL line of the vCard 4.0 export of the entries
+};
+
+const std::vector<ExporterCase>& ExporterCases() {
+  static const std::vector<ExporterCase> cases = {
+      // The home address of two (the second street line to Address2), e-mails and numbers
+      // split at " ::: ", the type of each number from its type column.
+      {"google.csv",
+       {"Jürgen|Müller|Gartenweg 3|Hinterhaus|Bonn|NRW|53111|+491715550100|Deutschland|"
+        "mobile; jm@example.de; jm@example.com; Messe Köln; 1970-05-14",
+        "Jürgen|Müller|Gartenweg 3|Hinterhaus|Bonn|NRW|53111|0221 5550101|Deutschland|"
+        "work; jm@example.de; jm@example.com; Messe Köln; 1970-05-14",
+        "Jürgen|Müller|Gartenweg 3|Hinterhaus|Bonn|NRW|53111|0221 5550102|Deutschland|"
+        "work; jm@example.de; jm@example.com; Messe Köln; 1970-05-14",
+        "Ana María|Ortiz|Calle del Sol 5|Piso 3|Sevilla|Andalucía|41001|+34600555010|España|"
+        "mobile; Ortiz & Hijos; Gerente; https://ortiz.example",
+        "François|Lefèvre||||||01 23 45 67 89||home; f.lefevre@example.fr"},
+       "added 5 entries; 3 notes above",
+       {"google.csv: 35 columns name nothing the phone book keeps, ignored: \"Name\", "
+        "\"Additional Name\", \"Yomi Name\"",
+        "not kept: a second address (google.csv line 2)",
+        "Phone written in a shorter form to fit, every digit kept, in 2 entries, the first "
+        "entry 1 (google.csv line 2) as +491715550100"},
+       "item1.TEL;VALUE=text;TYPE=cell:+491715550100\r\nitem1.X-ABLabel:mobile\r\n"},
+      // Google's newer columns, "- Label" in place of "- Type", "Organization Name".
+      {"google_labels.csv",
+       {"Sanne|de Vries|Keizersgracht 1||Amsterdam|Noord-Holland|1015 CJ|06 12345678|"
+        "Nederland|mobile; sanne@example.nl; Bakkerij de Vries; Eigenaar",
+        "Sanne|de Vries|Keizersgracht 1||Amsterdam|Noord-Holland|1015 CJ|020 555 0100|"
+        "Nederland|work; sanne@example.nl; Bakkerij de Vries; Eigenaar"},
+       "added 2 entries; 1 note above",
+       {"google_labels.csv: 14 columns name nothing the phone book keeps, ignored: \"Middle "
+        "Name\", \"Phonetic First Name\""},
+       "TEL;VALUE=text;TYPE=work:020 555 0100\r\n"},
+      // Every number column a number (Callback, ISDN, Telex too), the home address before
+      // the business one, no e-mail display name, no birthday "0/0/00".
+      {"outlook_utf8.csv",
+       {"Jürgen|Weiß|Gartenstraße 12|Hinterhaus|Grünwald|Bayern|82031|089 5550109|Deutschland|"
+        "business fax; juergen@example.de; Weiß GmbH; Meister; ab 6 Uhr",
+        "Jürgen|Weiß|Gartenstraße 12|Hinterhaus|Grünwald|Bayern|82031|089 5550100|Deutschland|"
+        "business; juergen@example.de; Weiß GmbH; Meister; ab 6 Uhr",
+        "Jürgen|Weiß|Gartenstraße 12|Hinterhaus|Grünwald|Bayern|82031|089 5550103|Deutschland|"
+        "callback; juergen@example.de; Weiß GmbH; Meister; ab 6 Uhr",
+        "Jürgen|Weiß|Gartenstraße 12|Hinterhaus|Grünwald|Bayern|82031|089 5550101|Deutschland|"
+        "home; juergen@example.de; Weiß GmbH; Meister; ab 6 Uhr",
+        "Jürgen|Weiß|Gartenstraße 12|Hinterhaus|Grünwald|Bayern|82031|089 5550104|Deutschland|"
+        "isdn; juergen@example.de; Weiß GmbH; Meister; ab 6 Uhr",
+        "Jürgen|Weiß|Gartenstraße 12|Hinterhaus|Grünwald|Bayern|82031|0171 5550102|Deutschland|"
+        "mobile; juergen@example.de; Weiß GmbH; Meister; ab 6 Uhr",
+        "Jürgen|Weiß|Gartenstraße 12|Hinterhaus|Grünwald|Bayern|82031|5550105|Deutschland|"
+        "telex; juergen@example.de; Weiß GmbH; Meister; ab 6 Uhr",
+        "Hélène|Dubois|12 rue de la Paix||Paris||75002|06 12 34 56 78|France|"
+        "mobile; helene@example.fr; 7/14/1980"},
+       "added 8 entries; 2 notes above",
+       {"not kept: a second address (outlook_utf8.csv line 2)"},
+       "item1.TEL;VALUE=text;TYPE=work,fax:089 5550109\r\nitem1.X-ABLabel:business fax\r\n"},
+      {"outlook_ansi.csv",
+       {},  // the same entries as outlook_utf8.csv
+       "added 8 entries; 3 notes above",
+       {"bytes that are not UTF-8 read as Windows-1252, the code page Windows programs write "
+        "in Western Europe and the Americas: outlook_ansi.csv\n"},
+       "TEL;VALUE=text;TYPE=home:089 5550101\r\n"},
+      // Thunderbird's three birthday columns as one date, the comma that ends every line.
+      {"thunderbird.csv",
+       {"Lukasz|Wójcik|ul. Dluga 5|m. 12|Gdansk|pomorskie|80-831|22 555 01 00|Polska|"
+        "work; lukasz@example.pl; Przyklad sp. z o.o.; 1985-03-07",
+        "Lukasz|Wójcik|ul. Dluga 5|m. 12|Gdansk|pomorskie|80-831|600 100 200|Polska|"
+        "mobile; lukasz@example.pl; Przyklad sp. z o.o.; 1985-03-07",
+        "Jirí|Novák|Václavské námestí 1||Praha||110 00|555 0198|Cesko|fax; --12-24",
+        "Jirí|Novák|Václavské námestí 1||Praha||110 00|555 0199|Cesko|pager; --12-24"},
+       "added 4 entries; 2 notes above",
+       {"thunderbird.csv: 8 columns name nothing the phone book keeps, ignored: \"Display "
+        "Name\", \"Nickname\", \"Screen Name\", \"Department\", \"Custom 1\", \"Custom 2\", "
+        "\"Custom 3\", \"Custom 4\"",
+        "not kept: a second address (thunderbird.csv line 2)"},
+       "TEL;VALUE=text;TYPE=pager:555 0199\r\n"},
+      // Soft line breaks whose next line starts with a blank that is the value's, a label of
+      // the phone's own in UTF-8, Cyrillic in Latin letters.
+      {"android_21.vcf",
+       {"Malgorzata|Kowalska|ul. Wigury 17||Warszawa||02-091|601 234 567|Polska|"
+        "cell; m.kowalska@example.pl; Kod do bramy: Code 2580#",
+        "Malgorzata|Kowalska|ul. Wigury 17||Warszawa||02-091|22 555 01 23|Polska|"
+        "home; m.kowalska@example.pl; Kod do bramy: Code 2580#",
+        "Malgorzata|Kowalska|ul. Wigury 17||Warszawa||02-091|29 555 01 24|Polska|"
+        "dzialka; m.kowalska@example.pl; Kod do bramy: Code 2580#",
+        "Pëtr|Ivanov||||||495 555-01-00||work; Romaska",
+        "Pëtr|Ivanov||||||495 555-01-01||work fax; Romaska"},
+       "added 5 entries; 2 notes above",
+       {"not kept: PHOTO (android_21.vcf card 1)",
+        "words of other scripts written in Latin letters in 2 entries, the first entry 4 "
+        "(android_21.vcf card 2), FirstName"},
+       "TEL;VALUE=text;TYPE=work,fax:495 555-01-01\r\n"},
+      // Greek a word at a time, Apple's labels, a company's card whole in LastName.
+      {"iphone_30.vcf",
+       {"Giorgos|Papadópoulos|Odós Ermoú 12||Athena||105 63|694 123 4567|Elláda|"
+        "cell; giorgos@example.gr; 1975-03-01",
+        "Giorgos|Papadópoulos|Odós Ermoú 12||Athena||105 63|210 555 0100|Elláda|"
+        "main; giorgos@example.gr; 1975-03-01",
+        "Giorgos|Papadópoulos|Odós Ermoú 12||Athena||105 63|210 555 0101|Elláda|"
+        "work fax; giorgos@example.gr; 1975-03-01",
+        "|Anadolu Ticaret A.S.||||||212 555 0100||work; Anadolu Ticaret A.S., Satis",
+        "Ayse|Yilmaz||||||532 555 0101||yazlik; Dogum günü, Mayis"},
+       "added 5 entries; 2 notes above",
+       {"not kept: X-ABADR (iphone_30.vcf card 1)",
+        "words of other scripts written in Latin letters in 3 entries, the first entry 1 "
+        "(iphone_30.vcf card 1), FirstName"},
+       "item1.TEL;VALUE=text;TYPE=voice:210 555 0100\r\nitem1.X-ABLabel:main\r\n"},
+      // tel: links, a group's card skipped, an organisation's name whole, Chinese.
+      {"carddav_40.vcf",
+       {"Åsa|Öberg|Storgatan 1||Stockholm||111 22|+4685550100|Sverige|home; asa@example.se",
+        "Åsa|Öberg|Storgatan 1||Stockholm||111 22|+46705550101|Sverige|"
+        "cell text; asa@example.se",
+        "|ACME Widgets Ltd.||||||+442079460000||work; ACME Widgets Ltd.; https://acme.example",
+        "xiao míng|wáng||||||138 0013 8000||cell"},
+       "added 4 entries; 2 notes above",
+       {"carddav_40.vcf card 2 is a group (KIND:group), which names other cards and holds no "
+        "entry; skipped",
+        "words of other scripts written in Latin letters in 1 entry: entry 4 "
+        "(carddav_40.vcf card 4), FirstName"},
+       "TEL;VALUE=text;TYPE=cell,text:+46705550101\r\n"},
+  };
+  return cases;
+}
+
+TEST(ExchangeTest, ExportersFilesGiveEveryField) {
+  std::vector<std::string> outlook;
+  for (const ExporterCase& c : ExporterCases()) {
+    SCOPED_TRACE(c.file);
+    ScratchDirectory dir;
+    std::filesystem::copy_file(kData + c.file, c.file);
+    Outcome outcome = Import({c.file});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.Summary(), "bluefern: " + c.summary);
+    if (c.file == "outlook_utf8.csv") outlook = c.entries;
+    EXPECT_EQ(BookText(), c.entries.empty() ? outlook : c.entries);
+    std::string notes = outcome.Notes();
+    for (const std::string& note : c.notes) {
+      EXPECT_NE(notes.find("bluefern: " + note), std::string::npos) << note << " in " << notes;
+    }
+    // The columns a file's header names in vain are one line.
+    std::size_t ignored = 0;
+    for (std::size_t at = 0; (at = notes.find("ignored", at)) != std::string::npos; ++at) {
+      ++ignored;
+    }
+    EXPECT_LE(ignored, 1u) << notes;
+  }
+}
+
+// Each exporter's entries exported as vCard 4.0 and 3.0, CSV and a vdir and imported into an
+// empty phone book come back byte for byte: the type of each number goes out as its TEL's
+// TYPE (and a label where the word is not a TYPE of the version) and comes back the same.
+TEST(ExchangeTest, ExportersEntriesComeBackFromEveryExport) {
+  for (const ExporterCase& c : ExporterCases()) {
+    ScratchDirectory dir;
+    ASSERT_EQ(Import({kData + c.file}).status, 0);
+    std::vector<std::uint8_t> book = ReadBytes(kPhoneBookName);
+    for (const char* target : {"out.vcf", "out3.vcf", "out.csv", "vdir/"}) {
+      SCOPED_TRACE(c.file + " to " + target);
+      WriteText(kPhoneBookName, std::string(book.begin(), book.end()));
+      ExchangeRequest out;
+      out.exportPath = target;
+      if (std::string(target) == "out3.vcf") out.version = VCardVersion::k3;
+      ASSERT_EQ(RunRequest(out).status, 0);
+      if (std::string(target) == "out.vcf") {
+        EXPECT_NE(testing::ReadText("out.vcf").find("\r\n" + c.tel), std::string::npos)
+            << testing::ReadText("out.vcf");
+      }
+      WriteText(kPhoneBookName, "");
+      // A phone book that never synced the folder: to this one, the entries were erased
+      // since the export, and a one-way import does not bring back what was erased.
+      std::filesystem::remove(kSyncStateName);
+      Outcome back = Import({target});
+      ASSERT_EQ(back.status, 0) << back.err;
+      EXPECT_EQ(back.Notes(), "");
+      std::vector<std::uint8_t> now = ReadBytes(kPhoneBookName);
+      if (std::string(target).ends_with('/')) {
+        std::vector<std::string> a, b;
+        for (std::size_t i = 0; i < book.size(); i += kRecordBytes) {
+          a.emplace_back(book.begin() + i, book.begin() + i + kRecordBytes);
+        }
+        for (std::size_t i = 0; i < now.size(); i += kRecordBytes) {
+          b.emplace_back(now.begin() + i, now.begin() + i + kRecordBytes);
+        }
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        EXPECT_EQ(b, a);
+      } else {
+        EXPECT_EQ(now, book);
+      }
     }
   }
 }
@@ -229,7 +442,8 @@ TEST(ExchangeTest, LongNumbersKeepEveryDigitForTheRegion) {
       phones.push_back(parts[7] + (parts[9].empty() ? "" : "|" + parts[9]));
     }
     EXPECT_EQ(phones, c.phones);
-    EXPECT_NE(err.find("entry 1 (in.csv line 2): Phone written as " + c.phones[0].substr(0, 13)),
+    EXPECT_NE(err.find("Phone written in a shorter form to fit, every digit kept, in 3 entries, "
+                       "the first entry 1 (in.csv line 2) as " + c.phones[0].substr(0, 13)),
               std::string::npos)
         << err;
     EXPECT_NE(err.find("entry 4 (in.csv line 5): Phone holds " +
@@ -256,7 +470,7 @@ TEST(ExchangeTest, CsvCases) {
       {"columns in any order and case, a missing column, extra columns",
        "phone,Email,last name,FIRST_NAME,Birthday,Shoe size\n555-0101,a@b.c,Lee,Kim,1990-01-01,9\n",
        {"Kim|Lee||||||555-0101||a@b.c; 1990-01-01"},
-       "column \"Shoe size\" names nothing the phone book keeps"},
+       "in.csv: 1 column names nothing the phone book keeps, ignored: \"Shoe size\"\n"},
       {"short and long rows, leading blanks kept, a row of empty cells skipped",
        "\xEF\xBB\xBF"
        "FirstName,LastName,City\r\n  Ann\r\n,,\r\nBo,Li,Rome,extra,cells\r\n",
@@ -267,6 +481,25 @@ TEST(ExchangeTest, CsvCases) {
        {"Jos\x82|L\xA2"
         "dz||||||||"},
        ""},
+      {"UTF-8 with a stray byte of a Windows program",
+       "FirstName,LastName\nJos\xC3\xA9,M\xFCller\n", {"Jos\x82|M\x81ller||||||||"},
+       "bytes that are not UTF-8 read as Windows-1252, the code page Windows programs write in "
+       "Western Europe and the Americas: in.csv\n"},
+      {"plain address columns",
+       "Name,Street,Zip Code,State/Province,City,Phone\nAnn,1 Elm St,12345,Ohio,Troy,555\n",
+       {"||1 Elm St||Troy|Ohio|12345|555||"},
+       "in.csv: 1 column names nothing the phone book keeps, ignored: \"Name\"\n"},
+      {"Google's labels instead of types, an address whose label says home",
+       "First Name,Phone 1 - Label,Phone 1 - Value,Address 1 - Label,Address 1 - City,"
+       "Address 2 - Label,Address 2 - City\nAnn,Work Fax,555,Work,Leeds,Home,York\n",
+       {"Ann||||York|||555||work fax"},
+       "not kept: a second address (in.csv line 2)"},
+      {"birthdays in three columns, whole or not at all",
+       "First Name,Birth Year,Birth Month,Birth Day\nAnn,1980,1,2\nBo,1990,,\nCy,,,5\n"
+       "Di,19x0,1,2\n",
+       {"Ann|||||||||1980-01-02", "Bo|||||||||1990", "Cy|||||||||", "Di|||||||||"},
+       "not kept: Birth Year, Birth Month and Birth Day that make no date (2 times, the first "
+       "in.csv line 4)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -360,8 +593,17 @@ TEST(ExchangeTest, ValuesComeInWholeOrTheNotesSaySo) {
        "entry 1 (in.vcf card 1): LastName: 2 control characters made blank"},
       {"nothing but control characters", "N:\x01;\x02\r\n", {},
        "in.vcf card 1: nothing but control characters; skipped"},
-      {"a letter code page 437 lacks", "N:\xE4\xB8\xAD;Ann\r\n", {"Ann|?||||||||"},
+      {"a word of another script", "N:\xE4\xB8\xAD;Ann\r\n", {"Ann|zhong||||||||"},
+       "words of other scripts written in Latin letters in 1 entry: entry 1 (in.vcf card 1), "
+       "LastName"},
+      {"a value of a Windows program, in its code page", "N:M\xFCller;J\xFCrgen\r\n",
+       {"J\x81rgen|M\x81ller||||||||"},
+       "bytes that are not UTF-8 read as Windows-1252, the code page Windows programs write in "
+       "Western Europe and the Americas: in.vcf\n"},
+      {"a sign that has no letters", "N:\xE2\x98\x8E;Ann\r\n", {"Ann|?||||||||"},
        "LastName: 1 character that code page 437 lacks made \"?\""},
+      {"Greek letters that code page 437 has, a dash that it lacks",
+       "N:\xCE\xA9\xE2\x80\x93\xCE\xA3;Ann\r\n", {"Ann|\xEA-\xE4||||||||"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -376,6 +618,103 @@ TEST(ExchangeTest, ValuesComeInWholeOrTheNotesSaySo) {
       EXPECT_NE(outcome.err.find(c.note), std::string::npos) << outcome.err;
     }
   }
+}
+
+// Names from the files (the file's own, a column's, a property's) reach the terminal with
+// their control bytes escaped: no title set, no colour, no line forged.
+TEST(ExchangeTest, NamesInTheNotesCannotDriveTheTerminal) {
+  ScratchDirectory dir;
+  WriteText("in\nbluefern: added 99 entries.csv",
+            "FirstName,\x1B]0;owned\x07,Phone\r\nAnn,x,555\r\n");
+  WriteText("card.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Bo\r\nX-\x1B[31mRED:1\r\n"
+                        "X-\xC2\x9B" "2J:2\r\nEND:VCARD\r\n");
+  Outcome outcome = Import({"in\nbluefern: added 99 entries.csv", "card.vcf"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err,
+            "bluefern: in\\x0abluefern: added 99 entries.csv: 1 column names nothing the phone "
+            "book keeps, ignored: \"\\x1b]0;owned\\x07\"\n"
+            "bluefern: not kept: X-\\x1b[31MRED (card.vcf card 1); X-\\xc2\\x9b2J (card.vcf "
+            "card 1)\n"
+            "bluefern: added 2 entries; 2 notes above\n");
+  WriteText("bad\x1B[2J.vcf", "plain text");
+  Outcome refused = Import({"bad\x1B[2J.vcf"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err.find('\x1B'), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("bad\\x1b[2J.vcf is neither"), std::string::npos) << refused.err;
+  Outcome missing = Import({"gone\nbluefern: added 99 entries.csv"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "bluefern: cannot open gone\\x0abluefern: added 99 entries.csv: No "
+                         "such file or directory\n");
+}
+
+// Values that a card writes in ways of its own: the kind of card, a name repeating a value.
+TEST(ExchangeTest, KindsOfCardsAndTheirNames) {
+  struct Case {
+    const char* name;
+    std::string cards;
+    std::vector<std::string> entries;
+    std::string note;  // found on the error stream, when not empty
+  } cases[] = {
+      {"an organisation's card keeps its name whole, a person's is split",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:ACME Widgets Ltd.\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann Lee\r\nEND:VCARD\r\n",
+       {"|ACME Widgets Ltd.||||||||", "Ann|Lee||||||||"},
+       ""},
+      {"Apple's groups are no entries", 
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nX-ADDRESSBOOKSERVER-KIND:group\r\nFN:Friends\r\n"
+       "X-ADDRESSBOOKSERVER-MEMBER:urn:uuid:1\r\nEND:VCARD\r\n",
+       {},
+       "in.vcf card 1 is a group (KIND:group), which names other cards and holds no entry; "
+       "skipped"},
+      {"an FN that only repeats the number, the note or the address names nobody",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:555-0100\r\nTEL:555-0100\r\nEND:VCARD\r\n"
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:Leeds\r\nADR:;;;Leeds;;;\r\nEND:VCARD\r\n",
+       {"|||||||555-0100||", "||||Leeds|||||"},
+       ""},
+      {"a 2.1 label of the phone's own, not UTF-8",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nTEL;X-B\xFCro:555\r\nEND:VCARD\r\n",
+       {"Ann|Lee||||||555||b\x81ro"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    WriteText("in.vcf", c.cards);
+    Outcome outcome = Import({"in.vcf"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(BookFields(), c.entries);
+    if (c.note.empty()) {
+      EXPECT_EQ(outcome.Notes(), "");
+    } else {
+      EXPECT_NE(outcome.err.find(c.note), std::string::npos) << outcome.err;
+    }
+  }
+}
+
+// An entry without a name is shown on a phone by its number (or its Comment or address): the
+// card's FN, which the import does not read back as a name.
+TEST(ExchangeTest, NamelessEntriesHaveACardName) {
+  ScratchDirectory dir;
+  std::vector<PhoneRecord> book = {RecordFromValues({"", "", "", "", "", "", "", "555-0100",
+                                                     "", "cell; night"}).record,
+                                   RecordFromValues({"", "", "", "", "", "", "", "", "",
+                                                     "only a note"}).record,
+                                   RecordFromValues({"", "", "", "", "Leeds"}).record};
+  WritePhoneBook(book);
+  ExchangeRequest out;
+  out.exportPath = "out.vcf";
+  ASSERT_EQ(RunRequest(out).status, 0);
+  std::string text = testing::ReadText("out.vcf");
+  for (const char* fn : {"\r\nFN:555-0100\r\n", "\r\nFN:only a note\r\n", "\r\nFN:Leeds\r\n"}) {
+    EXPECT_NE(text.find(fn), std::string::npos) << fn << " in " << text;
+  }
+  EXPECT_NE(text.find("\r\nTEL;VALUE=text;TYPE=cell:555-0100\r\nNOTE:night\r\n"),
+            std::string::npos)
+      << text;
+  std::vector<std::string> before = BookFields();
+  WriteText(kPhoneBookName, "");
+  ASSERT_EQ(Import({"out.vcf"}).status, 0);
+  EXPECT_EQ(BookFields(), before);
 }
 
 // A spreadsheet's "Unicode text" is UTF-16 with a byte-order mark: read. Without the mark,

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/device.h"
+#include "platform/display/device.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
-#include "platform/script.h"
+#include "platform/script/script.h"
 #include "toolkit/field_rules.h"
 
 namespace bluefern {

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "store/phone_book.h"
 #include "test_support.h"
 

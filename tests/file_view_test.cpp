@@ -1,7 +1,7 @@
 // A file seen in memory through Files: its bytes then NULs, pages that the file loses while
 // it is seen (another program shortens it) read as NULs instead of stopping the program, and
 // no replacement commits after such a loss.
-#include "platform/file_view.h"
+#include "platform/files/file_view.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "test_support.h"
 
 namespace bluefern {

@@ -1,7 +1,7 @@
 #include "headless_workspace.h"
 
 #include "platform/clock.h"
-#include "platform/device.h"
+#include "platform/display/device.h"
 
 namespace bluefern::testing {
 

@@ -9,10 +9,11 @@
 # in the user's data directory.
 # Usage: install_check.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
+source "$(dirname "$0")/shell_test.sh"
 build=$1
 source_dir=$2
 stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
+at_exit 'rm -rf "$stage"'
 prefix=/opt/bluefern-check
 DESTDIR="$stage/root" cmake --install "$build" --prefix "$prefix" >/dev/null
 root="$stage/root$prefix"
@@ -22,23 +23,28 @@ for file in bin/bluefern lib/bluefern/window.so lib/bluefern/terminal.so lib/blu
             share/applications/bluefern.desktop share/icons/hicolor/64x64/apps/bluefern.png \
             share/doc/bluefern/README.md share/doc/bluefern/changelog.gz \
             share/doc/bluefern/copyright share/bash-completion/completions/bluefern; do
-  test -f "$root/$file" || { echo "not installed: $file"; exit 1; }
+  test -f "$root/$file" || fail "not installed: $file"
 done
 test -x "$root/bin/bluefern"
 # Nothing lands outside the staging directory's prefix.
 test "$(find "$stage/root" -mindepth 1 -maxdepth 2 | sort | tr '\n' ' ')" = \
      "$stage/root/opt $stage/root/opt/bluefern-check "
 
-"$root/bin/bluefern" --version | grep -qx 'bluefern [0-9]*\.[0-9]*\.[0-9]*'
+# Each command's whole output is read before it is matched: under pipefail, grep -q leaving at
+# its first match would fail a writer still writing.
+version=$("$root/bin/bluefern" --version)
+grep -qx 'bluefern [0-9]*\.[0-9]*\.[0-9]*' <<<"$version" || fail "--version said: $version"
 
 # SDL, ncurses, chafa and the phone-number library come with their modules only, and the
 # installed program finds its modules: without a display it gets as far as the window
 # module's own message.
 linked=$(ldd "$root/bin/bluefern" | grep -oE 'lib(SDL2|ncursesw|chafa|phonenumber|protobuf)[^ ]*' || true)
-[ -z "$linked" ] || { echo "the program links $linked"; exit 1; }
-ldd "$root/lib/bluefern/window.so" | grep -q libSDL2
-ldd "$root/lib/bluefern/terminal.so" | grep -q libncursesw
-ldd "$root/lib/bluefern/numbers.so" | grep -q libphonenumber
+[ -z "$linked" ] || fail "the program links $linked"
+for module_library in window.so:libSDL2 terminal.so:libncursesw numbers.so:libphonenumber; do
+  libraries=$(ldd "$root/lib/bluefern/${module_library%%:*}")
+  grep -q "${module_library#*:}" <<<"$libraries" ||
+    fail "${module_library%%:*} does not link ${module_library#*:}"
+done
 no_window() {  # runs the installed program without a display; prints status and message
   local said status
   set +e
@@ -57,9 +63,8 @@ for case in missing foreign; do
   message=$(tail -n +2 <<<"$result")
   if [ "$(head -n 1 <<<"$result")" != 1 ] || [ "$(wc -l <<<"$message")" != 1 ] ||
      ! grep -qF "$module" <<<"$message" || ! grep -q 'make install' <<<"$message"; then
-    echo "a $case window module is not one line naming it and what to do, with status 1:"
     echo "$result"
-    exit 1
+    fail "a $case window module is not one line naming it and what to do, with status 1 (above)"
   fi
 done
 grep -q 'not the window module of bluefern' <<<"$message"
@@ -73,11 +78,52 @@ status=$?
 set -e
 if [ "$status" != 1 ] || [ "$(wc -l <<<"$said")" != 1 ] || ! grep -qF "$module" <<<"$said" ||
    ! grep -q 'make install' <<<"$said"; then
-  echo "a missing phone-number module is not one line naming it and what to do, with status 1:"
   echo "$status $said"
-  exit 1
+  fail "a missing phone-number module is not one line naming it and what to do, with status 1 (above)"
 fi
 mv "$stage/numbers.so" "$module"
+
+# A module of another release is refused before anything of it is used: a stand-in for each
+# module that exports every name the real one does (its functions trap, its data is a
+# version text of another release), installed in its place, gives the same one line and
+# status 1, not a run that calls into it.
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+other_release() {  # other_release MODULE: writes the stand-in of MODULE as $stage/other.so
+  local name kind i=0
+  {
+    while read -r _ kind name; do
+      case $name in _init | _fini | _edata | _end | __bss_start) continue ;; esac
+      i=$((i + 1))
+      case $kind in
+        T) echo "void f$i(void) __asm__(\"$name\"); void f$i(void) { __builtin_trap(); }" ;;
+        R | D | B) echo "const char d$i[256] __asm__(\"$name\") = \"0.0.1-other-release\";" ;;
+      esac
+    done < <(nm -D --defined-only "$1")
+  } >"$stage/other.c"
+  "$compiler" -x c -shared -fPIC -fvisibility=default -o "$stage/other.so" "$stage/other.c"
+}
+for module_case in numbers window; do
+  module="$root/lib/bluefern/$module_case.so"
+  other_release "$module"
+  cp "$module" "$stage/real.so"
+  cp "$stage/other.so" "$module"
+  if [ "$module_case" = numbers ]; then
+    set +e
+    said=$(cd "$stage" && "$root/bin/bluefern" --region DE --export - 2>&1 >/dev/null)
+    status=$?
+    set -e
+  else
+    result=$(no_window)
+    status=$(head -n 1 <<<"$result")
+    said=$(tail -n +2 <<<"$result")
+  fi
+  if [ "$status" != 1 ] || [ "$(wc -l <<<"$said")" != 1 ] || ! grep -qF "$module" <<<"$said" ||
+     ! grep -q 'make install' <<<"$said"; then
+    echo "$status $said"
+    fail "a $module_case module of another release is not refused in one line naming it, with status 1 (above)"
+  fi
+  cp "$stage/real.so" "$module"
+done
 
 # PNG signature, then IHDR with width and height 64.
 test "$(od -An -tx1 -N24 "$root/share/icons/hicolor/64x64/apps/bluefern.png" | tr -d ' \n')" = \
@@ -87,11 +133,11 @@ man_page="$stage/bluefern.1"
 zcat "$root/share/man/man1/bluefern.1.gz" >"$man_page"
 if command -v groff >/dev/null; then
   warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$man_page" 2>&1)
-  test -z "$warnings" || { echo "$warnings"; exit 1; }
+  test -z "$warnings" || fail "$warnings"
   text=$(LC_ALL=C.UTF-8 MANWIDTH=100 groff -man -Tutf8 -P-cbou "$man_page")
   # Every option the program lists has its place in the manual page.
   for option in $("$root/bin/bluefern" --help | grep -o '^  --[a-z0-9-]*'); do
-    grep -qE -- "^       (--[a-z0-9-]+( [A-Z]+)?, )?$option" <<<"$text" || { echo "the manual page lacks $option"; exit 1; }
+    grep -qE -- "^       (--[a-z0-9-]+( [A-Z]+)?, )?$option" <<<"$text" || fail "the manual page lacks $option"
   done
 else
   echo "groff not installed: manual page not rendered"
@@ -101,10 +147,10 @@ desktop="$root/share/applications/bluefern.desktop"
 grep -qx 'Type=Application' "$desktop"
 grep -qx 'Icon=bluefern' "$desktop"
 for tool in desktop-file-validate appstreamcli python3; do
-  command -v "$tool" >/dev/null || { echo "$tool missing (make deps installs it)"; exit 1; }
+  command -v "$tool" >/dev/null || fail "$tool missing (make deps installs it)"
 done
 said=$(desktop-file-validate "$desktop" 2>&1) || true
-test -z "$said" || { echo "desktop-file-validate: $said"; exit 1; }
+test -z "$said" || fail "desktop-file-validate: $said"
 # The metainfo alone and with the desktop entry it launches (validate-tree reads both).
 metainfo=$(ls "$root"/share/metainfo/*.metainfo.xml)
 appstreamcli validate --no-net "$metainfo"
@@ -152,7 +198,7 @@ for word in "${words[@]:1}"; do
   if [[ $word == %u ]]; then link_args+=("tel:555-CALL"); continue; fi
   [[ $word == %? ]] || { args+=("$word"); link_args+=("$word"); }
 done
-test ${#link_args[@]} -gt ${#args[@]} || { echo "the desktop entry takes no link"; exit 1; }
+test ${#link_args[@]} -gt ${#args[@]} || fail "the desktop entry takes no link"
 
 home="$stage/home"
 mkdir -p "$home" "$stage/elsewhere"
@@ -173,6 +219,6 @@ set +e
 said=$(env XDG_DATA_HOME="$stage/xdg" HOME="$home" "$root/bin/bluefern" "${link_args[@]}" 2>&1)
 status=$?
 set -e
-test "$status" -eq 2 || { echo "a bad link gave status $status: $said"; exit 1; }
+test "$status" -eq 2 || fail "a bad link gave status $status: $said"
 grep -q 'is not a phone number' <<<"$said"
 echo "install passed"

@@ -101,6 +101,11 @@ def entity(demangled):
     return name[cut:]
 
 
+def allowed(layer, demangled):
+    """Whether code of layer may leave this symbol (demangled) undefined: the allow-list."""
+    return any(rule.match(entity(demangled)) for rule in ALLOWED + LAYER_ALLOWED.get(layer, []))
+
+
 def read_manifest(path):
     objects = []
     with open(path) as f:
@@ -163,7 +168,7 @@ def main():
             shown = names.get(name, name)
             if name in own and entity(shown).startswith("bluefern::"):
                 continue
-            if any(rule.match(entity(shown)) for rule in ALLOWED + LAYER_ALLOWED.get(layer, [])):
+            if allowed(layer, shown):
                 continue
             faults.append("%s (%s): uses %s, which only src/platform/ may use" %
                           (source, obj, shown))

@@ -8,6 +8,9 @@ src/layers.h; a call past the platform must compile and then fail the layer symb
 rules (every standard header included, the platform's interface called) must pass both, so
 that neither check can pass by refusing everything. The cases run in parallel.
 
+The allow-list, against everything the C library exports: it takes only the functions that
+compute (C_LIBRARY_ALLOWED) and refuses every other.
+
 And the include rule misses no header: each is compiled on its own, by its own source file,
 which includes it first, or by a check file of the build (CHECKED_HEADERS lists those).
 
@@ -110,7 +113,7 @@ CASES = [
     # and algorithms, and the platform's own interface.
     case("standard library and the platform", "store", "pass",
          "".join("#include <%s>\n" % h for h in STANDARD_HEADERS) +
-         '#include "platform/files.h"\n'
+         '#include "platform/files/files.h"\n'
          "namespace probe {\n"
          "struct Clock { long time = 0; bool open = false; };\n"
          "int remove(int kill) { return kill; }\n"
@@ -126,6 +129,52 @@ CASES = [
          "}\n"
          "}  // namespace probe\n"),
 ]
+
+
+# Of all that the C library (and its maths library) exports, exactly these may be left
+# undefined above the platform: they only compute, or belong to the compiler's runtime
+# (exceptions, static initialisation, stack protection). Every other export (a system call,
+# stdio, the clock, the environment, a locale's text, strerror, strftime...) the allow-list
+# must refuse: a pattern widened by mistake (str... for every str function) lets one in.
+C_LIBRARY_ALLOWED = set("""
+__ctype_b_loc __ctype_tolower_loc __ctype_toupper_loc __cxa_at_quick_exit __cxa_atexit
+__cxa_finalize __cxa_thread_atexit_impl __errno_location __libc_single_threaded
+__stack_chk_fail bcmp ceil ceilf floor floorf isalnum isalpha iscntrl isdigit isgraph islower
+isprint ispunct isspace isupper isxdigit memchr memcmp memcpy memmove memrchr memset strchr
+strcmp strcspn strlen strncmp strnlen strpbrk strrchr strspn strstr strtod strtof strtol
+strtold strtoll strtoul strtoull tolower toupper
+""".split())
+
+
+def c_library_exports(compiler, nm):
+    """The functions and data that libc.so.6 and libm.so.6 define, without their versions."""
+    names = set()
+    for library in ("libc.so.6", "libm.so.6"):
+        path = subprocess.run([compiler, "-print-file-name=" + library], capture_output=True,
+                              text=True, check=True).stdout.strip()
+        listed = subprocess.run([nm, "-D", "--defined-only", path], capture_output=True,
+                                text=True, check=True).stdout
+        for line in listed.splitlines():
+            words = line.split()
+            if len(words) == 3 and words[1] in "TtWwiDdBbVvRr":
+                names.add(words[2].split("@")[0])
+    return names
+
+
+def allow_list_problems(compiler, nm):
+    """What the allow-list lets in of the C library beyond C_LIBRARY_ALLOWED, or refuses of it."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import layer_symbols
+    exports = c_library_exports(compiler, nm)
+    if len(exports) < 1000:
+        return ["read only %d exports of the C library: is it libc.so.6?" % len(exports)]
+    let_in = {name for name in exports if layer_symbols.allowed("store", name)}
+    problems = ["the allow-list lets in %s, which the C library exports and only src/platform/ "
+                "may use (or, if it only computes, add it to C_LIBRARY_ALLOWED)" % name
+                for name in sorted(let_in - C_LIBRARY_ALLOWED)]
+    problems += ["the allow-list refuses %s, which only computes" % name
+                 for name in sorted((C_LIBRARY_ALLOWED & exports) - let_in)]
+    return problems
 
 
 def run_case(c, args, top):
@@ -170,7 +219,7 @@ def headers_compiled_nowhere(source_dir, checked_list):
         checked = {line.strip() for line in f if line.strip()}
     src = os.path.join(source_dir, "src")
     missing = []
-    for path in sorted(glob.glob(os.path.join(src, "*", "*.h"))):
+    for path in sorted(glob.glob(os.path.join(src, "*", "**", "*.h"), recursive=True)):
         header = os.path.relpath(path, src)
         own = path[:-2] + ".cpp"
         first = None
@@ -203,6 +252,9 @@ def main():
         failed += 1
         print("src/%s is compiled on its own nowhere: its source file must include it first, "
               "or the build compile a check of it (re-run cmake)" % header)
+    for problem in allow_list_problems(args.compiler, args.nm):
+        failed += 1
+        print(problem)
     for c, problem in zip(CASES, results):
         if problem:
             failed += 1
@@ -211,7 +263,8 @@ def main():
         print("%d thing(s) wrong with the layer rules (%d cases, and every header)" %
               (failed, len(CASES)))
         return 1
-    print("layer rules hold: %d cases, and every header is compiled on its own" % len(CASES))
+    print("layer rules hold: %d cases, every header is compiled on its own, and the allow-list "
+          "takes of the C library only what computes" % len(CASES))
     return 0
 
 

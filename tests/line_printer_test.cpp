@@ -2,7 +2,7 @@
 // kinds of target (a file, a command, a device stood in for by a pseudo-terminal), and the
 // targets that would hang it or spoil a file: a FIFO nobody reads, a planted link, one of the
 // program's own files, a command that never takes its output.
-#include "platform/line_printer.h"
+#include "platform/devices/line_printer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@
 #include <fstream>
 
 #include "platform/failure.h"
-#include "platform/files.h"
-#include "platform/own_files.h"
+#include "platform/files/files.h"
+#include "platform/files/own_files.h"
 #include "pty_support.h"
 #include "test_support.h"
 

@@ -1,12 +1,13 @@
 // The modem settings file and the "Edit Modem Parms." dialog: FileExists and the reading and
 // writing of VMODEM.DAT directly, the dialog end to end with scripted keys and clicks.
 #include "modem/modem_params.h"
+#include "modem/modem_settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "platform/failure.h"
-#include "platform/palette.h"
+#include "platform/display/palette.h"
 #include "test_support.h"
 
 namespace bluefern {
@@ -323,6 +324,47 @@ TEST(ModemDialogTest, BadFileRestartsTheMainScreen) {
   EXPECT_NE(errors.find("restarting"), std::string::npos) << errors;
   EXPECT_NE(Shot("after.ppm").Pixel(75, 111), kLightBlue);
   EXPECT_EQ(FileText("VMODEM.DAT"), "1\r\n1200\r\nATDT\r\n");
+}
+
+// VMODEM.CFG: the defaults without it, each line form it takes, and a refusal naming the line
+// for each it does not.
+TEST(ModemSettingsTest, TakesNamedSettingsAndRefusesTheRestByLine) {
+  ScratchDirectory dir;
+  Files files;
+  ModemSettings none = LoadModemSettings(files);
+  EXPECT_EQ(none.InternationalPrefix, "");
+  EXPECT_FALSE(none.CallerId);
+  EXPECT_EQ(none.CallerIdCommand, "AT+VCID=1");
+
+  WriteText("VMODEM.CFG",
+            "\xEF\xBB\xBF# my line\r\n\r\n  InternationalPrefix = 001 \r\nCallerId=on\n"
+            "CallerIdCommand=AT#CID=1\r\n");
+  ModemSettings read = LoadModemSettings(files);
+  EXPECT_EQ(read.InternationalPrefix, "001");
+  EXPECT_TRUE(read.CallerId);
+  EXPECT_EQ(read.CallerIdCommand, "AT#CID=1");
+
+  struct Bad {
+    std::string text;
+    std::string message;
+  };
+  const Bad bad[] = {
+      {"CallerId=on\nInternationalPrefix\n", "VMODEM.CFG line 2: no '='"},
+      {"Callerid=on\n", "line 1: no setting \"Callerid\""},
+      {"CallerId=maybe\n", "line 1: CallerId is \"maybe\"; write on or off"},
+      {"CallerIdCommand=" + std::string(31, 'A') + "\n", "line 1: CallerIdCommand is too long"},
+      {"CallerIdCommand=AT\x1b\n", "control characters"},
+  };
+  for (const Bad& b : bad) {
+    WriteText("VMODEM.CFG", b.text);
+    try {
+      LoadModemSettings(files);
+      ADD_FAILURE() << "took " << b.text;
+    } catch (const PlatformFailure& failure) {
+      EXPECT_NE(std::string(failure.what()).find(b.message), std::string::npos)
+          << failure.what() << " for " << b.text;
+    }
+  }
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 # lintian finds no error in it. Skipped (77) where the Debian tools are missing.
 # Usage: package_check.sh BUILD_DIR
 set -euo pipefail
+source "$(dirname "$0")/shell_test.sh"
 build=$(realpath "$1")
 for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file; do
   command -v "$tool" >/dev/null || { echo "$tool missing (make deps installs it): skipped"; exit 77; }
 done
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "package: $*"; exit 1; }
+at_exit 'rm -rf "$scratch"'
 
 (cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1) ||
   { cat "$scratch/cpack.log"; fail "cpack failed"; }
@@ -49,13 +49,14 @@ mkdir "$scratch/root"
 dpkg-deb -x "$deb" "$scratch/root"
 depends=" $(field Depends | sed 's/([^)]*)//g; s/[,|]/ /g') "
 while IFS= read -r -d '' elf; do
-  file -b "$elf" | grep -q '^ELF' || continue
-  file -b "$elf" | grep -q 'not stripped' && fail "${elf#"$scratch/root"} is not stripped"
+  kind=$(file -b "$elf")
+  [[ $kind == ELF* ]] || continue
+  [[ $kind != *'not stripped'* ]] || fail "${elf#"$scratch/root"} is not stripped"
   for soname in $(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     path=$(ldconfig -p | awk -v s="$soname" '$1 == s && !done { print $NF; done = 1 }')
     [[ -n $path ]] || fail "${elf#"$scratch/root"} needs $soname, which this system lacks"
-    owner=$( (dpkg -S "$path" || dpkg -S "/usr$path" || dpkg -S "${path#/usr}") 2>/dev/null |
-            head -n 1 | cut -d: -f1)
+    owners=$( (dpkg -S "$path" || dpkg -S "/usr$path" || dpkg -S "${path#/usr}") 2>/dev/null) || true
+    owner=${owners%%:*}
     [[ -n $owner ]] || fail "no package has $path"
     # A library package may be depended on by a name it provides, as libphonenumber8 is by
     # libphonenumber8-protobuf32 (its build against this protobuf).

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "store/held_book.h"
 #include "store/phone_record.h"
 #include "test_support.h"

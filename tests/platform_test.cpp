@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/device.h"
+#include "platform/display/device.h"
 #include "platform/failure.h"
-#include "platform/files.h"
-#include "platform/script.h"
+#include "platform/files/files.h"
+#include "platform/script/script.h"
 #include "test_support.h"
 
 namespace bluefern {

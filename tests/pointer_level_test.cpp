@@ -11,8 +11,8 @@
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
-#include "platform/pointer_guard.h"
-#include "platform/script.h"
+#include "platform/display/pointer_guard.h"
+#include "platform/script/script.h"
 #include "pty_support.h"
 #include "test_support.h"
 

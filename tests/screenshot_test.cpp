@@ -1,6 +1,6 @@
 // Screenshots read back by libpng, a reader that shares no code with our encoder, so a
 // wrong chunk, filter byte or palette shows as a decoding error or a wrong pixel.
-#include "platform/screenshot.h"
+#include "platform/display/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.h"
-#include "platform/palette.h"
+#include "platform/display/framebuffer.h"
+#include "platform/display/palette.h"
 #include "test_support.h"
 
 namespace bluefern {

@@ -1,8 +1,8 @@
-#include "platform/sdl_keys.h"
+#include "platform/window/sdl_keys.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 #include <string>
 

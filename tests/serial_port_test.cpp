@@ -1,6 +1,6 @@
 // The serial lines on a pseudo-terminal: which settings can be made, what a line opens at,
 // the lock against a second user, and a device that is no terminal.
-#include "platform/serial_port.h"
+#include "platform/devices/serial_port.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The screen as terminal cells: texts as their characters in their cells and colours, lines as
 // box-drawing characters, bevels kept in the block characters, and the text record following
 // what is painted over, saved and put back.
-#include "platform/terminal_cells.h"
+#include "platform/display/terminal_cells.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/palette.h"
+#include "platform/display/palette.h"
 #include "toolkit/panel.h"
 #include "toolkit/text.h"
 

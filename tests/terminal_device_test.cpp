@@ -17,10 +17,10 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/keys.h"
-#include "platform/palette.h"
-#include "platform/terminal_keys.h"
-#include "platform/terminal_pixels.h"
+#include "platform/display/keys.h"
+#include "platform/display/palette.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_pixels.h"
 #include "terminal_session.h"
 #include "test_support.h"
 
@@ -326,19 +326,43 @@ TEST_F(TerminalDeviceTest, PixelsGoAsSixelsWhereTheTerminalSaysItShowsThem) {
   EXPECT_EQ(session->WaitForExit(kShowMs), 0);
 }
 
-// The pixels that kitty graphics commands (ESC _ G keys [; base64] ESC \) carry from `from`
-// on, each chunk's base64 on its own; keys: those of the first command.
-std::vector<std::uint8_t> KittyPayload(const std::string& out, std::size_t from,
-                                       std::string& keys) {
-  static const std::string kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::vector<std::uint8_t> bytes;
+// One image sent with kitty graphics commands (ESC _ G keys [; base64] ESC \): the first
+// command's keys and the pixels of its chunks, up to the one that says no more follow (m=0,
+// or no m at all).
+struct KittyImage {
+  std::string keys;
+  std::vector<std::uint8_t> pixels;
+};
+
+// Where the first image whose commands start at `from` or later ends, once the output holds
+// the whole of it; npos while its last chunk is still to come. Reads only the keys, so that
+// waiting on it stays cheap.
+std::size_t KittyImageEnd(const std::string& out, std::size_t from) {
   for (std::size_t at = from; (at = out.find("\x1b_G", at)) != std::string::npos;) {
     std::size_t end = out.find("\x1b\\", at);
-    std::string command = out.substr(at + 3, end - at - 3);
+    if (end == std::string::npos) return std::string::npos;  // a chunk still arriving
+    std::size_t keysEnd = std::min(out.find(';', at), end);
+    if (("," + out.substr(at + 3, keysEnd - at - 3) + ",").find(",m=1,") == std::string::npos) {
+      return end + 2;
+    }
     at = end;
+  }
+  return std::string::npos;
+}
+
+// The image of the commands from `from` to `end` (KittyImageEnd).
+KittyImage KittyImageOf(const std::string& out, std::size_t from, std::size_t end) {
+  static const std::string kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  KittyImage image;
+  bool first = true;
+  for (std::size_t at = from; (at = out.find("\x1b_G", at)) < end;) {
+    std::size_t close = out.find("\x1b\\", at);
+    std::string command = out.substr(at + 3, close - at - 3);
+    at = close;
     std::size_t semicolon = command.find(';');
-    if (keys.empty()) keys = command.substr(0, semicolon);
+    if (first) image.keys = command.substr(0, semicolon);
+    first = false;
     if (semicolon == std::string::npos) continue;
     int bits = 0, value = 0;
     for (char c : command.substr(semicolon + 1)) {
@@ -348,11 +372,11 @@ std::vector<std::uint8_t> KittyPayload(const std::string& out, std::size_t from,
       bits += 6;
       if (bits >= 8) {
         bits -= 8;
-        bytes.push_back(static_cast<std::uint8_t>(value >> bits));
+        image.pixels.push_back(static_cast<std::uint8_t>(value >> bits));
       }
     }
   }
-  return bytes;
+  return image;
 }
 
 TEST_F(TerminalDeviceTest, PixelsGoAsKittyImagesWhereTheTerminalAcknowledgesTheQuery) {
@@ -363,22 +387,18 @@ TEST_F(TerminalDeviceTest, PixelsGoAsKittyImagesWhereTheTerminalAcknowledgesTheQ
   ASSERT_TRUE(session->WaitUntil(
       [&] { return session->Output().find("\x1b[c") != std::string::npos; }, kShowMs));
   session->Send("\x1b_Gi=31;OK\x1b\\\x1b[?62;22c");
-  // The whole first frame, up to the chunk that says no more follow (m=0).
+  // The whole first frame, after the program's own question (a kitty command too); what the
+  // program sends after it (a band of rows the clock changed) is not part of it.
+  const std::size_t query = session->Output().find("\x1b[c");
+  std::size_t end = std::string::npos;
   ASSERT_TRUE(session->WaitUntil(
-      [&] {
-        const std::string& out = session->Output();
-        std::size_t last = out.rfind("\x1b_G");
-        return last != std::string::npos && out.find("m=0", last) < out.find(';', last) &&
-               out.find("\x1b\\", last) != std::string::npos;
-      },
+      [&] { return (end = KittyImageEnd(session->Output(), query)) != std::string::npos; },
       kShowMs));
-  std::string keys;
-  // After the program's own question, which is a kitty command too.
-  std::vector<std::uint8_t> pixels =
-      KittyPayload(session->Output(), session->Output().find("\x1b[c"), keys);
-  const int channels = keys.find("f=32") != std::string::npos ? 4 : 3;
+  const KittyImage image = KittyImageOf(session->Output(), query, end);
+  const int channels = image.keys.find("f=32") != std::string::npos ? 4 : 3;
+  const std::vector<std::uint8_t>& pixels = image.pixels;
   ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kScreenWidth * kScreenHeight * channels))
-      << keys;
+      << image.keys;
   int wrong = 0;
   for (int y = 48; y < kScreenHeight; ++y) {  // below the clock
     for (int x = 0; x < kScreenWidth; ++x) {

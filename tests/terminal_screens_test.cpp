@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -131,7 +132,10 @@ class TerminalScreensTest : public ::testing::Test {
       fs::create_directory(dir);
       fs::copy_file("VEDIROZ.DAT", std::string(dir) + "/VEDIROZ.DAT");
     }
-    WriteText("script.txt", cellScript);
+    // The screen at the script's end too, so that the terminal's run is stopped only once it
+    // has done all that the script asked (where the script does not end the program itself).
+    const std::string lastShot = "end-of-script.ans";
+    WriteText("script.txt", cellScript + "shot " + lastShot + "\n");
     PseudoTerminal modemA, modemB;
     std::vector<std::string> headless = {"--headless", "--script", "../script.txt", "--com1",
                                          modemA.SlavePath()};
@@ -148,13 +152,22 @@ class TerminalScreensTest : public ::testing::Test {
     TerminalSession session(argv);
     ASSERT_TRUE(session.WaitUntil([&] { return session.MouseMode() != 0; }, kShowMs))
         << session.Output();
-    Replay(session, typed, "headless");
+    const bool lastShown = fs::exists("headless/" + lastShot);
+    Replay(session, typed + (lastShown ? "shot " + lastShot + "\n" : ""), "headless");
     // The end of a script ends the program as closing the window does; so does SIGTERM.
-    session.Settle();
     kill(session.Pid(), SIGTERM);
     EXPECT_EQ(session.WaitForExit(kShowMs), 0);
     EXPECT_EQ(ReadBytes("terminal/VEDIROZ.DAT"), ReadBytes("headless/VEDIROZ.DAT"));
-    EXPECT_EQ(modemB.Received(), modemA.Received());
+    // What the terminal's run sent may reach the modem's end of its line a moment after the
+    // run has ended, on a loaded machine later still: waited for until it is what the
+    // headless run sent (long since there), or more.
+    const std::string headlessSent = modemA.Received();
+    std::string terminalSent = modemB.Received();
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowMs);
+         terminalSent.size() < headlessSent.size() && std::chrono::steady_clock::now() < until;) {
+      terminalSent += modemB.Received(50);
+    }
+    EXPECT_EQ(terminalSent, headlessSent);
   }
 
   std::vector<std::uint8_t> book_;

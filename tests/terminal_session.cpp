@@ -14,9 +14,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/cp437.h"
-#include "platform/font_data.h"
-#include "platform/terminal_text.h"
+#include "platform/text/cp437.h"
+#include "platform/display/font_data.h"
+#include "platform/display/terminal_text.h"
 
 namespace bluefern::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_cells.h"
+#include "platform/display/terminal_cells.h"
 
 struct VTerm;
 

@@ -125,8 +125,8 @@ TEST(TerminalOverSshTest, TheScreenKeysAndADroppedConnection) {
 
   // The headless cells of the main screen and of the record form, from the same phone book.
   testing::WritePhoneBook(3);
-  ASSERT_EQ(testing::RunHeadless("key Up\nshot main.ans\nkey M\nshot more.ans\nkey Esc\nkey E\n"
-                                 "key Y\n"),
+  ASSERT_EQ(testing::RunHeadless("key Up\nshot main.ans\nkey M\nshot more.ans\nkey Esc\n"
+                                 "shot back.ans\nkey E\nkey Y\nshot erased.ans\n"),
             0);
   const std::vector<std::uint8_t> erased = ReadBytes("VEDIROZ.DAT");
   testing::WritePhoneBook(3);
@@ -148,11 +148,13 @@ TEST(TerminalOverSshTest, TheScreenKeysAndADroppedConnection) {
   shows("main.ans");
   session.Key("M");
   shows("more.ans");
+  // Each key once the screen shows what the one before did: an Esc followed too soon by a key
+  // would reach the program as Alt and that key.
   session.Key("Esc");
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  shows("back.ans");
   session.Key("E");
   session.Key("Y");
-  session.Settle(300);
+  shows("erased.ans");
 
   // The connection drops: the program gets SIGHUP and ends as closing the window does, with
   // the phone book shortened.

@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 #include "main/program.h"
-#include "platform/font_data.h"
-#include "platform/palette.h"
+#include "platform/display/font_data.h"
+#include "platform/display/palette.h"
 
 namespace bluefern::testing {
 namespace {

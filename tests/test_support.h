@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "main/program.h"
-#include "platform/framebuffer.h"
-#include "platform/line_printer.h"
-#include "platform/palette.h"
+#include "platform/display/framebuffer.h"
+#include "platform/devices/line_printer.h"
+#include "platform/display/palette.h"
 #include "store/phone_record.h"
 
 namespace bluefern::testing {

@@ -3,10 +3,11 @@
 # clicks sent back to back, each press and release far quicker than the program reads the
 # pointer, must all act; a held press acts once, when it is let go.
 set -euo pipefail
+source "$(dirname "$0")/shell_test.sh"
 binary=$(realpath "$1")
 source "$(dirname "$0")/window_lib.sh"
 work=$(mktemp -d)
-trap 'window_cleanup; rm -rf "$work"' EXIT
+at_exit 'window_cleanup; rm -rf "$work"'
 cd "$work"
 
 # The row (1 to 9, 9 for the bottom-of-file row) that carries the selection bar, judged by a
@@ -33,8 +34,7 @@ row_is() {
 # expect_row SCALE ROW WHAT: waits for the selection to reach ROW, saying where it is if not.
 expect_row() {
   if ! poll_until 20 row_is "$1" "$2"; then
-    echo "×$1, $3: the selection is on row $(selected_row "$1"), not row $2" >&2
-    exit 1
+    fail "×$1, $3: the selection is on row $(selected_row "$1"), not row $2"
   fi
 }
 
@@ -57,8 +57,7 @@ for scale in 1 2; do
   xdotool mousemove --window "$window" $((568 * scale)) $((112 * scale)) mousedown 1
   sleep 0.5
   if ! row_is "$scale" 4; then
-    echo "×$scale: a held press on Dn acted before its release" >&2
-    exit 1
+    fail "×$scale: a held press on Dn acted before its release"
   fi
   xdotool mouseup 1
   expect_row "$scale" 5 "after a held click on Dn"

@@ -6,11 +6,12 @@
 # are compared with the shot's, all but the rows of the running clock. The script's waits let
 # each step reach the window as a frame of its own.
 set -euo pipefail
+source "$(dirname "$0")/shell_test.sh"
 binary=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 source "$here/window_lib.sh"
 work=$(mktemp -d)
-trap 'window_cleanup; rm -rf "$work"' EXIT
+at_exit 'window_cleanup; rm -rf "$work"'
 cd "$work"
 
 cat >script.txt <<'SCRIPT'
@@ -43,14 +44,13 @@ for scale in 1 2; do
   rm -f frame.ppm
   start_display
   start_program --scale "$scale" --script script.txt
-  poll_until 20 test -s frame.ppm || { echo "×$scale: the script took no shot" >&2; exit 1; }
+  poll_until 20 test -s frame.ppm || fail "×$scale: the script took no shot"
   shows_frame() {
     snap window.xwd "$window"
     python3 "$here/window_shows_frame.py" window.xwd frame.ppm "$scale" 20 44 >difference.txt
   }
   if ! poll_until 10 shows_frame; then
-    echo "×$scale: the window does not show the frame drawn: $(cat difference.txt)" >&2
-    exit 1
+    fail "×$scale: the window does not show the frame drawn: $(cat difference.txt)"
   fi
   window_cleanup
 done

@@ -4,10 +4,11 @@
 # button drawn under the pointer, and Alt+Enter again gives back the window's former place
 # and size, time after time.
 set -euo pipefail
+source "$(dirname "$0")/shell_test.sh"
 binary=$(realpath "$1")
 source "$(dirname "$0")/window_lib.sh"
 work=$(mktemp -d)
-trap 'window_cleanup; rm -rf "$work"' EXIT
+at_exit 'window_cleanup; rm -rf "$work"'
 cd "$work"
 
 # Screen points away from the clock and the selection: the four corners, the Esc and Up
@@ -50,7 +51,7 @@ check_case() {
   local name=$1
   for entry in AAA BBB CCC DDD EEE FFF GGG HHH; do printf '%-272s' "$entry"; done >VEDIROZ.DAT
   start_program --scale 1
-  poll_until 20 window_drawn || { echo "$name: the window shows no Up button" >&2; exit 1; }
+  poll_until 20 window_drawn || fail "$name: the window shows no Up button"
   local before
   before=$(geometry "$window")
   windowed_colours=$(pixels window.xwd "${points[@]}")
@@ -58,22 +59,19 @@ check_case() {
   for round in 1 2; do
     alt_enter
     if ! poll_until 20 letterboxed; then
-      echo "$name, round $round: full screen is not the whole screen at ×2 between black bars" >&2
-      exit 1
+      fail "$name, round $round: full screen is not the whole screen at ×2 between black bars"
     fi
     if [ "$round" = 1 ]; then
       # Up (520 < x < 552, 101 < y < 124) as drawn in full screen: from the bottom-of-file
       # row to row 8.
       xdotool mousemove $((2 * 536)) $((32 + 2 * 112)) click 1
       if ! poll_until 20 up_selected_row_8; then
-        echo "$name: a click on Up in full screen did not move the selection" >&2
-        exit 1
+        fail "$name: a click on Up in full screen did not move the selection"
       fi
     fi
     alt_enter
     if ! poll_until 20 geometry_is "$before"; then
-      echo "$name, round $round: left full screen at $(geometry "$window"), not $before" >&2
-      exit 1
+      fail "$name, round $round: left full screen at $(geometry "$window"), not $before"
     fi
   done
   window_cleanup

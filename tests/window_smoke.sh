@@ -3,9 +3,10 @@
 # and ends cleanly, SIGTERM, SIGINT and SIGHUP end an idle window as Esc would, and without
 # any display the program says so and exits with 1.
 set -euo pipefail
+source "$(dirname "$0")/shell_test.sh"
 binary=$1
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+at_exit 'rm -rf "$work"'
 cd "$work"
 printf 'key Up\nshot window.ppm\nkey Esc\n' > script.txt
 xvfb-run -a -s "-screen 0 1280x1024x24" "$binary" --script script.txt

@@ -45,6 +45,7 @@ uuid-dev           libuuid-devel           util-linux-libs
 libxxhash-dev      xxhash-devel            xxhash
 libphonenumber-dev libphonenumber-devel    libphonenumber
 libprotobuf-dev    protobuf-devel          protobuf
+libicu-dev         libicu-devel            icu
 locales            glibc-locale-source     glibc
 python3            python3                 python
 python3-vobject    python3-vobject         python-vobject
@@ -66,6 +67,9 @@ tmux               tmux                    tmux
 python3-pyte       python3-pyte            python-pyte
 openssh-server     openssh-server          openssh
 openssh-client     openssh-clients         openssh
+console-setup-linux kbd                    kbd
+iso-codes          iso-codes               iso-codes
+strace             strace                  strace
 TABLE
 }
 

@@ -4,7 +4,7 @@
 Reads two PSF1 console fonts (by default Uni2-VGA16 and Uni2-VGA8 from the
 console-setup-linux package), picks for every CP437 code the glyph that the
 font's Unicode table lists for that code's character, and writes
-src/platform/font_data.cpp with:
+src/platform/display/font_data.cpp with:
 
   kFont8x16[256][16]  8x16 glyphs for codes 0..255
   kFont8x8[128][8]    8x8 glyphs for codes 0..127
@@ -36,7 +36,7 @@ import unicodedata
 DEFAULT_FONT16 = "/usr/share/consolefonts/Uni2-VGA16.psf.gz"
 DEFAULT_FONT8 = "/usr/share/consolefonts/Uni2-VGA8.psf.gz"
 REPO_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DEFAULT_OUTPUT = os.path.join(REPO_ROOT, "src", "platform", "font_data.cpp")
+DEFAULT_OUTPUT = os.path.join(REPO_ROOT, "src", "platform", "display", "font_data.cpp")
 
 WIDTH = 8
 FULL = (1 << WIDTH) - 1
@@ -598,7 +598,7 @@ def render(gs16, gs8, font16_path, font8_path):
         command += " --font8 " + font8_path
     out.append("//   " + command)
     out.append("")
-    out.append('#include "platform/font_data.h"')
+    out.append('#include "platform/display/font_data.h"')
     out.append("")
     out.append("// clang-format off")
     out.append("namespace bluefern {")
@@ -635,7 +635,7 @@ def main(argv=None):
                         help="8x8 PSF1 font (default: %(default)s)")
     parser.add_argument("--output", default=DEFAULT_OUTPUT,
                         help="C++ file to write (default: "
-                             "src/platform/font_data.cpp)")
+                             "src/platform/display/font_data.cpp)")
     parser.add_argument("--check", action="store_true",
                         help="write nothing; exit 1 if the output file "
                              "differs from what would be written")

@@ -36,6 +36,8 @@ struct Contact {
   std::vector<CommentPart> parts;  // in the order they were met
   // What the contact held that no entry keeps, by property or column name.
   std::vector<std::string> notKept;
+  // A card of a group (KIND:group), which names its members' cards and is no entry.
+  bool group = false;
   bool IsEmpty() const;
 };
 

@@ -7,7 +7,8 @@
 namespace bluefern {
 namespace {
 
-PhoneRecord Trimmed(PhoneRecord record) {
+// The entry as the doubles check compares it: a NUL, which an unfilled field holds, is a blank.
+PhoneRecord NulsAsBlanks(PhoneRecord record) {
   std::replace(record.Bytes().begin(), record.Bytes().end(), std::uint8_t{0}, std::uint8_t{' '});
   return record;
 }
@@ -29,18 +30,18 @@ EntrySet::EntrySet(std::vector<PhoneRecord> known, const std::vector<PhoneRecord
     : known_(std::move(known)), added_(added) {
   byHash_.reserve(known_.size());
   for (std::size_t i = 0; i < known_.size(); ++i) {
-    known_[i] = Trimmed(known_[i]);
+    known_[i] = NulsAsBlanks(known_[i]);
     Remember(known_[i], i);
   }
 }
 
 bool EntrySet::Contains(const PhoneRecord& record) const {
-  auto [from, to] = byHash_.equal_range(Hash(Trimmed(record)));
+  auto [from, to] = byHash_.equal_range(Hash(NulsAsBlanks(record)));
   return std::any_of(from, to, [&](const auto& hit) { return SameEntry(record, At(hit.second)); });
 }
 
 void EntrySet::RememberAdded(const PhoneRecord& record) {
-  Remember(Trimmed(record), known_.size() + added_.size() - 1);
+  Remember(NulsAsBlanks(record), known_.size() + added_.size() - 1);
 }
 
 const PhoneRecord& EntrySet::At(std::size_t index) const {

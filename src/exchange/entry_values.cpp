@@ -14,7 +14,7 @@ ConvertedEntry RecordFromValues(const EntryValues& values) {
   for (int k = 1; k <= kFieldCount; ++k) {
     TextChanges changes;
     std::string text = Cp437FromUtf8(values[k - 1], &changes);
-    if (changes.controls > 0 || changes.lost > 0) entry.changedFields.emplace_back(k, changes);
+    if (changes.Any()) entry.changedFields.emplace_back(k, changes);
     // Blanks past the width lose nothing.
     while (text.size() > static_cast<std::size_t>(kFields[k - 1].width) && text.back() == ' ') {
       text.pop_back();

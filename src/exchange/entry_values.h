@@ -30,7 +30,8 @@ struct ConvertedEntry {
   std::vector<int> cutFields;  // the fields (1 to 10) whose text was longer than the field
   // What else became of a field's text on its way to code page 437, field by field.
   std::vector<std::pair<int, TextChanges>> changedFields;
-  // One phrase for each change, "LastName cut to 20 characters", in field order.
+  // One phrase for each change that lost something, "LastName cut to 20 characters", in
+  // field order; words written in Latin letters are only counted, in changedFields.
   std::vector<std::string> Changes() const;
 };
 

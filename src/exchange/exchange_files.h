@@ -7,7 +7,7 @@ BLUEFERN_LAYER_OF(kExchange);
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace bluefern {
 

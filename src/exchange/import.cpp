@@ -1,4 +1,5 @@
 // The import half of exchange.h: files and vdirs read into new entries, no entry twice.
+#include "exchange/charset.h"
 #include "exchange/contact.h"
 #include "exchange/csv_contact.h"
 #include "exchange/csv_format.h"
@@ -66,6 +67,22 @@ class Importer {
     NoteNotKept();
   }
 
+  // The changes that lose nothing, counted over the whole import: one line each.
+  void NoteCounts() {
+    if (!windows1252_.empty()) {
+      std::string files;
+      for (const std::string& file : windows1252_) files += (files.empty() ? "" : ", ") + file;
+      Note("bytes that are not UTF-8 read as Windows-1252, the code page Windows programs "
+           "write in Western Europe and the Americas: " + files);
+    }
+    if (shortened_.times > 0) {
+      Note("Phone written in a shorter form to fit, every digit kept, " + shortened_.Said());
+    }
+    if (transliterated_.times > 0) {
+      Note("words of other scripts written in Latin letters " + transliterated_.Said());
+    }
+  }
+
   std::vector<PhoneRecord>& Records() { return records_; }
   ImportResult& Result() { return result_; }
 
@@ -76,23 +93,61 @@ class Importer {
     std::size_t times = 0;
     std::string first;  // where it was first met
   };
+  // How often a change that loses nothing was made, and where first.
+  struct Count {
+    std::size_t times = 0;
+    std::string first;
+    void Add(std::size_t n, const std::string& where) {
+      if (times == 0) first = where;
+      times += n;
+    }
+    // "in 1 entry: entry 7 (...)", "in 3 entries, the first entry 7 (...)".
+    std::string Said() const {
+      return "in " + Plural(times, "entry", "entries") + (times == 1 ? ": " : ", the first ") +
+             first;
+    }
+  };
 
-  void ReadVCardFile(const std::string& path, std::string_view text) {
+  void NoteWindows1252(const std::string& path) { windows1252_.push_back(ShownName(path)); }
+
+  void ReadVCardFile(const std::string& rawPath, std::string_view text) {
+    const std::string path = ShownName(rawPath);
+    bool windows1252 = false;
     ReadVCards(text, [&](const VCard& card) {
       std::string where = path + " card " + std::to_string(card.number);
       for (std::size_t line : card.linesWithoutColon) {
         Note(path + " line " + std::to_string(line) + ": no \":\" and so no property; left out");
+      }
+      for (const VCardProperty& property : card.properties) {
+        if (!windows1252 && property.ReadAsWindows1252()) {
+          windows1252 = true;
+          NoteWindows1252(rawPath);
+        }
       }
       if (!card.ended) {
         Note(where + " (line " + std::to_string(card.line) +
              "): no END:VCARD before the next card or the end of the file; read as far as it "
              "goes");
       }
-      Add(ContactOfCard(card), where);
+      Contact contact = ContactOfCard(card);
+      if (contact.group) {
+        Note(where + " is a group (KIND:group), which names other cards and holds no entry; "
+                     "skipped");
+        return;
+      }
+      Add(contact, where);
     });
   }
 
-  void ReadCsvFile(const std::string& path, std::string_view text) {
+  void ReadCsvFile(const std::string& rawPath, std::string_view bytes) {
+    const std::string path = ShownName(rawPath);
+    std::string converted;
+    std::string_view text = bytes;
+    if (!IsUtf8(bytes)) {
+      NoteWindows1252(rawPath);
+      converted = Utf8OrWindows1252(bytes);
+      text = converted;
+    }
     std::optional<CsvColumns> columns;
     std::vector<std::size_t> unclosed;
     ReadCsvRows(
@@ -100,10 +155,7 @@ class Importer {
         [&](const CsvRow& row) {
           if (!columns) {
             columns = ColumnsOfHeader(row.cells);
-            for (const std::string& column : columns->ignored) {
-              Note(path + ": column \"" + column + "\" names nothing the phone book keeps; "
-                          "ignored");
-            }
+            NoteIgnored(path, columns->ignored);
           } else {
             Add(ContactOfRow(*columns, row), path + " line " + std::to_string(row.line));
           }
@@ -117,8 +169,22 @@ class Importer {
     }
   }
 
+  // One line for all the columns that name nothing the phone book keeps.
+  void NoteIgnored(const std::string& path, const std::vector<std::string>& ignored) {
+    if (ignored.empty()) return;
+    std::string line = path + ": " +
+                       (ignored.size() == 1 ? std::string("1 column names")
+                                            : std::to_string(ignored.size()) + " columns name") +
+                       " nothing the phone book keeps, ignored:";
+    for (std::size_t i = 0; i < ignored.size(); ++i) {
+      line += (i == 0 ? " \"" : ", \"") + ShownName(ignored[i]) + "\"";
+    }
+    Note(line);
+  }
+
   void Add(const Contact& contact, const std::string& where) {
-    for (const std::string& name : contact.notKept) {
+    for (const std::string& rawName : contact.notKept) {
+      const std::string name = ShownName(rawName);
       auto it = std::find_if(notKept_.begin(), notKept_.end(),
                              [&](const NotKept& seen) { return seen.name == name; });
       if (it == notKept_.end()) it = notKept_.insert(notKept_.end(), {name, 0, where});
@@ -143,6 +209,12 @@ class Importer {
       known_.RememberAdded(records_.back());
       std::string entryName =
           "entry " + std::to_string(base_ + static_cast<RecordNumber>(records_.size()));
+      for (const auto& [k, changes] : entry.changedFields) {
+        if (changes.transliterated > 0) {
+          transliterated_.Add(1, entryName + " (" + where + "), " + kFields[k - 1].name);
+          break;
+        }
+      }
       for (std::string change : entry.Changes()) {
         if (change.starts_with("Comment cut") && !made.leftOut.empty()) {
           for (std::size_t i = 0; i < made.leftOut.size(); ++i) {
@@ -160,8 +232,7 @@ class Importer {
              "whole number starts Comment");
       }
       if (made.numberShortened) {
-        Note(entryName + " (" + where + "): Phone written as " +
-             made.values[field::kPhone - 1] + " to fit, every digit kept");
+        shortened_.Add(1, entryName + " (" + where + ") as " + made.values[field::kPhone - 1]);
       }
     }
   }
@@ -188,6 +259,8 @@ class Importer {
   const std::optional<Region>& region_;  // where the user dials from, for the numbers
   ImportResult result_;
   std::vector<NotKept> notKept_;
+  Count shortened_, transliterated_;
+  std::vector<std::string> windows1252_;  // the files read as Windows-1252
 };
 
 }  // namespace
@@ -210,7 +283,7 @@ ExchangeFormat DetectFormat(const std::string& path, std::string_view bytes) {
   if (nul == std::string_view::npos) {
     if (HeaderNamesFields(bytes)) return ExchangeFormat::kCsv;
   } else if (LooksLikeUtf16(bytes)) {
-    throw NotAnExchangeFile(path +
+    throw NotAnExchangeFile(ShownName(path) +
                             " is UTF-16 text without a byte-order mark, which cannot be told "
                             "from other bytes; save it as UTF-8 (or as UTF-16 with its mark, as "
                             "a spreadsheet's \"Unicode text\" has); nothing added");
@@ -220,12 +293,12 @@ ExchangeFormat DetectFormat(const std::string& path, std::string_view bytes) {
     if (LooksLikeVCard(withoutNul) || HeaderNamesFields(withoutNul)) {
       std::size_t line = 1 + static_cast<std::size_t>(
                                  std::count(bytes.begin(), bytes.begin() + nul, '\n'));
-      throw NotAnExchangeFile(path + " holds a NUL byte on line " + std::to_string(line) +
+      throw NotAnExchangeFile(ShownName(path) + " holds a NUL byte on line " + std::to_string(line) +
                               ", which no text file holds: it is damaged or not saved as text; "
                               "nothing added");
     }
   }
-  throw NotAnExchangeFile(path +
+  throw NotAnExchangeFile(ShownName(path) +
                           " is neither a vCard file (BEGIN:VCARD) nor a CSV file whose "
                           "first row names the fields (FirstName,LastName,...); nothing added");
 }
@@ -247,6 +320,7 @@ ImportResult ImportFiles(Files& files, PhoneBook& book, const std::vector<std::s
   }
   Importer importer(std::move(existing), region);
   for (const std::string& path : paths) importer.Read(files, path);
+  importer.NoteCounts();
 
   std::vector<PhoneRecord>& records = importer.Records();
   RecordNumber now = book.OpenAsItIs();

@@ -11,8 +11,8 @@
 #include "exchange/sync_state.h"
 #include "exchange/vcard_contact.h"
 #include "exchange/vcard_reader.h"
-#include "platform/content_hash.h"
-#include "platform/folder.h"
+#include "platform/files/content_hash.h"
+#include "platform/files/folder.h"
 
 namespace bluefern {
 namespace {
@@ -63,7 +63,7 @@ void ReadEntriesOf(CardFile& file, const std::optional<Region>& region) {
     if (file.uid.empty()) {
       for (const VCardProperty& p : card.properties) {
         if (p.name == "UID") {
-          file.uid = std::string(Trimmed(p.Text()));
+          file.uid = std::string(TrimBlanksAndTabs(p.Text()));
           break;
         }
       }

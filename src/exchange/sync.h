@@ -27,7 +27,7 @@ BLUEFERN_LAYER_OF(kExchange);
 
 #include "exchange/vcard_format.h"
 #include "numbers/region.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "store/phone_book.h"
 
 namespace bluefern {

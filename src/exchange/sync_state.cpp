@@ -1,7 +1,7 @@
 #include "exchange/sync_state.h"
 
-#include "platform/content_hash.h"
-#include "platform/link_trust.h"
+#include "platform/files/content_hash.h"
+#include "platform/files/link_trust.h"
 #include "store/phone_book.h"
 
 namespace bluefern {

@@ -16,7 +16,7 @@ BLUEFERN_LAYER_OF(kExchange);
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "store/entry_identity.h"
 
 namespace bluefern {

@@ -24,7 +24,7 @@ bool EqualsNoCase(std::string_view text, std::string_view upper) {
 // A line that only begins or ends a card. A quoted-printable value whose last soft line
 // break has nothing after it must not swallow it.
 bool IsCardBoundary(std::string_view line) {
-  std::string_view text = Trimmed(line);
+  std::string_view text = TrimBlanksAndTabs(line);
   return EqualsNoCase(text, "END:VCARD") || EqualsNoCase(text, "BEGIN:VCARD");
 }
 
@@ -48,12 +48,13 @@ class ContentLines {
       std::size_t markNumber = physical_;
       std::string_view next;
       if (!Physical(next)) break;
-      if (!next.empty() && (next[0] == ' ' || next[0] == '\t')) {
-        Append(line, next.substr(1));
-      } else if (quotedPrintable_ && !line.empty() && line.back() == '=' &&
-                 !IsCardBoundary(next)) {
-        line.pop_back();  // the "=" of the soft line break
+      if (quotedPrintable_ && !line.empty() && line.back() == '=' && !IsCardBoundary(next)) {
+        // A soft line break (RFC 2045) takes out the "=" and the line end alone: a blank
+        // that starts the next line is the value's.
+        line.pop_back();
         Append(line, next);
+      } else if (!next.empty() && (next[0] == ' ' || next[0] == '\t')) {
+        Append(line, next.substr(1));
       } else {
         pos_ = mark;
         physical_ = markNumber;
@@ -114,7 +115,7 @@ class ContentLines {
 
 void AddParameter(VCardProperty& property, std::string_view parameter) {
   std::size_t equals = parameter.find('=');
-  std::string name = Upper(Trimmed(parameter.substr(0, equals)));
+  std::string name = Upper(TrimBlanksAndTabs(parameter.substr(0, equals)));
   std::string value =
       equals == std::string_view::npos ? std::string() : std::string(parameter.substr(equals + 1));
   if (equals == std::string_view::npos) {
@@ -127,7 +128,7 @@ void AddParameter(VCardProperty& property, std::string_view parameter) {
     std::size_t from = 0;
     while (from <= value.size()) {
       std::size_t comma = value.find(',', from);
-      std::string type = Lower(Trimmed(std::string_view(value).substr(from, comma - from)));
+      std::string type = Lower(TrimBlanksAndTabs(std::string_view(value).substr(from, comma - from)));
       if (type == "pref") property.pref = true;
       if (!type.empty()) property.types.push_back(type);
       if (comma == std::string::npos) break;
@@ -140,7 +141,7 @@ void AddParameter(VCardProperty& property, std::string_view parameter) {
   } else if (name == "CHARSET") {
     property.charset = value;
   } else if (name == "VALUE") {
-    property.valueType = Lower(Trimmed(value));
+    property.valueType = Lower(TrimBlanksAndTabs(value));
   }
 }
 
@@ -173,10 +174,10 @@ bool ParseLine(std::string_view line, VCardProperty& property) {
   }
   std::string_view name = parts[0];
   if (std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
-    property.group = Upper(Trimmed(name.substr(0, dot)));
+    property.group = Upper(TrimBlanksAndTabs(name.substr(0, dot)));
     name.remove_prefix(dot + 1);
   }
-  property.name = Upper(Trimmed(name));
+  property.name = Upper(TrimBlanksAndTabs(name));
   for (std::size_t i = 1; i < parts.size(); ++i) AddParameter(property, parts[i]);
   return true;
 }
@@ -206,7 +207,8 @@ std::string DecodedQuotedPrintable(std::string_view value) {
 // One piece of a value as text: transfer encoding, character set, then backslash escapes.
 std::string Decoded(const VCardProperty& property, std::string_view raw, bool keepBreaks) {
   std::string value = property.quotedPrintable ? DecodedQuotedPrintable(raw) : std::string(raw);
-  value = Utf8FromCharset(value, property.charset);
+  value = property.charset.empty() && !IsUtf8(value) ? Utf8OrWindows1252(value)
+                                                     : Utf8FromCharset(value, property.charset);
   std::string out;
   out.reserve(value.size());
   const char lineBreak = keepBreaks ? '\n' : ' ';
@@ -244,6 +246,11 @@ std::vector<std::string> VCardProperty::Components(bool keepBreaks) const {
   return components;
 }
 
+bool VCardProperty::ReadAsWindows1252() const {
+  return charset.empty() &&
+         !IsUtf8(quotedPrintable ? DecodedQuotedPrintable(value) : std::string(value));
+}
+
 bool VCardProperty::HasType(std::string_view type) const {
   return std::find(types.begin(), types.end(), type) != types.end();
 }
@@ -273,12 +280,12 @@ void ReadVCards(std::string_view text, const std::function<void(const VCard&)>& 
   while (lines.Next(line, number)) {
     VCardProperty property;
     if (!ParseLine(line, property)) {
-      if (inCard && nested == 0 && !Trimmed(line).empty()) card.linesWithoutColon.push_back(number);
+      if (inCard && nested == 0 && !TrimBlanksAndTabs(line).empty()) card.linesWithoutColon.push_back(number);
       agentValue = false;
       continue;
     }
     property.line = number;
-    std::string_view value = Trimmed(property.value);
+    std::string_view value = TrimBlanksAndTabs(property.value);
     bool begins = property.name == "BEGIN" && EqualsNoCase(value, "VCARD");
     bool ends = property.name == "END" && EqualsNoCase(value, "VCARD");
     bool follows = agentValue;

@@ -30,13 +30,16 @@ struct VCardProperty {
   std::string value;      // as written, still encoded and escaped
   std::size_t line = 0;   // where the property starts in the file, from 1
 
-  // The value decoded (quoted-printable, character set, backslash escapes). A line break
+  // The value decoded (quoted-printable, character set or UTF-8, backslash escapes). A line break
   // inside it becomes a blank, or '\n' when keepBreaks.
   std::string Text(bool keepBreaks = false) const;
   // The components of a structured value (N, ADR, ORG), split at unescaped ";" before
   // anything is decoded, so that an encoded ";" stays inside its component.
   std::vector<std::string> Components(bool keepBreaks = false) const;
   bool HasType(std::string_view type) const;
+  // The value names no character set and is not UTF-8: Text reads it as Windows-1252, as
+  // Windows programs write text.
+  bool ReadAsWindows1252() const;
 };
 
 struct VCard {

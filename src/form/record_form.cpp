@@ -1,6 +1,6 @@
 #include "form/record_form.h"
 
-#include "platform/palette.h"
+#include "platform/display/palette.h"
 #include "toolkit/field_rules.h"
 #include "toolkit/panel.h"
 #include "toolkit/text.h"

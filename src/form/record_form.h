@@ -10,8 +10,8 @@ BLUEFERN_LAYER_OF(kForm);
 #include <array>
 #include <string>
 
-#include "platform/framebuffer.h"
-#include "platform/palette.h"
+#include "platform/display/framebuffer.h"
+#include "platform/display/palette.h"
 #include "store/phone_record.h"
 #include "toolkit/field_cycle.h"
 #include "toolkit/text.h"

@@ -25,16 +25,23 @@ std::string ValueCompletion(ValueKind kind) {
     case ValueKind::kDirectory:
       return NamesOnDisk("-d");
     case ValueKind::kDevice:
-      // The serial devices present that start with what is typed; any other path (a
-      // pseudo-terminal, a link) as a file name.
+      // The serial devices present that start with what is typed. Where none does (a
+      // machine or container without serial ports, a pseudo-terminal, a link), the paths
+      // that can be one: character devices other than the consoles, and folders to reach
+      // them; never every file of /dev.
       return "local device\n"
              "      for device in " +
              std::string(kSerialDevices) +
              "; do\n"
              "        [[ -c $device && $device == \"$cur\"* ]] && COMPREPLY+=(\"$device\")\n"
              "      done\n"
-             "      ((${#COMPREPLY[@]})) || { " +
-             NamesOnDisk("-f") + "; }";
+             "      if ((${#COMPREPLY[@]} == 0)); then\n"
+             "        compopt -o filenames 2>/dev/null\n"
+             "        while IFS= read -r device; do\n"
+             "          [[ -d $device || (-c $device && ! $device =~ ^/dev/(tty[0-9]*|console)$) ]] &&\n"
+             "            COMPREPLY+=(\"$device\")\n"
+             "        done < <(compgen -f -- \"$cur\")\n"
+             "      fi";
     case ValueKind::kText:
     case ValueKind::kNone:
       break;

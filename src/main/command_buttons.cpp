@@ -1,8 +1,8 @@
 #include "main/command_buttons.h"
 
 #include "form/record_form.h"
-#include "platform/keys.h"
-#include "platform/palette.h"
+#include "platform/display/keys.h"
+#include "platform/display/palette.h"
 
 namespace bluefern {
 namespace {

@@ -9,7 +9,7 @@ BLUEFERN_LAYER_OF(kMain);
 #include <optional>
 #include <string>
 
-#include "platform/device.h"
+#include "platform/display/device.h"
 #include "toolkit/button.h"
 
 namespace bluefern {

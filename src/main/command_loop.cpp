@@ -5,8 +5,8 @@
 #include "main/sort_command.h"
 #include "modem/dial_number.h"
 #include "modem/modem_dialog.h"
-#include "platform/keys.h"
-#include "platform/pointer_guard.h"
+#include "platform/display/keys.h"
+#include "platform/display/pointer_guard.h"
 #include "reports/query.h"
 #include "toolkit/choice_wait.h"
 

@@ -1,6 +1,6 @@
 #include "main/erase_entry.h"
 
-#include "platform/palette.h"
+#include "platform/display/palette.h"
 #include "toolkit/choice_wait.h"
 #include "toolkit/panel.h"
 #include "toolkit/text.h"

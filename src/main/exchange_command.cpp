@@ -1,5 +1,6 @@
 #include "main/exchange_command.h"
 
+#include "exchange/charset.h"
 #include "exchange/exchange.h"
 #include "exchange/sync.h"
 #include "main/program_files.h"
@@ -148,7 +149,9 @@ int RunExchange(const ExchangeRequest& request, std::ostream& err) {
     err << "bluefern: " << error.what() << "\n";
     return 2;
   } catch (const PlatformFailure& failure) {
-    err << "bluefern: " << failure.what() << "\n";
+    // It names a file of the command line, which a glob may have found: one line, whatever
+    // the name holds.
+    err << "bluefern: " << ShownName(failure.what()) << "\n";
     return 1;
   }
 }

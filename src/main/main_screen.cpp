@@ -1,8 +1,8 @@
 #include "main/main_screen.h"
 
 #include "main/date_line.h"
-#include "platform/palette.h"
-#include "platform/pointer_guard.h"
+#include "platform/display/palette.h"
+#include "platform/display/pointer_guard.h"
 #include "toolkit/panel.h"
 #include "toolkit/text.h"
 

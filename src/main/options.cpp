@@ -4,7 +4,7 @@
 
 #include "modem/dial_request.h"
 #include "platform/clock.h"
-#include "platform/line_printer.h"
+#include "platform/devices/line_printer.h"
 
 namespace bluefern {
 namespace {

@@ -15,8 +15,8 @@ BLUEFERN_LAYER_OF(kMain);
 
 #include "main/exchange_command.h"
 #include "numbers/region.h"
-#include "platform/device.h"
-#include "platform/line_printer.h"
+#include "platform/display/device.h"
+#include "platform/devices/line_printer.h"
 
 namespace bluefern {
 

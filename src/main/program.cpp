@@ -10,14 +10,14 @@
 #include "main/program_files.h"
 #include "numbers/region.h"
 #include "platform/console.h"
-#include "platform/device_modules.h"
+#include "platform/display/device_modules.h"
 #include "platform/failure.h"
-#include "platform/line_printer.h"
-#include "platform/script.h"
+#include "platform/devices/line_printer.h"
+#include "platform/script/script.h"
 #include "platform/session.h"
 #include "platform/stop_signals.h"
 #include "platform/telephone_locale.h"
-#include "platform/work_directory.h"
+#include "platform/files/work_directory.h"
 #include "store/phone_book.h"
 
 namespace bluefern {

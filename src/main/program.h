@@ -9,7 +9,7 @@ BLUEFERN_LAYER_OF(kMain);
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace bluefern {
 

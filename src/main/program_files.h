@@ -1,12 +1,12 @@
 // The files the program keeps for itself in its folder, for the checks that keep printed and
-// exported output off them (platform/own_files.h).
+// exported output off them (platform/files/own_files.h).
 #pragma once
 
 #include "layers.h"
 BLUEFERN_LAYER_OF(kMain);
 
-#include "platform/files.h"
-#include "platform/own_files.h"
+#include "platform/files/files.h"
+#include "platform/files/own_files.h"
 
 namespace bluefern {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/palette.h"
+#include "platform/display/palette.h"
 #include "toolkit/text.h"
 
 namespace bluefern {

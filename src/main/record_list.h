@@ -6,7 +6,7 @@
 BLUEFERN_LAYER_OF(kMain);
 
 #include "main/paging.h"
-#include "platform/framebuffer.h"
+#include "platform/display/framebuffer.h"
 #include "store/phone_book.h"
 
 namespace bluefern {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
-#include "platform/palette.h"
-#include "platform/pointer_guard.h"
+#include "platform/display/keys.h"
+#include "platform/display/palette.h"
+#include "platform/display/pointer_guard.h"
 #include "store/held_book.h"
 #include "store/sort_order.h"
 #include "toolkit/button.h"

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "modem/modem_params.h"
-#include "platform/palette.h"
-#include "platform/pointer_guard.h"
+#include "platform/display/palette.h"
+#include "platform/display/pointer_guard.h"
 #include "toolkit/field_rules.h"
 #include "toolkit/panel.h"
 #include "toolkit/text.h"

@@ -1,7 +1,7 @@
 #include "modem/modem_params.h"
 
 #include "platform/failure.h"
-#include "platform/link_trust.h"
+#include "platform/files/link_trust.h"
 #include "toolkit/field_rules.h"
 
 namespace bluefern {

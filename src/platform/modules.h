@@ -4,7 +4,8 @@
 //
 //   window.so    the SDL window: SDL and what it pulls in (X11, Wayland, sound, input)
 //   terminal.so  the terminal: ncurses, chafa and GLib
-//   numbers.so   reading and dialing phone numbers: libphonenumber, protobuf, ICU
+//   numbers.so   reading and dialing phone numbers, and other scripts in Latin letters:
+//                libphonenumber, protobuf, ICU
 //
 // They are installed in bluefern/ under the library folder (lib/bluefern/ beside bin/ by
 // default; the build tree has the same layout, build/bin and build/lib/bluefern) and found by

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "platform/failure.h"
-#include "platform/script.h"
+#include "platform/script/script.h"
 #include "platform/stop_signals.h"
 
 namespace bluefern {

@@ -25,13 +25,13 @@ BLUEFERN_LAYER_OF(kPlatform);
 #include <string_view>
 
 #include "platform/clock.h"
-#include "platform/device.h"
-#include "platform/files.h"
-#include "platform/framebuffer.h"
-#include "platform/line_printer.h"
-#include "platform/own_files.h"
-#include "platform/scripted_input.h"
-#include "platform/serial_port.h"
+#include "platform/display/device.h"
+#include "platform/files/files.h"
+#include "platform/display/framebuffer.h"
+#include "platform/devices/line_printer.h"
+#include "platform/files/own_files.h"
+#include "platform/script/scripted_input.h"
+#include "platform/devices/serial_port.h"
 
 namespace bluefern {
 

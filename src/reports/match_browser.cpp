@@ -2,7 +2,7 @@
 
 #include "form/record_form.h"
 #include "modem/dial_number.h"
-#include "platform/palette.h"
+#include "platform/display/palette.h"
 #include "reports/printer_output.h"
 #include "reports/search_form.h"
 #include "toolkit/choice_wait.h"

@@ -1,7 +1,7 @@
 #include "reports/print_steps.h"
 
 #include "form/record_form.h"
-#include "platform/palette.h"
+#include "platform/display/palette.h"
 #include "reports/printed_forms.h"
 #include "reports/printer_output.h"
 #include "toolkit/text.h"

@@ -6,7 +6,10 @@
 namespace bluefern {
 namespace {
 
-std::string Trimmed(const PhoneRecord& entry, int k) { return TrimBlanks(FieldText(entry, k)); }
+// A field's text without the blanks that pad it.
+std::string UnpaddedField(const PhoneRecord& entry, int k) {
+  return TrimBlanks(FieldText(entry, k));
+}
 
 enum Field {
   kFirstName = 1,
@@ -28,23 +31,23 @@ std::vector<std::string> ListEntryLines(const PhoneRecord& entry) {
   return {"",
           "",
           rule,
-          Trimmed(entry, kFirstName),
-          Trimmed(entry, kLastName),
-          Trimmed(entry, kAddress1),
-          Trimmed(entry, kAddress2),
-          Trimmed(entry, kCity) + ",  " + Trimmed(entry, kState) + "   " + Trimmed(entry, kZip),
-          Trimmed(entry, kCountry),
-          Trimmed(entry, kPhone),
-          Trimmed(entry, kComment),
+          UnpaddedField(entry, kFirstName),
+          UnpaddedField(entry, kLastName),
+          UnpaddedField(entry, kAddress1),
+          UnpaddedField(entry, kAddress2),
+          UnpaddedField(entry, kCity) + ",  " + UnpaddedField(entry, kState) + "   " + UnpaddedField(entry, kZip),
+          UnpaddedField(entry, kCountry),
+          UnpaddedField(entry, kPhone),
+          UnpaddedField(entry, kComment),
           rule};
 }
 
 std::vector<std::string> LabelLines(const PhoneRecord& entry) {
-  return {Trimmed(entry, kFirstName) + " " + Trimmed(entry, kLastName),
-          Trimmed(entry, kAddress1),
-          Trimmed(entry, kAddress2),
-          Trimmed(entry, kCity) + ", " + Trimmed(entry, kState) + "   " + Trimmed(entry, kZip),
-          Trimmed(entry, kCountry),
+  return {UnpaddedField(entry, kFirstName) + " " + UnpaddedField(entry, kLastName),
+          UnpaddedField(entry, kAddress1),
+          UnpaddedField(entry, kAddress2),
+          UnpaddedField(entry, kCity) + ", " + UnpaddedField(entry, kState) + "   " + UnpaddedField(entry, kZip),
+          UnpaddedField(entry, kCountry),
           ""};
 }
 

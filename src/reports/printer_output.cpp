@@ -1,6 +1,6 @@
 #include "reports/printer_output.h"
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "reports/printed_forms.h"
 
 namespace bluefern {

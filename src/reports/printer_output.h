@@ -8,7 +8,7 @@ BLUEFERN_LAYER_OF(kReports);
 #include <string>
 #include <vector>
 
-#include "platform/line_printer.h"
+#include "platform/devices/line_printer.h"
 #include "store/phone_record.h"
 
 namespace bluefern {

@@ -1,6 +1,6 @@
 #include "reports/query_dialogs.h"
 
-#include "platform/palette.h"
+#include "platform/display/palette.h"
 #include "reports/printed_forms.h"
 #include "reports/printer_output.h"
 #include "toolkit/choice_wait.h"

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "form/record_form.h"
-#include "platform/palette.h"
+#include "platform/display/palette.h"
 #include "toolkit/field_rules.h"
 #include "toolkit/text.h"
 

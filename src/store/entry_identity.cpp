@@ -3,7 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/content_hash.h"
+#include "platform/files/content_hash.h"
 
 namespace bluefern {
 namespace {

@@ -23,7 +23,7 @@ BLUEFERN_LAYER_OF(kStore);
 #include <string_view>
 #include <vector>
 
-#include "platform/name_uuid.h"
+#include "platform/files/name_uuid.h"
 #include "store/phone_record.h"
 
 namespace bluefern {

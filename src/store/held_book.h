@@ -12,7 +12,7 @@ BLUEFERN_LAYER_OF(kStore);
 #include <span>
 #include <vector>
 
-#include "platform/file_view.h"
+#include "platform/files/file_view.h"
 #include "store/phone_book.h"
 #include "store/phone_record.h"
 

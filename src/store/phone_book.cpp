@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "platform/link_trust.h"
+#include "platform/files/link_trust.h"
 
 namespace bluefern {
 

@@ -6,7 +6,7 @@
 // renamed over it in one atomic step, so at every moment the file on disk is either the phone
 // book from before the change or the one after it. Record numbers and counts are 32-bit: the
 // file format itself has no limit. VEDIROZ.DAT may be a symbolic link, followed only when it
-// belongs to the user or root (platform/link_trust.h): every open, rewrite and removal checks.
+// belongs to the user or root (platform/files/link_trust.h): every open, rewrite and removal checks.
 #pragma once
 
 #include "layers.h"
@@ -19,7 +19,7 @@ BLUEFERN_LAYER_OF(kStore);
 #include <span>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "store/entry_identity.h"
 #include "store/phone_record.h"
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/keys.h"
-#include "platform/pointer_guard.h"
+#include "platform/display/keys.h"
+#include "platform/display/pointer_guard.h"
 
 namespace bluefern {
 

@@ -1,6 +1,6 @@
 #include "toolkit/field_cycle.h"
 
-#include "platform/pointer_guard.h"
+#include "platform/display/pointer_guard.h"
 #include "toolkit/choice_wait.h"
 #include "toolkit/field_rules.h"
 

@@ -1,6 +1,6 @@
 #include "toolkit/field_editor.h"
 
-#include "platform/pointer_guard.h"
+#include "platform/display/pointer_guard.h"
 #include "toolkit/field_rules.h"
 #include "toolkit/text.h"
 

@@ -24,7 +24,7 @@ BLUEFERN_LAYER_OF(kToolkit);
 
 #include <string>
 
-#include "platform/palette.h"
+#include "platform/display/palette.h"
 #include "platform/platform.h"
 #include "toolkit/clock_ticker.h"
 #include "toolkit/field_rules.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/keys.h"
+#include "platform/display/keys.h"
 
 namespace bluefern {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/files.h"
-#include "platform/keys.h"
-#include "platform/palette.h"
-#include "platform/pointer_guard.h"
+#include "platform/files/files.h"
+#include "platform/display/keys.h"
+#include "platform/display/palette.h"
+#include "platform/display/pointer_guard.h"
 #include "toolkit/panel.h"
 #include "toolkit/text.h"
 

@@ -11,9 +11,9 @@ BLUEFERN_LAYER_OF(kToolkit);
 #include <optional>
 #include <string_view>
 
-#include "platform/framebuffer.h"
-#include "platform/geometry.h"
-#include "platform/palette.h"
+#include "platform/display/framebuffer.h"
+#include "platform/display/geometry.h"
+#include "platform/display/palette.h"
 
 namespace bluefern {
 

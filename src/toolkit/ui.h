@@ -5,7 +5,7 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kToolkit);
 
-#include "platform/framebuffer.h"
+#include "platform/display/framebuffer.h"
 #include "platform/platform.h"
 #include "toolkit/clock_ticker.h"
 #include "toolkit/field_editor.h"

@@ -12,7 +12,7 @@
 
 #include "modem/modem_params.h"
 #include "platform/failure.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "store/phone_book.h"
 
 namespace {

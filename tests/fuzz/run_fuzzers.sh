@@ -1,40 +1,23 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang in their own build folder and runs each for SECONDS on
+# Runs each fuzz target of BUILD_DIR (the sanitized tree, tools/sanitized_tree.sh) for SECONDS on
 # a copy of its corpus in tests/fuzz/corpus/<name>/ (new inputs go to a scratch folder, so a
 # run never changes the repository), up to JOBS targets at once. Prints the executions of each
 # and their total. Every input has a time limit (TIMEOUT seconds): one that takes longer is a
 # fault, so that a reader slow on some shape of input is found like a crash. The vCard and CSV
 # readers get inputs large enough for a slow shape to show.
-# Without clang's libFuzzer runtime it says so and skips.
+# Where the tree holds no fuzz targets (no clang's libFuzzer) it says so and skips.
 # usage: run_fuzzers.sh BUILD_DIR SECONDS [JOBS]
 set -eu
 build=$1
 seconds=$2
 jobs=${3:-2}
 here=$(cd "$(dirname "$0")" && pwd)
-source_dir=$(cd "$here/../.." && pwd)
 
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT
-printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \
-  > "$probe/probe.cpp"
-if ! command -v clang++ >/dev/null 2>&1 ||
-   ! clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" 2>/dev/null; then
-  echo "fuzzing skipped: clang++ with its libFuzzer runtime is missing (make deps installs it)"
+if ! compgen -G "$build/bin/*_fuzz" >/dev/null; then
+  echo "pass skipped: $build holds no fuzz targets (tools/sanitized_tree.sh builds them where clang's libFuzzer is installed)"
   exit 0
-fi
-
-generator=()
-[ -f "$build/CMakeCache.txt" ] || ! command -v ninja >/dev/null || generator=(-G Ninja)
-# Line tables only: a fault's stack still names the function, file and line. Each layer's
-# files compile in batches.
-CXX=clang++ cmake -S "$source_dir" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DBLUEFERN_FUZZ=ON -DBUILD_TESTING=OFF \
-  -DBLUEFERN_HEADER_CHECKS=OFF -DBLUEFERN_LAYER_BATCHES=ON >/dev/null
-if ! cmake --build "$build" -j "$jobs" --target fuzzers >"$probe/build.log" 2>&1; then
-  cat "$probe/build.log"
-  echo "the fuzz targets did not build; the compiler's output is above"
-  exit 1
 fi
 
 # One target's run; its log and exit status are left in the scratch folder.

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/framebuffer.h"
-#include "platform/script.h"
+#include "platform/display/framebuffer.h"
+#include "platform/script/script.h"
 
 namespace {
 
