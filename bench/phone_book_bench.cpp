@@ -22,20 +22,18 @@ class BigPhoneBook {
 
 // Times change on the freshly opened phone book of count entries; undo then puts the file back
 // as it was, untimed, so that every round starts from the same phone book.
-void TimeChange(benchmark::State& state, void (*change)(PhoneBook&, RecordNumber),
-                void (*undo)(PhoneBook&, RecordNumber)) {
+void TimeChange(benchmark::State& state, void (*change)(PhoneBook&), void (*undo)(PhoneBook&)) {
   BigPhoneBook setup;
   Files files;
   PhoneBook book(files);
   RecordNumber top = 0;
-  RecordNumber count = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    book.OpenPhoneBook(top, count);
+    book.OpenPhoneBook(top);
     state.ResumeTiming();
-    change(book, count);
+    change(book);
     state.PauseTiming();
-    undo(book, count);
+    undo(book);
     book.Close();
     state.ResumeTiming();
   }
@@ -43,18 +41,18 @@ void TimeChange(benchmark::State& state, void (*change)(PhoneBook&, RecordNumber
 
 void BM_InsertBlankAtFirst(benchmark::State& state) {
   TimeChange(
-      state, [](PhoneBook& book, RecordNumber count) { book.InsertBlank(1, count); },
-      [](PhoneBook& book, RecordNumber count) { book.EraseRecord(1, count + 1); });
+      state, [](PhoneBook& book) { book.InsertBlank(1); },
+      [](PhoneBook& book) { book.EraseRecord(1); });
 }
 BENCHMARK(BM_InsertBlankAtFirst)->Unit(benchmark::kMillisecond);
 
 void BM_EraseFirst(benchmark::State& state) {
   TimeChange(
-      state, [](PhoneBook& book, RecordNumber count) { book.EraseRecord(1, count); },
-      [](PhoneBook& book, RecordNumber count) {
+      state, [](PhoneBook& book) { book.EraseRecord(1); },
+      [](PhoneBook& book) {
         RecordNumber top = 0;
-        book.OpenPhoneBook(top, count);
-        book.InsertBlank(1, count);
+        book.OpenPhoneBook(top);
+        book.InsertBlank(1);
       });
 }
 BENCHMARK(BM_EraseFirst)->Unit(benchmark::kMillisecond);
@@ -89,11 +87,10 @@ void BM_OpenAndLoadLastPage(benchmark::State& state) {
   Files files;
   PhoneBook book(files);
   RecordNumber top = 0;
-  RecordNumber count = 0;
   RecordNumber pageCount = 0;
   for (auto _ : state) {
-    book.OpenPhoneBook(top, count);
-    book.LoadPage(top, count, pageCount);
+    book.OpenPhoneBook(top);
+    book.LoadPage(top, pageCount);
     book.Close();
     benchmark::DoNotOptimize(pageCount);
   }

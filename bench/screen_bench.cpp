@@ -32,8 +32,8 @@ class DrawnMainScreen {
         list_(platform_.Screen(), book_) {
     testing::WritePhoneBook(32767);
     platform_.SetGraphicsMode();
-    book_.OpenPhoneBook(state.TopRecord, state.RecordCount);
-    book_.LoadPage(state.TopRecord, state.RecordCount, state.PageCount);
+    book_.OpenPhoneBook(state.TopRecord);
+    book_.LoadPage(state.TopRecord, state.PageCount);
     state.SelRow = 8;
     Repaint();
   }

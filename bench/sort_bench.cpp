@@ -75,10 +75,10 @@ class SortBench {
   double SortOnLastNameSeconds() {
     platform_->AttachScript(
         std::make_unique<Script>(ParseScript("key Down\nkey Enter\n", "bench")));
-    BrowseState state;
-    book_->OpenPhoneBook(state.TopRecord, state.RecordCount);
+    RecordNumber top = 0;
+    book_->OpenPhoneBook(top);
     Clock::time_point start = Clock::now();
-    SortByField(*ws_, state);
+    SortByField(*ws_);
     return SecondsSince(start);
   }
 

@@ -83,7 +83,7 @@ def main():
                 # A nameless entry is shown by its number.
                 got["FN"] = card.fn.value
                 wanted["FN"] = " ".join(v for v in fields[:2] if v) or fields[7]
-                number = ENTRIES.index(next(e for e in ENTRIES if expected(e) == fields))
+                number = ENTRIES.index(next(e for e in ENTRIES if stored(e) == fields))
                 if number in TYPED:
                     types4, types3, label, note = TYPED[number]
                     got["TYPE"] = [t.lower() for t in card.tel.params.get("TYPE", [])]

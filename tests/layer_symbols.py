@@ -10,7 +10,14 @@ phone-number library it wraps. Anything else (a system call, stdio,
 SDL, the clock, the environment, threads, processes, std::cout) fails with the file and the
 symbol named.
 
-Usage: layer_symbols.py [--nm NM] [--cxxfilt CXXFILT] [--context MANIFEST] MANIFEST...
+Within the platform each large library belongs to one folder: --only-in FOLDER LIBRARY says
+that the symbols LIBRARY exports (every one, as nm -D lists them; a linker script's INPUT is
+followed) may be used only by objects of sources under FOLDER (src/platform/window/ for SDL,
+src/platform/terminal/ for ncurses, terminfo, chafa and GLib), so that the split into
+modules stays as the tree shows it.
+
+Usage: layer_symbols.py [--nm NM] [--cxxfilt CXXFILT] [--context MANIFEST]
+                        [--only-in FOLDER LIBRARY]... MANIFEST...
 
 A manifest has one object file a line: "LAYER OBJECT [SOURCE]". SOURCE, when missing, is
 taken from the object's path (CMake's ".dir/src/store/x.cpp.o" gives src/store/x.cpp).
@@ -138,6 +145,43 @@ def symbols(nm, objects):
     return tables
 
 
+def library_files(path):
+    """The shared objects that path stands for: itself, or what a linker script (Debian's
+    libncursesw.so is "INPUT(libncursesw.so.6 -ltinfo)") names, looked for beside it."""
+    with open(path, "rb") as f:
+        if f.read(4) == b"\x7fELF":
+            return [path]
+    with open(path, errors="replace") as f:
+        script = f.read()
+    folder = os.path.dirname(path)
+    files = []
+    for group in re.findall(r"(?:INPUT|GROUP|AS_NEEDED)\s*\(([^()]*)\)", script):
+        for word in group.split():
+            name = "lib%s.so" % word[2:] if word.startswith("-l") else word
+            found = name if os.path.isabs(name) else os.path.join(folder, name)
+            if os.path.exists(found):
+                files.extend(library_files(found))
+    if not files:
+        sys.exit("%s: neither a shared object nor a linker script naming one" % path)
+    return files
+
+
+def folder_symbols(nm, only_in):
+    """For each symbol that one folder's libraries export: (that folder, the library)."""
+    owners = {}
+    for folder, library in only_in:
+        if not folder.endswith("/"):
+            folder += "/"
+        for path in library_files(library):
+            out = subprocess.run([nm, "-D", "-P", "--defined-only", path], check=True,
+                                 capture_output=True, text=True).stdout
+            for line in out.splitlines():
+                words = line.split()
+                if len(words) >= 2 and words[1] not in ("U", "w", "v"):
+                    owners[words[0].split("@")[0]] = (folder, os.path.basename(path))
+    return owners
+
+
 def demangle(cxxfilt, names):
     if not names:
         return {}
@@ -151,6 +195,8 @@ def main():
     parser.add_argument("--nm", default="nm")
     parser.add_argument("--cxxfilt", default="c++filt")
     parser.add_argument("--context", action="append", default=[])
+    parser.add_argument("--only-in", nargs=2, action="append", default=[],
+                        metavar=("FOLDER", "LIBRARY"))
     parser.add_argument("manifests", nargs="+")
     args = parser.parse_args()
 
@@ -159,13 +205,20 @@ def main():
     tables = symbols(args.nm, sorted({obj for _, obj, _ in checked + context}))
     own = {name for undefined, defined in tables.values() for name in defined}
     names = demangle(args.cxxfilt, sorted({n for u, d in tables.values() for n in u}))
+    owners = folder_symbols(args.nm, args.only_in)
 
     faults = []
     for layer, obj, source in checked:
-        if layer == PLATFORM:
-            continue
         for name in tables[obj][0]:
             shown = names.get(name, name)
+            if name in owners:
+                folder, library = owners[name]
+                if not source.startswith(folder):
+                    faults.append("%s (%s): uses %s, which only %s may use (%s)" %
+                                  (source, obj, shown, folder, library))
+                continue
+            if layer == PLATFORM:
+                continue
             if name in own and entity(shown).startswith("bluefern::"):
                 continue
             if allowed(layer, shown):
@@ -175,12 +228,15 @@ def main():
     for fault in faults:
         print(fault)
     if faults:
-        print("%d use(s) past the platform: move each behind the platform's interface, or add "
-              "a library that only computes to the allow-list of %s" %
-              (len(faults), sys.argv[0]))
+        print("%d use(s) past the platform or past a library's folder: move each behind the "
+              "interface of the platform or of that folder, or add a library that only computes "
+              "to the allow-list of %s" % (len(faults), sys.argv[0]))
         return 1
-    print("layer symbols: %d object files above the platform call only what they may" %
-          sum(1 for layer, _, _ in checked if layer != PLATFORM))
+    print("layer symbols: %d object files above the platform call only what they may, and "
+          "the %d libraries of %s are used there alone" %
+          (sum(1 for layer, _, _ in checked if layer != PLATFORM),
+           len({library for folder, library in owners.values()}),
+           " and ".join(sorted({folder for folder, library in owners.values()}))))
     return 0
 
 

@@ -6,7 +6,9 @@ An include that points up the layer graph must stop the compiler with the static
 src/layers.h; a call past the platform must compile and then fail the layer symbol check
 (tests/layer_symbols.py) with a message naming the file and the symbol; code that keeps the
 rules (every standard header included, the platform's interface called) must pass both, so
-that neither check can pass by refusing everything. The cases run in parallel.
+that neither check can pass by refusing everything. Within the platform, a module's library
+called from another folder fails the symbol check too (the --only-in pairs are handed to
+it), and called from its own folder passes. The cases run in parallel.
 
 The allow-list, against everything the C library exports: it takes only the functions that
 compute (C_LIBRARY_ALLOWED) and refuses every other.
@@ -17,6 +19,7 @@ which includes it first, or by a check file of the build (CHECKED_HEADERS lists 
 Usage: layering_check.py --compiler CXX --source-dir DIR --manifest LAYER_OBJECTS
                          --checked-headers CHECKED_HEADERS
                          [--flag FLAG]... [--nm NM] [--cxxfilt CXXFILT] [--jobs N]
+                         [--only-in FOLDER LIBRARY]...
 """
 
 import argparse
@@ -49,8 +52,19 @@ PHONE_NUMBER_CALL = ("#include <phonenumbers/phonenumberutil.h>\n"
                      "bool f() { return i18n::phonenumbers::PhoneNumberUtil::GetInstance(); }")
 
 
-def case(name, layer, expect, code, says=None):
-    return {"name": name, "layer": layer, "expect": expect, "code": code, "says": says}
+def case(name, layer, expect, code, says=None, folder=None):
+    """folder: the probe's subfolder of its layer's ("display" for src/platform/display/)."""
+    return {"name": name, "layer": layer, "expect": expect, "code": code, "says": says,
+            "folder": folder}
+
+
+SDL_CALL = "#include <SDL.h>\nint f() { return SDL_Init(0); }"
+CURSES_CALL = "#include <curses.h>\nvoid f() { initscr(); }"
+TERMINFO_CALL = "#include <term.h>\nint f() { return setupterm(nullptr, 1, nullptr); }"
+CHAFA_CALL = "#include <chafa.h>\nvoid f() { chafa_term_db_get_default(); }"
+GLIB_CALL = "#include <glib.h>\nvoid f(void* p) { g_free(p); }"
+ONLY_WINDOW = "which only src/platform/window/ may use"
+ONLY_TERMINAL = "which only src/platform/terminal/ may use"
 
 
 CASES = [
@@ -109,6 +123,23 @@ CASES = [
     case("phone-number library outside numbers", "reports", "symbol", PHONE_NUMBER_CALL,
          "uses i18n::phonenumbers::PhoneNumberUtil::GetInstance()"),
     case("phone-number library in numbers", "numbers", "pass", PHONE_NUMBER_CALL),
+    # Each module's libraries belong to its folder of the platform, and to no other.
+    case("SDL in platform/display", "platform", "symbol", SDL_CALL,
+         "uses SDL_Init, " + ONLY_WINDOW, "display"),
+    case("SDL in platform/terminal", "platform", "symbol", SDL_CALL,
+         "uses SDL_Init, " + ONLY_WINDOW, "terminal"),
+    case("ncurses in platform/files", "platform", "symbol", CURSES_CALL,
+         "uses initscr, " + ONLY_TERMINAL, "files"),
+    case("terminfo in the platform folder", "platform", "symbol", TERMINFO_CALL,
+         "uses setupterm, " + ONLY_TERMINAL),
+    case("chafa in platform/window", "platform", "symbol", CHAFA_CALL,
+         "uses chafa_term_db_get_default, " + ONLY_TERMINAL, "window"),
+    case("GLib in platform/display", "platform", "symbol", GLIB_CALL,
+         "uses g_free, " + ONLY_TERMINAL, "display"),
+    case("SDL in platform/window", "platform", "pass", SDL_CALL, folder="window"),
+    case("ncurses, terminfo, chafa and GLib in platform/terminal", "platform", "pass",
+         "\n".join([CURSES_CALL, TERMINFO_CALL.replace("f()", "g()"),
+                    CHAFA_CALL.replace("f()", "h()"), GLIB_CALL]), folder="terminal"),
     # Keeping the rules: every standard header, names the old macros took away, the containers
     # and algorithms, and the platform's own interface.
     case("standard library and the platform", "store", "pass",
@@ -179,8 +210,8 @@ def allow_list_problems(compiler, nm):
 
 def run_case(c, args, top):
     """None when the case came out as expected, else what went wrong."""
-    folder = os.path.join(top, c["name"].replace(" ", "_"))
-    source_name = "src/%s/probe.cpp" % c["layer"]
+    folder = os.path.join(top, c["name"].replace(" ", "_").replace("/", "_").replace(",", ""))
+    source_name = "src/%s/%sprobe.cpp" % (c["layer"], c["folder"] + "/" if c["folder"] else "")
     source = os.path.join(folder, source_name)
     os.makedirs(os.path.dirname(source))
     with open(source, "w") as f:
@@ -200,8 +231,9 @@ def run_case(c, args, top):
     manifest = os.path.join(folder, "manifest.txt")
     with open(manifest, "w") as f:
         f.write("%s %s %s\n" % (c["layer"], obj, source_name))
+    only_in = [word for pair in args.only_in for word in ["--only-in", *pair]]
     checked = subprocess.run([sys.executable, args.checker, "--nm", args.nm, "--cxxfilt",
-                              args.cxxfilt, "--context", args.manifest, manifest],
+                              args.cxxfilt, "--context", args.manifest, *only_in, manifest],
                              capture_output=True, text=True)
     said = checked.stdout + checked.stderr
     if c["expect"] == "pass":
@@ -241,6 +273,8 @@ def main():
     parser.add_argument("--nm", default="nm")
     parser.add_argument("--cxxfilt", default="c++filt")
     parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--only-in", nargs=2, action="append", default=[],
+                        metavar=("FOLDER", "LIBRARY"))
     args = parser.parse_args()
     args.checker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "layer_symbols.py")
 

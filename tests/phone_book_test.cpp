@@ -78,7 +78,10 @@ class PhoneBookTest : public ::testing::Test {
   // A leftover temp.tmp, longer than any result, from a change that was cut short.
   void PlantStaleScratch() { WriteFile(kScratchName, std::string(50 * kRecordBytes, 'S')); }
 
-  void Open() { book_.OpenPhoneBook(topRecord_, recordCount_); }
+  void Open() {
+    book_.OpenPhoneBook(topRecord_);
+    recordCount_ = book_.RecordCount();
+  }
 
   testing::ScratchDirectory dir_;
   Files files_;
@@ -217,7 +220,7 @@ TEST_F(PhoneBookTest, LoadPageFillsSlotsFromTopRecord) {
     WriteFile(kPhoneBookName, Entries(1, c.entries));
     Open();
     RecordNumber pageCount = -1;
-    book_.LoadPage(c.top, recordCount_, pageCount);
+    book_.LoadPage(c.top, pageCount);
     EXPECT_EQ(pageCount, c.pageCount);
     for (int i = 1; i <= pageCount; ++i) {
       EXPECT_EQ(RecordBytes(book_.Slot(i)), RecordBytes(Entry(c.top + i - 1))) << "slot " << i;
@@ -236,7 +239,7 @@ TEST_F(PhoneBookTest, PartialLastRecordReadsWithNulTail) {
   book_.ReadRecord(3, record);
   EXPECT_EQ(RecordBytes(record), expected);
   RecordNumber pageCount = 0;
-  book_.LoadPage(2, recordCount_, pageCount);
+  book_.LoadPage(2, pageCount);
   ASSERT_EQ(pageCount, 2);
   EXPECT_EQ(RecordBytes(book_.Slot(1)), RecordBytes(Entry(2)));
   EXPECT_EQ(RecordBytes(book_.Slot(2)), expected);
@@ -266,7 +269,7 @@ TEST_F(PhoneBookTest, RandomBytesLoadAsTheyAre) {
   ASSERT_EQ(recordCount_, 20);
   EXPECT_EQ(topRecord_, 6);
   RecordNumber pageCount = 0;
-  book_.LoadPage(topRecord_, recordCount_, pageCount);
+  book_.LoadPage(topRecord_, pageCount);
   ASSERT_EQ(pageCount, 15);
   for (int i = 1; i <= pageCount; ++i) {
     std::string record = bytes.substr(std::size_t(topRecord_ + i - 2) * kRecordBytes, kRecordBytes);
@@ -305,6 +308,7 @@ TEST_F(PhoneBookTest, TruncateLeavesExactlyTheFirstRecords) {
     book_.TruncatePhoneBook(c.n);
     EXPECT_FALSE(book_.IsOpen());
     EXPECT_EQ(ReadFile(kPhoneBookName), before.substr(0, c.expectedBytes));
+    EXPECT_EQ(book_.RecordCount(), CountRecords(static_cast<std::int64_t>(c.expectedBytes)));
     if (before.size() > c.expectedBytes) {
       EXPECT_FALSE(fs::exists(kScratchName));
     }
@@ -323,11 +327,12 @@ TEST_F(PhoneBookTest, EmptyingThePhoneBookRemovesBothFiles) {
     PlantStaleScratch();
     Open();
     if (c.viaErase) {
-      book_.EraseRecord(1, recordCount_);
+      book_.EraseRecord(1);
     } else {
       book_.TruncatePhoneBook(0);
     }
     EXPECT_FALSE(book_.IsOpen());
+    EXPECT_EQ(book_.RecordCount(), 0);
     EXPECT_FALSE(fs::exists(kPhoneBookName));
     EXPECT_FALSE(fs::exists(kScratchName));
     Open();
@@ -362,8 +367,9 @@ TEST_F(PhoneBookTest, InsertBlankOpensAGapAndStaysOpen) {
     std::vector<std::string> expected = SplitRecords(before, count);
     expected.insert(expected.begin() + (c.p - 1), RecordBytes(BlankRecord));
 
-    book_.InsertBlank(c.p, count);
+    book_.InsertBlank(c.p);
     ASSERT_TRUE(book_.IsOpen());
+    EXPECT_EQ(book_.RecordCount(), count + 1);
     EXPECT_FALSE(fs::exists(kScratchName));
     PhoneRecord record = Entry(99);
     book_.ReadRecord(c.p, record);
@@ -397,8 +403,9 @@ TEST_F(PhoneBookTest, EraseRecordClosesTheGap) {
     std::vector<std::string> expected = SplitRecords(before, count);
     expected.erase(expected.begin() + (c.n - 1));
 
-    book_.EraseRecord(c.n, count);
+    book_.EraseRecord(c.n);
     EXPECT_FALSE(book_.IsOpen());
+    EXPECT_EQ(book_.RecordCount(), count - 1);
     EXPECT_FALSE(fs::exists(kScratchName));
     std::string after = ReadFile(kPhoneBookName);
     ASSERT_EQ(after.size(), std::size_t(count - 1) * kRecordBytes);
@@ -414,9 +421,9 @@ TEST_F(PhoneBookTest, AChangeThatFailsAnywhereLeavesTheOldOrTheNewPhoneBook) {
   };
   const Change changes[] = {
       {"truncate", [](PhoneBook& book) { book.TruncatePhoneBook(3); }, Entries(1, 3)},
-      {"insert", [](PhoneBook& book) { book.InsertBlank(1, 6); },
+      {"insert", [](PhoneBook& book) { book.InsertBlank(1); },
        RecordBytes(BlankRecord) + Entries(1, 6)},
-      {"erase", [](PhoneBook& book) { book.EraseRecord(2, 6); }, Entries(1, 1) + Entries(3, 6)},
+      {"erase", [](PhoneBook& book) { book.EraseRecord(2); }, Entries(1, 1) + Entries(3, 6)},
   };
   const std::string before = Entries(1, 6);
   for (const Change& change : changes) {
@@ -424,8 +431,8 @@ TEST_F(PhoneBookTest, AChangeThatFailsAnywhereLeavesTheOldOrTheNewPhoneBook) {
     WriteFile(kPhoneBookName, before);
     Files counting;
     PhoneBook clean(counting);
-    RecordNumber top = 0, count = 0;
-    clean.OpenPhoneBook(top, count);
+    RecordNumber top = 0;
+    clean.OpenPhoneBook(top);
     const std::int64_t opened = counting.Operations();
     change.run(clean);
     const std::int64_t total = counting.Operations();
@@ -438,7 +445,7 @@ TEST_F(PhoneBookTest, AChangeThatFailsAnywhereLeavesTheOldOrTheNewPhoneBook) {
         WriteFile(kPhoneBookName, before);
         Files files;
         PhoneBook book(files);
-        book.OpenPhoneBook(top, count);
+        book.OpenPhoneBook(top);
         files.InjectFault({k, shortWrite ? ENOSPC : EIO, false, shortWrite});
         try {
           change.run(book);
@@ -456,7 +463,7 @@ TEST_F(PhoneBookTest, AChangeThatFailsAnywhereLeavesTheOldOrTheNewPhoneBook) {
   WriteFile(kPhoneBookName, before);
   fs::create_directory(kScratchName);
   Open();
-  EXPECT_THROW(book_.EraseRecord(2, 6), PlatformFailure);
+  EXPECT_THROW(book_.EraseRecord(2), PlatformFailure);
   EXPECT_EQ(ReadFile(kPhoneBookName), before);
 }
 
@@ -483,13 +490,13 @@ TEST_F(PhoneBookTest, CountsBeyondSixteenBits) {
   EXPECT_EQ(recordCount_, entries);
   EXPECT_EQ(topRecord_, 39986);
   RecordNumber pageCount = 0;
-  book_.LoadPage(topRecord_, recordCount_, pageCount);
+  book_.LoadPage(topRecord_, pageCount);
   ASSERT_EQ(pageCount, 15);
   for (int i = 1; i <= pageCount; ++i) {
     EXPECT_EQ(RecordBytes(book_.Slot(i)), RecordBytes(Entry(39985 + i))) << "slot " << i;
   }
 
-  book_.EraseRecord(32768, recordCount_);
+  book_.EraseRecord(32768);
   std::string after = ReadFile(kPhoneBookName);
   ASSERT_EQ(after.size(), std::size_t(entries - 1) * kRecordBytes);
   EXPECT_TRUE(after == Entries(1, 32767) + Entries(32769, entries));

@@ -76,22 +76,21 @@ class SortCommandTest : public ::testing::Test {
  protected:
   // Runs the command with the browser's phone book open, as the command loop calls it.
   // A fault's `at` counts the file operations of the sort itself from 1.
-  BrowseState Sort(const std::string& script, FileFault fault = {}) {
-    BrowseState state;
-    book_->OpenPhoneBook(state.TopRecord, state.RecordCount);
+  void Sort(const std::string& script, FileFault fault = {}) {
+    RecordNumber top = 0;
+    book_->OpenPhoneBook(top);
     platform_->AttachScript(std::make_unique<Script>(ParseScript(script, "test")));
     Files& files = platform_->FileSystem();
     const std::int64_t before = files.Operations();
     if (fault.at > 0) fault.at += before;
     files.InjectFault(fault);
     try {
-      SortByField(*ws_, state);
+      SortByField(*ws_);
     } catch (const QuitRequested&) {
       ADD_FAILURE() << "the sort still waiting when the script ended:\n" << script;
     }
     files.InjectFault({});
     operations_ = files.Operations() - before;
-    return state;
   }
   std::int64_t operations_ = 0;
   // The pass number on the progress panel, as it was left.
@@ -126,13 +125,13 @@ TEST_F(SortCommandTest, LeavesTheFileAndPassNumberOfTheExchangeSort) {
       for (bool stop : {false, true}) {
         WriteBytes(book.file);
         // Esc handed to the sort's first poll stops it after pass 1.
-        BrowseState state = Sort((stop ? "job key Esc\n" : "") + PickField(k));
+        Sort((stop ? "job key Esc\n" : "") + PickField(k));
         testing::SortResult want = ReferenceSort(book.file, k, stop ? 1 : 0);
         std::string where = book.name + ", field " + std::to_string(k) + (stop ? ", stopped" : "");
         EXPECT_TRUE(ReadBytes("VEDIROZ.DAT") == want.file) << where;
         std::string shown = " " + std::to_string(want.shown);
         EXPECT_EQ(PassShown().substr(0, shown.size()), shown) << where;
-        EXPECT_EQ(state.RecordCount, CountRecords(static_cast<std::int64_t>(book.file.size())))
+        EXPECT_EQ(book_->RecordCount(), CountRecords(static_cast<std::int64_t>(book.file.size())))
             << where;
         EXPECT_FALSE(book_->IsOpen()) << where;
         EXPECT_FALSE(std::filesystem::exists("temp.tmp")) << where;

@@ -78,14 +78,14 @@ TEST(EntryIdentityTest, IdentitiesFollowEveryChange) {
       {"insert at 2",
        [](PhoneBook& book) {
          book.OpenAsItIs();
-         book.InsertBlank(2, 5);
+         book.InsertBlank(2);
          book.Close();
        },
        {0, -1, 1, 2, 3, 4}},
       {"erase entry 4",
        [](PhoneBook& book) {
          book.OpenAsItIs();
-         book.EraseRecord(4, 5);
+         book.EraseRecord(4);
        },
        {0, 1, 2, 4}},
       {"sort in reverse",
@@ -167,7 +167,7 @@ Outcome RunCommand(ExchangeRequest request) {
 Outcome Sync(const std::string& folder = "vdir/", bool allow = false) {
   ExchangeRequest request;
   request.syncPath = folder;
-  request.allowMassDelete = allow;
+  request.forceDelete = allow;
   return RunCommand(request);
 }
 
@@ -211,8 +211,8 @@ void ChangeEntry(RecordNumber n, const PhoneRecord& record) {
 void EraseEntry(RecordNumber n) {
   Files files;
   PhoneBook book(files);
-  RecordNumber count = book.OpenAsItIs();
-  book.EraseRecord(n, count);
+  book.OpenAsItIs();
+  book.EraseRecord(n);
 }
 
 PhoneRecord Entry(const std::string& first, const std::string& last, const std::string& phone) {
@@ -340,7 +340,7 @@ TEST(SyncTest, AContactOfThreeNumbersStaysOneCard) {
 }
 
 // A folder emptied, or a phone book that lost most of its entries, stops the sync with the
-// count, changing nothing; --allow-mass-delete lets it go on.
+// count, changing nothing; --force-delete lets it go on.
 TEST(SyncTest, AnEmptiedSideStopsTheSync) {
   ScratchDirectory dir;
   WritePhoneBook(4);

@@ -488,7 +488,7 @@ class Sync {
   }
 
   void Guard(const FolderState& before) {
-    if (request_.allowMassDelete) return;
+    if (request_.forceDelete) return;
     const std::size_t erasing = static_cast<std::size_t>(result_.erased);
     if (erasing > 0 && 2 * erasing > bookEntries_) {
       throw SyncRefused(
@@ -500,7 +500,7 @@ class Sync {
           std::to_string(before.size()) +
           " at the last sync: a folder that "
           "did not mount, a phone that was reset?); nothing changed. Check the folder, or run "
-          "again with --allow-mass-delete if they are to go");
+          "again with --force-delete if they are to go");
     }
     const std::size_t removing = removes_.size();
     if (removing > 0 && 2 * removing > before.size()) {
@@ -509,7 +509,7 @@ class Sync {
                         request_.folder + ", as their entries are gone from the phone book (" +
                         Plural(bookEntries_, "entry", "entries") +
                         " there now); nothing changed. Check the "
-                        "phone book, or run again with --allow-mass-delete if they are to go");
+                        "phone book, or run again with --force-delete if they are to go");
     }
   }
 

@@ -42,7 +42,7 @@ struct SyncRequest {
   std::string folder;
   SyncDirection direction = SyncDirection::kBoth;
   // Go on where the sync would erase most of the phone book or empty the folder.
-  bool allowMassDelete = false;
+  bool forceDelete = false;
   std::optional<Region> region;  // for the numbers, as the import reads them
   VCardVersion version = VCardVersion::k4;
 };

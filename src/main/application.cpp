@@ -1,7 +1,7 @@
 #include "main/application.h"
 
-#include "platform/console.h"
 #include "platform/failure.h"
+#include "platform/standard_output.h"
 
 namespace bluefern {
 namespace {
@@ -81,12 +81,12 @@ void Application::MainSequence(Stage& stage) {
   // The loop returns only after Esc, so the browser runs once per main sequence.
   loop_.Run(state_);
   stage = Stage::kEnding;
-  book_.TruncatePhoneBook(state_.RecordCount);
+  book_.TruncatePhoneBook();
   platform_.FileSystem().CloseAll();
 }
 
 void Application::EndAsEsc() {
-  if (book_.IsOpen()) book_.TruncatePhoneBook(state_.RecordCount);
+  if (book_.IsOpen()) book_.TruncatePhoneBook();
   platform_.FileSystem().CloseAll();
 }
 

@@ -65,7 +65,7 @@ ExitFlag CommandLoop::Dispatch(const std::string& key, BrowseState& state) {
       WithFilesClosed(state, [&] { RunQuery(ws_.ui, ws_.FailureFlag, ws_.region); });
       break;
     case Command::kSort:
-      SortByField(ws_, state);
+      SortByField(ws_);
       ws_.screen.DrawListPanel();
       ws_.screen.DrawButtons();
       ws_.ReopenPhoneBook(state);

@@ -22,8 +22,8 @@ class CommandLoop {
  public:
   explicit CommandLoop(Workspace& ws) : ws_(ws), ticker_(ws.ui.clock) {}
 
-  // Runs until the Esc command; then state.RecordCount holds the number of entries for the
-  // final shortening.
+  // Runs until the Esc command; then the phone book's RecordCount is the number of entries
+  // for the final shortening.
   void Run(BrowseState& state);
 
  private:

@@ -2,8 +2,8 @@
 
 #include "main/main_screen.h"
 #include "modem/dial_number.h"
-#include "platform/console.h"
 #include "platform/failure.h"
+#include "platform/standard_output.h"
 #include "toolkit/clock_ticker.h"
 #include "toolkit/field_editor.h"
 #include "toolkit/ui.h"

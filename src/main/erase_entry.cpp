@@ -23,10 +23,9 @@ void EraseEntry(Workspace& ws, BrowseState& state) {
   DrawPanel(fb, {409, 260, 530, 310}, kLightGrey, kDarkGrey, kBlack, kRed, kNoShadow);
   TextAt(fb, "Continue with this Erase ?", {140, 280}, kWhite, kBrown);
   if (ChooseButton(ws.ui.platform, kAnswers, PressRule::kActsAtOnce) == kYes) {
-    ws.book.EraseRecord(state.SelectedRecord(), state.RecordCount);
-    state.RecordCount -= 1;
-    ws.book.OpenPhoneBook(state.TopRecord, state.RecordCount);
-    ws.book.LoadPage(state.TopRecord, state.RecordCount, state.PageCount);
+    ws.book.EraseRecord(state.SelectedRecord());
+    ws.book.OpenPhoneBook(state.TopRecord);
+    ws.book.LoadPage(state.TopRecord, state.PageCount);
   }
   ws.RepaintMainScreen(state);
 }

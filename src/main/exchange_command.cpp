@@ -52,7 +52,7 @@ int SyncReport(Files& files, PhoneBook& book, const ExchangeRequest& request,
   SyncRequest sync;
   sync.folder = folder;
   sync.direction = direction;
-  sync.allowMassDelete = request.allowMassDelete;
+  sync.forceDelete = request.forceDelete;
   sync.region = request.region;
   sync.version = request.version;
   try {

@@ -24,7 +24,7 @@ struct ExchangeRequest {
   // A vdir to bring into step with the phone book, both ways.
   std::optional<std::string> syncPath;
   // A sync (or a vdir export) may erase most of the phone book or empty the folder.
-  bool allowMassDelete = false;
+  bool forceDelete = false;
   std::optional<Region> region;  // where the user dials from, for the numbers imported
 };
 

@@ -1,6 +1,7 @@
 #include "main/options.h"
 
 #include <algorithm>
+#include <array>
 
 #include "modem/dial_request.h"
 #include "platform/clock.h"
@@ -8,21 +9,6 @@
 
 namespace bluefern {
 namespace {
-
-constexpr std::string_view kUsage =
-    "usage: bluefern [--dir DIR | --data-dir] [--scale N] [--fullscreen] [--com1 DEVICE]\n"
-    "                [--com2 DEVICE] [--lpt1 TARGET] [--lpt1-status 0xNN] [--lpt1-timeout S]\n"
-    "                [--script FILE] [--no-mouse] [--region CC]\n"
-    "       bluefern --terminal | --terminal=pixels [--dir DIR | --data-dir] [--com1 DEVICE]\n"
-    "                [--com2 DEVICE] [--lpt1 TARGET] [--script FILE] [--no-mouse]\n"
-    "       bluefern --headless --script FILE [--clock 'YYYY-MM-DD HH:MM:SS'] [--no-mouse]\n"
-    "       bluefern [--dir DIR | --data-dir] [--com1 DEVICE] [--com2 DEVICE] [--region CC]\n"
-    "                --dial NUMBER | tel:URI\n"
-    "       bluefern [--dir DIR | --data-dir] --export FILE.vcf|FILE.csv|-|DIR/\n"
-    "                [--vcard-version V]\n"
-    "       bluefern [--dir DIR | --data-dir] [--region CC] --import FILE.vcf|FILE.csv|DIR/...\n"
-    "       bluefern [--dir DIR | --data-dir] [--region CC] --sync DIR/ [--allow-mass-delete]\n"
-    "       bluefern --help | -h | --version\n";
 
 // The years whose weekdays the date line can name.
 constexpr int kFirstYear = 1980, kLastYear = 2099;
@@ -144,9 +130,9 @@ std::string TakeRegion(Options& o, const Value& v) {
 // table constant data.
 constexpr OptionRow kOptions[] = {
     {"--dir", "", "DIR", ValueKind::kDirectory, false,
-     "work in DIR (created when missing) instead of the current directory", TakeDir},
+     "work in DIR (made when missing), not the current directory", TakeDir},
     {"--data-dir", "", "", ValueKind::kNone, false,
-     "work in $XDG_DATA_HOME/bluefern (default ~/.local/share/bluefern)",
+     "work in $XDG_DATA_HOME/bluefern (~/.local/share/bluefern)",
      [](Options& o, const Value&) {
        o.dataDir = true;
        return std::string();
@@ -159,13 +145,13 @@ constexpr OptionRow kOptions[] = {
        return std::string();
      }},
     {"--terminal", "", "", ValueKind::kNone, false,
-     "run in this terminal (the default with no display, in a terminal)",
+     "run in this terminal (the default in one, with no display)",
      [](Options& o, const Value&) {
        o.terminal = true;
        return std::string();
      }},
     {"--terminal=pixels", "", "", ValueKind::kNone, false,
-     "in the terminal, the exact pixels where it shows images (kitty, sixel)",
+     "the terminal with exact pixels, where it shows images",
      [](Options& o, const Value&) {
        o.terminal = o.terminalPixels = true;
        return std::string();
@@ -179,42 +165,41 @@ constexpr OptionRow kOptions[] = {
     {"--script", "", "FILE", ValueKind::kFile, false,
      "take keys and clicks from FILE, one command a line", TakeScript},
     {"--clock", "", "TIME", ValueKind::kText, false,
-     "with --headless, a virtual clock from TIME 'YYYY-MM-DD HH:MM:SS'", TakeClock},
+     "virtual clock from TIME 'YYYY-MM-DD HH:MM:SS' (--headless)", TakeClock},
     {"--no-mouse", "", "", ValueKind::kNone, false, "run as if no pointing device were present",
      [](Options& o, const Value&) {
        o.noMouse = true;
        return std::string();
      }},
     {"--com1", "", "DEVICE", ValueKind::kDevice, false,
-     "the serial device of COM1, the modem's port (default /dev/ttyS0)",
+     "COM1's serial device, the modem's (default /dev/ttyS0)",
      [](Options& o, const Value& v) { return TakeCom(o.com[0], "--com1", v); }},
-    {"--com2", "", "DEVICE", ValueKind::kDevice, false,
-     "the serial device of COM2 (default /dev/ttyS1)",
+    {"--com2", "", "DEVICE", ValueKind::kDevice, false, "COM2's serial device (default /dev/ttyS1)",
      [](Options& o, const Value& v) { return TakeCom(o.com[1], "--com2", v); }},
     {"--lpt1", "", "TARGET", ValueKind::kFile, false,
-     "line printer 1: a device, a file (appended; default LPT1.TXT) or '|CMD'", TakePrinter},
+     "printer 1: a device, a file (default LPT1.TXT) or '|CMD'", TakePrinter},
     {"--lpt1-status", "", "0xNN", ValueKind::kText, false,
-     "the printer reports this status byte (e.g. 0x30, out of paper)", TakePrinterStatus},
+     "the printer reports this status byte (0x30: out of paper)", TakePrinterStatus},
     {"--lpt1-timeout", "", "S", ValueKind::kText, false,
-     "the printer may take nothing for S seconds (default 20) before failing", TakePrinterTimeout},
+     "the printer may take nothing for S seconds (default 20)", TakePrinterTimeout},
     {"--export", "", "FILE", ValueKind::kFile, false,
-     "write every entry to a .vcf or .csv FILE, - (CSV on stdout) or a vdir DIR/", TakeExport},
+     "write every entry to FILE.vcf, FILE.csv, - (CSV) or DIR/", TakeExport},
     {"--vcard-version", "", "V", ValueKind::kText, false,
      "with --export to .vcf: 4.0 (default) or 3.0", TakeVCardVersion},
     {"--import", "", "FILE...", ValueKind::kFile, true,
-     "append the entries of .vcf and .csv files and vdirs (DIR/) to the phone book", TakeImport},
+     "append the entries of .vcf and .csv files and vdirs (DIR/)", TakeImport},
     {"--sync", "", "DIR/", ValueKind::kDirectory, false,
-     "bring the phone book and the vdir DIR/ to the same contacts, both ways", TakeSync},
-    {"--allow-mass-delete", "", "", ValueKind::kNone, false,
-     "with --sync or --export DIR/: go on where most entries or cards would go",
+     "keep the phone book and the vdir DIR/ in step, both ways", TakeSync},
+    {"--force-delete", "", "", ValueKind::kNone, false,
+     "--sync, --export DIR/: go on though most would be removed",
      [](Options& o, const Value&) {
-       o.exchange.allowMassDelete = true;
+       o.exchange.forceDelete = true;
        return std::string();
      }},
     {"--dial", "", "NUMBER", ValueKind::kText, false,
-     "dial NUMBER or a tel: URI (also given alone) and end; no phone book", TakeDial},
+     "dial NUMBER or a tel: URI (also given alone), then end", TakeDial},
     {"--region", "", "CC", ValueKind::kText, false,
-     "dial from country CC (DE, US); else LC_ALL/LC_TELEPHONE/LANG's territory", TakeRegion},
+     "the country you dial from (DE, US; default: the locale's)", TakeRegion},
     {"--help", "-h", "", ValueKind::kNone, false, "print this list and exit",
      [](Options& o, const Value&) {
        o.helpAsked = true;
@@ -234,6 +219,88 @@ const OptionRow* Find(const std::string& arg) {
   return nullptr;
 }
 
+// The forms the program is run in, as the usage lines show them.
+constexpr UsageItem Optional(std::string_view option, std::string_view other = {}) {
+  return {true, {option, other}};
+}
+constexpr UsageItem Needed(std::string_view option, std::string_view other = {},
+                           std::string_view third = {}) {
+  return {false, {option, other, third}};
+}
+constexpr UsageItem kPlace = Optional("--dir", "--data-dir");
+constexpr UsageItem kWindowForm[] = {kPlace,
+                                     Optional("--scale"),
+                                     Optional("--fullscreen"),
+                                     Optional("--com1"),
+                                     Optional("--com2"),
+                                     Optional("--lpt1"),
+                                     Optional("--lpt1-status"),
+                                     Optional("--lpt1-timeout"),
+                                     Optional("--script"),
+                                     Optional("--no-mouse"),
+                                     Optional("--region")};
+constexpr UsageItem kTerminalForm[] = {Needed("--terminal", "--terminal=pixels"),
+                                       kPlace,
+                                       Optional("--com1"),
+                                       Optional("--com2"),
+                                       Optional("--lpt1"),
+                                       Optional("--lpt1-status"),
+                                       Optional("--lpt1-timeout"),
+                                       Optional("--script"),
+                                       Optional("--no-mouse"),
+                                       Optional("--region")};
+constexpr UsageItem kHeadlessForm[] = {Needed("--headless"),       Needed("--script"),
+                                       Optional("--clock"),        kPlace,
+                                       Optional("--com1"),         Optional("--com2"),
+                                       Optional("--lpt1"),         Optional("--lpt1-status"),
+                                       Optional("--lpt1-timeout"), Optional("--no-mouse"),
+                                       Optional("--region")};
+constexpr UsageItem kDialForm[] = {kPlace, Optional("--com1"), Optional("--com2"),
+                                   Optional("--region"), Needed("--dial", "tel:URI")};
+constexpr UsageItem kExportForm[] = {kPlace, Needed("--export"), Optional("--vcard-version")};
+constexpr UsageItem kImportForm[] = {kPlace, Optional("--region"), Needed("--import")};
+constexpr UsageItem kSyncForm[] = {kPlace, Optional("--region"), Needed("--sync"),
+                                   Optional("--force-delete")};
+constexpr UsageItem kAnswerForm[] = {Needed("--help", "-h", "--version")};
+constexpr std::span<const UsageItem> kForms[] = {
+    kWindowForm, kTerminalForm, kHeadlessForm, kDialForm,
+    kExportForm, kImportForm,   kSyncForm,     kAnswerForm};
+
+// An item as the usage lines write it: "[--dir DIR | --data-dir]".
+std::string ItemText(const UsageItem& item) {
+  std::string text;
+  for (std::string_view choice : item.choices) {
+    if (choice.empty()) break;
+    if (!text.empty()) text += " | ";
+    text += choice;
+    const OptionRow* row = Find(std::string(choice));
+    if (row != nullptr && choice == row->name && !row->placeholder.empty()) {
+      text += " " + std::string(row->placeholder);
+    }
+  }
+  return item.optional ? "[" + text + "]" : text;
+}
+
+// The usage lines, each form's items wrapped at 80 columns under its first one.
+std::string MakeUsage() {
+  constexpr std::size_t kColumns = 80;
+  const std::string first = "usage: bluefern", next = "       bluefern";
+  std::string text;
+  for (std::span<const UsageItem> form : kForms) {
+    std::string line = text.empty() ? first : next;
+    for (const UsageItem& item : form) {
+      std::string word = ItemText(item);
+      if (line.size() + 1 + word.size() > kColumns) {
+        text += line + "\n";
+        line = std::string(first.size(), ' ');
+      }
+      line += " " + word;
+    }
+    text += line + "\n";
+  }
+  return text;
+}
+
 // The option as the help text shows it: "--dir DIR", "--help, -h".
 std::string Shown(const OptionRow& row) {
   std::string shown(row.name);
@@ -242,15 +309,23 @@ std::string Shown(const OptionRow& row) {
   return shown;
 }
 
-// Takes the values of the option at args[i] and moves i past them.
-std::string TakeValues(const OptionRow& row, const std::vector<std::string>& args,
-                       std::size_t& i, Options& options) {
-  if (row.placeholder.empty()) return row.take(options, std::string());
+// Takes the values of the option at args[i] and moves i past them. attached is the value
+// written in the same argument ("--dir=DIR"), as GNU programs take it.
+std::string TakeValues(const OptionRow& row, const std::vector<std::string>& args, std::size_t& i,
+                       Options& options, const Value& attached) {
+  if (row.placeholder.empty()) {
+    if (attached) return std::string(row.name) + " takes no value";
+    return row.take(options, std::string());
+  }
   if (!row.several) {
+    if (attached) return row.take(options, attached);
     if (i + 1 >= args.size()) return row.take(options, std::nullopt);
     return row.take(options, args[++i]);
   }
-  if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
+  if (attached) {
+    std::string problem = row.take(options, attached);
+    if (!problem.empty()) return problem;
+  } else if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
     return row.take(options, std::nullopt);
   }
   while (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
@@ -270,8 +345,8 @@ std::string CombinationProblem(const Options& o) {
        int(exporting) + int(importing) + int(syncing) > 1)) {
     return "--export, --import and --sync run on their own, one at a time";
   }
-  if (o.exchange.allowMassDelete && !syncing && !exporting) {
-    return "--allow-mass-delete goes with --sync or --export DIR/";
+  if (o.exchange.forceDelete && !syncing && !exporting) {
+    return "--force-delete goes with --sync or --export DIR/";
   }
   if (o.vcardVersionGiven && !exporting) return "--vcard-version goes with --export";
   if (o.clockStart && !o.headless) return "--clock works only with --headless";
@@ -290,12 +365,17 @@ std::string CombinationProblem(const Options& o) {
 
 std::span<const OptionRow> OptionTable() { return kOptions; }
 
-std::string_view UsageText() { return kUsage; }
+std::span<const std::span<const UsageItem>> UsageForms() { return kForms; }
+
+std::string_view UsageText() {
+  static const std::string usage = MakeUsage();
+  return usage;
+}
 
 std::string HelpText() {
   std::size_t width = 0;
   for (const OptionRow& row : kOptions) width = std::max(width, Shown(row).size());
-  std::string text(kUsage);
+  std::string text(UsageText());
   for (const OptionRow& row : kOptions) {
     std::string shown = Shown(row);
     text += "  " + shown + std::string(width + 2 - shown.size(), ' ') + std::string(row.help) +
@@ -308,13 +388,19 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   Options options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const OptionRow* row = Find(args[i]);
+    Value attached;
+    std::size_t equals = args[i].find('=');
+    if (row == nullptr && args[i].starts_with("--") && equals != std::string::npos) {
+      row = Find(args[i].substr(0, equals));
+      attached = args[i].substr(equals + 1);
+    }
     std::string problem;
     if (row) {
-      problem = TakeValues(*row, args, i, options);
+      problem = TakeValues(*row, args, i, options, attached);
     } else if (IsTelUri(args[i])) {
       problem = TakeDial(options, args[i]);  // as the desktop entry's %u hands it over
     } else {
-      return {std::nullopt, "unknown option " + args[i] + "\n" + std::string(kUsage)};
+      return {std::nullopt, "unknown option " + args[i] + "\n" + std::string(UsageText())};
     }
     if (!problem.empty()) return {std::nullopt, problem};
     if (options.helpAsked || options.versionAsked) return {options, ""};

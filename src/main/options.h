@@ -6,6 +6,7 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kMain);
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -15,8 +16,8 @@ BLUEFERN_LAYER_OF(kMain);
 
 #include "main/exchange_command.h"
 #include "numbers/region.h"
-#include "platform/display/device.h"
 #include "platform/devices/line_printer.h"
+#include "platform/display/device.h"
 
 namespace bluefern {
 
@@ -65,6 +66,18 @@ struct OptionRow {
 
 // Every option, in the order --help lists them.
 std::span<const OptionRow> OptionTable();
+
+// One item of a form the program is run in: an option, or a choice of two or three (a | b),
+// each named by its spelling in the table ("--dir", "-h"; shown with the table's
+// placeholder) or, being no option, by a word of the form's own ("tel:URI").
+struct UsageItem {
+  bool optional;                            // shown in [ ]
+  std::array<std::string_view, 3> choices;  // one to three; the rest empty
+};
+
+// The forms, in the order the usage lines show them: what the usage lines, the manual page's
+// synopsis and the README's command line are written from.
+std::span<const std::span<const UsageItem>> UsageForms();
 
 // The usage lines (the forms the program is run in) and the list of options, one a line.
 std::string HelpText();

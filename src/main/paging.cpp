@@ -8,10 +8,10 @@ RecordNumber PageCountFor(RecordNumber topRecord, RecordNumber recordCount) {
   return std::clamp<RecordNumber>(recordCount - topRecord + 1, 0, kPageRows);
 }
 
-MoveResult PlanMove(Movement movement, const BrowseState& state) {
+MoveResult PlanMove(Movement movement, const BrowseState& state, RecordNumber recordCount) {
   BrowseState next = state;
   auto reload = [&]() {
-    next.PageCount = PageCountFor(next.TopRecord, next.RecordCount);
+    next.PageCount = PageCountFor(next.TopRecord, recordCount);
     return MoveResult{next, Redraw::kReload};
   };
   auto select = [&](RecordNumber row) {
@@ -31,7 +31,7 @@ MoveResult PlanMove(Movement movement, const BrowseState& state) {
       if (state.SelRow < kPageRows) {
         return state.PageCount >= state.SelRow ? select(state.SelRow + 1) : nothing;
       }
-      if (state.TopRecord + kPageRows <= state.RecordCount + 1) {
+      if (state.TopRecord + kPageRows <= recordCount + 1) {
         next.TopRecord += 1;
         return reload();
       }
@@ -44,7 +44,7 @@ MoveResult PlanMove(Movement movement, const BrowseState& state) {
       if (state.SelRow > 1) return select(1);
       return nothing;
     case Movement::kPgDn:
-      if (state.TopRecord + kPageRows < state.RecordCount + 2) {
+      if (state.TopRecord + kPageRows < recordCount + 2) {
         next.TopRecord += 15;
         MoveResult result = reload();
         if (result.state.PageCount + 1 < result.state.SelRow) {

@@ -1,5 +1,6 @@
 // The browsing state of the list and the four movement commands as pure decisions, so that
-// the paging rules can be checked without a screen or a file.
+// the paging rules can be checked without a screen or a file. The number of entries is the
+// phone book's (PhoneBook::RecordCount); the decisions are given it.
 #pragma once
 
 #include "layers.h"
@@ -15,7 +16,6 @@ struct BrowseState {
   RecordNumber SelRow = 1;
   RecordNumber PageCount = 0;
   RecordNumber TopRecord = 1;
-  RecordNumber RecordCount = 0;
 
   bool EntrySelected() const { return SelRow <= PageCount; }
   RecordNumber SelectedRecord() const { return TopRecord + SelRow - 1; }
@@ -36,6 +36,7 @@ struct MoveResult {
   Redraw redraw;
 };
 
-MoveResult PlanMove(Movement movement, const BrowseState& state);
+// What movement does to state in a phone book of recordCount entries.
+MoveResult PlanMove(Movement movement, const BrowseState& state, RecordNumber recordCount);
 
 }  // namespace bluefern

@@ -9,15 +9,15 @@
 #include "main/options.h"
 #include "main/program_files.h"
 #include "numbers/region.h"
-#include "platform/console.h"
+#include "platform/devices/line_printer.h"
 #include "platform/display/device_modules.h"
 #include "platform/failure.h"
-#include "platform/devices/line_printer.h"
+#include "platform/files/work_directory.h"
 #include "platform/script/script.h"
 #include "platform/session.h"
+#include "platform/standard_output.h"
 #include "platform/stop_signals.h"
 #include "platform/telephone_locale.h"
-#include "platform/files/work_directory.h"
 #include "store/phone_book.h"
 
 namespace bluefern {

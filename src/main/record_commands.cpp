@@ -33,10 +33,9 @@ void ChangeCommand(Workspace& ws, BrowseState& state) {
 
 void InsertRecord(Workspace& ws, BrowseState& state) {
   const RecordNumber p = state.SelectedRecord();
-  ws.book.InsertBlank(p, state.RecordCount);
-  state.RecordCount += 1;
+  ws.book.InsertBlank(p);
   ws.book.Slot(state.SelRow) = BlankRecord;
-  ws.book.LoadPage(state.TopRecord, state.RecordCount, state.PageCount);
+  ws.book.LoadPage(state.TopRecord, state.PageCount);
   ws.list.DrawList(state.SelRow, state.PageCount);
   DrawRecordForm(ws.ui.fb);
   ShowRecordFields(ws.ui.fb, ws.book.Slot(state.SelRow));

@@ -40,7 +40,7 @@ void RecordList::DrawList(RecordNumber selRow, RecordNumber pageCount) {
 }
 
 void RecordList::Move(Movement movement, BrowseState& state) {
-  MoveResult result = PlanMove(movement, state);
+  MoveResult result = PlanMove(movement, state, book_.RecordCount());
   switch (result.redraw) {
     case Redraw::kNothing:
       return;
@@ -52,7 +52,7 @@ void RecordList::Move(Movement movement, BrowseState& state) {
     case Redraw::kReload:
       // The plan already knows the page count; loading fills the slots (and agrees with it).
       state = result.state;
-      book_.LoadPage(state.TopRecord, state.RecordCount, state.PageCount);
+      book_.LoadPage(state.TopRecord, state.PageCount);
       DrawList(state.SelRow, state.PageCount);
       return;
   }

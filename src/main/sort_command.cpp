@@ -45,7 +45,7 @@ void CloseAllFiles(Workspace& ws) {
 
 }  // namespace
 
-void SortByField(Workspace& ws, BrowseState& state) {
+void SortByField(Workspace& ws) {
   Platform& platform = ws.ui.platform;
   Framebuffer& fb = ws.ui.fb;
   CloseAllFiles(ws);
@@ -62,7 +62,6 @@ void SortByField(Workspace& ws, BrowseState& state) {
   DrawButton(fb, kEscButton, false);
 
   const RecordNumber n = ws.book.OpenAsItIs();
-  state.RecordCount = n;
   const HeldBook held(ws.book, n);
   TextAt(fb, "Sorting Database... Please Wait !!", {130, 265}, kWhite, kBrown);
   TextAt(fb, "Number To Sort:", {100, 290}, kBlack, kBrown);

@@ -12,9 +12,8 @@ BLUEFERN_LAYER_OF(kMain);
 namespace bluefern {
 
 // Closes all files, asks for the field in the "Select Field" menu (Esc there changes
-// nothing) and sorts on it. Of the browsing state only RecordCount is set, to the number of
-// entries sorted. Returns with the pointer hidden and the phone book closed; the caller
-// repaints the main screen and reopens the phone book.
-void SortByField(Workspace& ws, BrowseState& state);
+// nothing) and sorts on it. Returns with the pointer hidden and the phone book closed; the
+// caller repaints the main screen and reopens the phone book.
+void SortByField(Workspace& ws);
 
 }  // namespace bluefern

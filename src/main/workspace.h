@@ -34,8 +34,8 @@ struct Workspace {
   }
   // Reopens the phone book on its last page with the bottom-of-file row selected.
   void ReopenPhoneBook(BrowseState& state) {
-    book.OpenPhoneBook(state.TopRecord, state.RecordCount);
-    book.LoadPage(state.TopRecord, state.RecordCount, state.PageCount);
+    book.OpenPhoneBook(state.TopRecord);
+    book.LoadPage(state.TopRecord, state.PageCount);
     state.SelRow = state.PageCount + 1;
   }
 };

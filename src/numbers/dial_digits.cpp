@@ -1,6 +1,6 @@
-#include "numbers/dial_digits.h"
-
+// LibraryDialDigits: what DialDigits (dial_digits.h) promises, worked out by the library.
 #include "numbers/library_number.h"
+#include "numbers/numbers_module.h"
 
 namespace bluefern {
 namespace {
@@ -54,10 +54,10 @@ std::string Abroad(const PhoneNumber& number, const std::string& from) {
 
 }  // namespace
 
-std::string DialDigits(std::string_view stored, const std::optional<Region>& from,
-                       const std::optional<Region>& country) {
+std::string LibraryDialDigits(std::string_view stored, const std::optional<Region>& from,
+                              const std::optional<Region>& country) {
   std::string asStored(WithoutOuterBlanks(stored));
-  if (!from || !KnownRegion(*from)) return asStored;
+  if (!from || !LibraryKnownRegion(*from)) return asStored;
   std::optional<ReadNumber> read = ReadWrittenNumber(asStored, from, country);
   if (!read) return asStored;
   bool domestic =

@@ -1,11 +1,12 @@
-// KnownRegion as the numbers module answers it, from the library's metadata; region.cpp holds
-// the rest of Region, which the program and the module share.
+// LibraryKnownRegion: KnownRegion (region.h) as the numbers module answers it, from the
+// library's metadata; region.cpp holds the rest of Region, which the program and the module
+// share.
 #include "numbers/library_number.h"
-#include "numbers/region.h"
+#include "numbers/numbers_module.h"
 
 namespace bluefern {
 
-bool KnownRegion(const Region& region) {
+bool LibraryKnownRegion(const Region& region) {
   return PhoneLibrary().GetCountryCodeForRegion(region.Code()) != 0;
 }
 

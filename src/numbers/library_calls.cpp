@@ -1,5 +1,5 @@
 // The program's side of the numbers module (numbers_module.h): each call loads the module the
-// first time and goes to its entry.
+// first time and goes to its worker.
 #include "numbers/dial_digits.h"
 #include "numbers/numbers_module.h"
 #include "numbers/region.h"

@@ -1,6 +1,7 @@
 #include "numbers/library_number.h"
 
 #include "numbers/number_text.h"
+#include "numbers/numbers_module.h"
 
 namespace bluefern {
 namespace {
@@ -89,7 +90,7 @@ std::optional<ReadNumber> ReadIn(const std::string& compact, const std::string& 
 }
 
 std::string PlanCode(const std::optional<Region>& region) {
-  return region && KnownRegion(*region) ? region->Code() : "ZZ";
+  return region && LibraryKnownRegion(*region) ? region->Code() : "ZZ";
 }
 
 }  // namespace

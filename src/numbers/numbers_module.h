@@ -2,10 +2,11 @@
 // first read, dialed or stored, so src/numbers/ is built in two parts (see CMakeLists.txt).
 // The numbers module (platform/modules.h) is built from what needs the library
 // (library_number.cpp, dial_digits.cpp, stored_form.cpp, known_region.cpp) with the folder's
-// plain rules, and defines DialDigits, ShortestStoredForm and KnownRegion for itself, hidden
-// from the program. The program's own definitions of the same functions (library_calls.cpp;
-// dial_digits.h, stored_form.h and region.h say what they do) load the module on first use
-// and call the module's through this table of its entries.
+// plain rules; its workers LibraryDialDigits, LibraryShortestStoredForm and
+// LibraryKnownRegion (below) do what DialDigits, ShortestStoredForm and KnownRegion promise
+// (dial_digits.h, stored_form.h, region.h). Those three are the program's side alone
+// (library_calls.cpp): they load the module on first use and call its workers through this
+// table of its entries.
 #pragma once
 
 #include "layers.h"
@@ -28,5 +29,13 @@ struct NumbersEntries {
   bool (*knownRegion)(const Region& region);
 };
 inline constexpr char kNumbersEntriesSymbol[] = "bluefern_numbers_entries";
+
+// The module's workers, hidden in it (the program reaches them through NumbersEntries alone).
+std::string LibraryDialDigits(std::string_view stored, const std::optional<Region>& from,
+                              const std::optional<Region>& country);
+std::optional<std::string> LibraryShortestStoredForm(std::string_view number,
+                                                     const std::optional<Region>& region,
+                                                     const std::optional<Region>& country);
+bool LibraryKnownRegion(const Region& region);
 
 }  // namespace bluefern

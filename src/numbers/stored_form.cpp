@@ -1,12 +1,13 @@
-#include "numbers/stored_form.h"
-
+// LibraryShortestStoredForm: what ShortestStoredForm (stored_form.h) promises, worked out by
+// the library.
 #include "numbers/library_number.h"
+#include "numbers/numbers_module.h"
 
 namespace bluefern {
 
-std::optional<std::string> ShortestStoredForm(std::string_view number,
-                                              const std::optional<Region>& region,
-                                              const std::optional<Region>& country) {
+std::optional<std::string> LibraryShortestStoredForm(std::string_view number,
+                                                     const std::optional<Region>& region,
+                                                     const std::optional<Region>& country) {
   using i18n::phonenumbers::PhoneNumberUtil;
   std::optional<ReadNumber> read = ReadWrittenNumber(number, region, country);
   if (!read) return std::nullopt;

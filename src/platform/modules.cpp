@@ -37,6 +37,19 @@ std::string ProgramFolder(const ModuleName& module) {
   return path.substr(0, path.rfind('/'));
 }
 
+// Before anything else of the module is used: its interface must be the program's.
+void CheckInterface(const ModuleName& module, const std::string& path, void* handle) {
+  auto* interface = static_cast<const int*>(dlsym(handle, kModuleInterfaceSymbol));
+  if (interface == nullptr) {
+    ThrowUnloadable(module, path, std::string("not ") + module.what + " of bluefern");
+  }
+  if (*interface != kModuleInterface) {
+    ThrowUnloadable(module, path,
+                    "it was built for module interface " + std::to_string(*interface) +
+                        ", this program has interface " + std::to_string(kModuleInterface));
+  }
+}
+
 }  // namespace
 
 void* ModuleSymbol(const ModuleName& module, const char* symbol) {
@@ -46,6 +59,7 @@ void* ModuleSymbol(const ModuleName& module, const char* symbol) {
   // Never closed: see the header. A second call finds the module already loaded.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) ThrowUnloadable(module, path, dlerror());
+  CheckInterface(module, path, handle);
   auto* version = static_cast<const char*>(dlsym(handle, kModuleVersionSymbol));
   void* entry = dlsym(handle, symbol);
   if (version == nullptr || entry == nullptr) {

@@ -27,6 +27,10 @@ constexpr std::size_t kChunkBytes = PIPE_BUF;
 
 }  // namespace
 
+std::ostream& StandardOutput() { return std::cout; }
+
+std::ostream& ErrorOutput() { return std::cerr; }
+
 std::size_t WriteStandardOutput(std::string_view bytes) {
   std::cout.flush();
   if (std::fflush(stdout) != 0) Fail(errno);

@@ -2,8 +2,6 @@
 
 #include <csignal>
 
-#include "platform/failure.h"
-
 namespace bluefern {
 namespace {
 
@@ -45,10 +43,6 @@ std::string StopSignalName() {
     default:
       return "";
   }
-}
-
-void QuitIfStopRequested() {
-  if (StopRequested()) throw QuitRequested{};
 }
 
 }  // namespace bluefern

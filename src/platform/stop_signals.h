@@ -23,9 +23,6 @@ bool StopRequested();
 // "SIGTERM" and so on for the first stop signal that came; "" before any.
 std::string StopSignalName();
 
-// Throws QuitRequested when a stop signal has come. For the loops that wait for a peer.
-void QuitIfStopRequested();
-
 // How long a wait for a peer may sleep before it looks at the stop signals again.
 inline constexpr int kStopCheckMs = 50;
 

@@ -51,13 +51,13 @@ PhoneBook::PhoneBook(Files& files, std::string path, std::string scratch)
 
 PhoneBook::~PhoneBook() { CloseQuietly(); }
 
-void PhoneBook::OpenPhoneBook(RecordNumber& topRecord, RecordNumber& recordCount) {
+void PhoneBook::OpenPhoneBook(RecordNumber& topRecord) {
   CloseQuietly();
   ForgetIdentities();
   file_ = OpenFile();
   try {
-    recordCount = CountRecords(file_->LengthBytes());
-    if (recordCount == 0) {
+    recordCount_ = CountRecords(file_->LengthBytes());
+    if (recordCount_ == 0) {
       // An empty phone book would leave the list with nothing to show or edit. The sample
       // goes in as a whole new file: written in place, a failed or killed write could leave
       // half an entry that later starts count as one.
@@ -65,13 +65,12 @@ void PhoneBook::OpenPhoneBook(RecordNumber& topRecord, RecordNumber& recordCount
       const RecordRun only[] = {RecordRun::New({&sample, 1})};
       Rewrite(only);
       file_ = OpenFile();
-      recordCount = 1;
     }
   } catch (...) {
     CloseQuietly();
     throw;
   }
-  topRecord = std::max<RecordNumber>(1, recordCount - (kPageRows - 2));
+  topRecord = std::max<RecordNumber>(1, recordCount_ - (kPageRows - 2));
 }
 
 RecordNumber PhoneBook::OpenAsItIs() {
@@ -79,18 +78,18 @@ RecordNumber PhoneBook::OpenAsItIs() {
   ForgetIdentities();
   file_ = OpenFile();
   try {
-    return CountRecords(file_->LengthBytes());
+    recordCount_ = CountRecords(file_->LengthBytes());
+    return recordCount_;
   } catch (...) {
     CloseQuietly();
     throw;
   }
 }
 
-void PhoneBook::LoadPage(RecordNumber topRecord, RecordNumber recordCount,
-                         RecordNumber& pageCount) {
+void PhoneBook::LoadPage(RecordNumber topRecord, RecordNumber& pageCount) {
   pageCount = 0;
-  if (topRecord < 1 || topRecord > recordCount) return;
-  std::int64_t available = static_cast<std::int64_t>(recordCount) - topRecord + 1;
+  if (topRecord < 1 || topRecord > recordCount_) return;
+  std::int64_t available = static_cast<std::int64_t>(recordCount_) - topRecord + 1;
   int count = static_cast<int>(std::min<std::int64_t>(kPageRows, available));
   std::span<std::uint8_t> page(reinterpret_cast<std::uint8_t*>(pageBuffer_.data()),
                                sizeof(pageBuffer_));
@@ -126,10 +125,14 @@ void PhoneBook::TruncatePhoneBook(RecordNumber n) {
   if (n <= 0) {
     Close();
     DeleteFiles();
+    recordCount_ = 0;
     return;
   }
   if (!IsOpen()) {
-    if (!files_.Exists(path_)) return;
+    if (!files_.Exists(path_)) {
+      recordCount_ = 0;
+      return;
+    }
     file_ = OpenFile();
   }
   std::int64_t length = 0;
@@ -141,6 +144,7 @@ void PhoneBook::TruncatePhoneBook(RecordNumber n) {
   }
   // The exact length counts here, not the rounded one: a partial record past n must go too.
   if (length <= static_cast<std::int64_t>(n) * kRecordBytes) {
+    recordCount_ = CountRecords(length);
     Close();
     return;
   }
@@ -148,21 +152,22 @@ void PhoneBook::TruncatePhoneBook(RecordNumber n) {
   Rewrite(prefix);
 }
 
-void PhoneBook::InsertBlank(RecordNumber p, RecordNumber recordCount) {
+void PhoneBook::InsertBlank(RecordNumber p) {
   const RecordRun gap[] = {RecordRun::Old(1, p - 1), RecordRun::New({&BlankRecord, 1}),
-                           RecordRun::Old(p, recordCount)};
+                           RecordRun::Old(p, recordCount_)};
   Rewrite(gap);
   file_ = OpenFile();
 }
 
-void PhoneBook::EraseRecord(RecordNumber n, RecordNumber recordCount) {
-  if (recordCount <= 1) {
+void PhoneBook::EraseRecord(RecordNumber n) {
+  if (recordCount_ <= 1) {
     // Erasing the last entry empties the phone book; the next open starts it afresh.
     Close();
     DeleteFiles();
+    recordCount_ = 0;
     return;
   }
-  const RecordRun without[] = {RecordRun::Old(1, n - 1), RecordRun::Old(n + 1, recordCount)};
+  const RecordRun without[] = {RecordRun::Old(1, n - 1), RecordRun::Old(n + 1, recordCount_)};
   Rewrite(without);
 }
 
@@ -261,6 +266,7 @@ void PhoneBook::Rewrite(std::span<const RecordRun> runs, std::span<const std::ui
     WriteIdentities(made, before);
     identitiesUnsaved_ = false;
     replacement->Commit();
+    recordCount_ = CountRecords(next - 1);
   } catch (...) {
     CloseQuietly();
     throw;

@@ -91,14 +91,17 @@ class PhoneBook {
   const PhoneRecord& Slot(int i) const { return pageBuffer_[i - 1]; }
 
   // Opens the phone book (created when missing), counts its entries, writes the sample entry
-  // into an empty one and puts topRecord at the top of the last page (recordCount - 14, at
+  // into an empty one and puts topRecord at the top of the last page (RecordCount() - 14, at
   // least 1). Pre: the phone book is closed.
-  void OpenPhoneBook(RecordNumber& topRecord, RecordNumber& recordCount);
+  void OpenPhoneBook(RecordNumber& topRecord);
   // Opens the phone book as it is (created empty when missing) and returns its number of
   // entries; for the commands that read the whole file by themselves.
   RecordNumber OpenAsItIs();
+  // The number of entries: as the last open counted them, or as the last change through this
+  // object left them (0 once the phone book is deleted). Kept while the phone book is closed.
+  RecordNumber RecordCount() const { return recordCount_; }
   // Reads up to sixteen entries from topRecord on into slots 1 to 16.
-  void LoadPage(RecordNumber topRecord, RecordNumber recordCount, RecordNumber& pageCount);
+  void LoadPage(RecordNumber topRecord, RecordNumber& pageCount);
 
   void ReadRecord(RecordNumber n, PhoneRecord& record) const;
   // Reads count entries from first on. Pre: the phone book is open.
@@ -112,18 +115,22 @@ class PhoneBook {
   // Leaves exactly the first n records when the file is longer, and closes the phone book in
   // every case. n = 0 leaves no phone book (and no temp.tmp) at all.
   void TruncatePhoneBook(RecordNumber n);
+  // The same for its own entries, RecordCount(): what the end of the program leaves.
+  void TruncatePhoneBook() { TruncatePhoneBook(recordCount_); }
 
-  // Opens a gap at entry p (1 to recordCount + 1) holding BlankRecord: entries p to
-  // recordCount move one place toward the end. The phone book stays open.
-  void InsertBlank(RecordNumber p, RecordNumber recordCount);
-  // Removes entry n (1 to recordCount): later entries move one place toward the start. The
-  // phone book is closed afterwards (and deleted when it held only that entry).
-  void EraseRecord(RecordNumber n, RecordNumber recordCount);
+  // Opens a gap at entry p (1 to RecordCount() + 1) holding BlankRecord: entries p on move
+  // one place toward the end, and the count grows by one. The phone book stays open.
+  void InsertBlank(RecordNumber p);
+  // Removes entry n (1 to RecordCount()): later entries move one place toward the start, and
+  // the count shrinks by one. The phone book is closed afterwards (and deleted when it held
+  // only that entry).
+  void EraseRecord(RecordNumber n);
 
   // Replaces the whole phone book, crash-safely, by the runs one after another, then the
-  // tail bytes (a piece shorter than a record, kept after the last whole one). Old runs
-  // read the phone book as it stands, which must then be open. The phone book is closed
-  // afterwards, also when the rewrite fails (and then unchanged).
+  // tail bytes (a piece shorter than a record, kept after the last whole one), and counts
+  // the entries of what it wrote. Old runs read the phone book as it stands, which must then
+  // be open. The phone book is closed afterwards, also when the rewrite fails (and then
+  // unchanged).
   void Rewrite(std::span<const RecordRun> runs, std::span<const std::uint8_t> tail = {});
   // The file's length in bytes. Pre: open.
   std::int64_t LengthBytes() const;
@@ -167,6 +174,7 @@ class PhoneBook {
   std::string path_;
   std::string scratch_;
   std::unique_ptr<RecordFile> file_;
+  RecordNumber recordCount_ = 0;
   std::array<PhoneRecord, kPageRows> pageBuffer_{};
   IdentityTable identities_;
   bool identitiesKnown_ = false;

@@ -63,8 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Files files;
   PhoneBook book(files, path);
-  RecordNumber top = 0, count = 0;
-  book.OpenPhoneBook(top, count);
+  RecordNumber top = 0;
+  book.OpenPhoneBook(top);
+  const RecordNumber count = book.RecordCount();
   // The length over 272, to the nearest whole number, halves to even: the floating-point
   // rounding of the default mode, worked out apart from the program's own counting.
   const auto counted =
@@ -73,12 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(top == (count > 14 ? count - 14 : 1), "top is not the last page");
   for (RecordNumber first = 1; first <= count; first += kPageRows) {
     RecordNumber pageCount = -1;
-    book.LoadPage(first, count, pageCount);
+    book.LoadPage(first, pageCount);
     Check(pageCount == (count - first + 1 < kPageRows ? count - first + 1 : kPageRows),
           "page count");
   }
   const std::int64_t opened = SizeOf(path.c_str());
-  book.TruncatePhoneBook(count);
+  book.TruncatePhoneBook();
   Check(!book.IsOpen(), "shortening leaves the phone book open");
   const std::int64_t whole = std::int64_t{count} * kRecordBytes;
   Check(SizeOf(path.c_str()) == (opened > whole ? whole : opened), "shortened length");

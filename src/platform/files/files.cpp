@@ -258,18 +258,20 @@ std::unique_ptr<RecordFile> Files::OpenRecords(const std::string& path, int reco
   return std::make_unique<RecordFile>(*this, path, recordBytes, fd);
 }
 
+int Files::CreateScratch(const std::string& path, int access) {
+  Pass(Step::kDelete, path);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowSystemFailure("cannot delete", path);
+  Pass(Step::kCreate, path);
+  int fd = ::open(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) ThrowSystemFailure("cannot create", path);
+  return fd;
+}
+
 std::unique_ptr<Replacement> Files::Replace(const std::string& target,
                                             const std::string& scratchName, int recordBytes) {
   const std::string finalPath = Resolve(target);
   const std::string scratchPath = ScratchPathFor(target, scratchName);
-  // Made afresh, never opened through whatever stands under its name.
-  Pass(Step::kDelete, scratchPath);
-  if (::unlink(scratchPath.c_str()) != 0 && errno != ENOENT) {
-    ThrowSystemFailure("cannot delete", scratchPath);
-  }
-  Pass(Step::kCreate, scratchPath);
-  int fd = ::open(scratchPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) ThrowSystemFailure("cannot create", scratchPath);
+  int fd = CreateScratch(scratchPath, O_RDWR);
   auto file = std::make_unique<RecordFile>(*this, scratchPath, recordBytes, fd);
   auto replacement = std::make_unique<Replacement>(*this, scratchPath, finalPath, std::move(file));
   struct stat old {};

@@ -230,6 +230,10 @@ class Files {
   void Pass(Step step, const std::string& path, const std::string& target = "");
 
   void Rename(const std::string& from, const std::string& to);
+  // A scratch file made afresh at path, never opened through whatever stands under its name:
+  // what is there is deleted, then the file created (O_EXCL, no link followed), opened with
+  // access (O_RDWR or O_WRONLY). Returns its descriptor.
+  int CreateScratch(const std::string& path, int access);
 
   std::set<RecordFile*> open_;
   std::set<const FileView*> views_;

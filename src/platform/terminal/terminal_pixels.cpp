@@ -53,8 +53,6 @@ class ChafaPixelWriter : public PixelWriter {
   }
   ~ChafaPixelWriter() override { chafa_term_info_unref(terminal_); }
 
-  PixelProtocol Protocol() const override { return protocol_; }
-
   void Send(const Framebuffer& screen, bool whole) override {
     const std::uint8_t* pixels = screen.Data();
     int row = 0;

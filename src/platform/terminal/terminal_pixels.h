@@ -28,7 +28,6 @@ PixelProtocol AskPixelProtocol(int inFd, int outFd, int timeoutMs);
 class PixelWriter {
  public:
   virtual ~PixelWriter() = default;
-  virtual PixelProtocol Protocol() const = 0;
   // Sends the rows of 16 pixels that changed since the last call (every row when whole) to
   // the terminal, each run as one image placed at its text row.
   virtual void Send(const Framebuffer& screen, bool whole) = 0;
