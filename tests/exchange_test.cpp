@@ -866,7 +866,7 @@ TEST(ExchangeTest, RoundTripKeepsEveryEntry) {
       const std::string added =
           std::to_string(kept.size()) + (kept.size() == 1 ? " entry" : " entries");
       if (vdir) {
-        EXPECT_TRUE(imported.err.starts_with("bluefern: synced vdir/: the phone book " + added +
+        EXPECT_TRUE(imported.err.starts_with("bluefern: imported from vdir/: " + added +
                                              " added, 0 changed, 0 erased;"))
             << imported.err;
       } else {

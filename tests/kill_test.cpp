@@ -236,7 +236,7 @@ TEST(KilledSyncTest, TheNextSyncFinishesIt) {
     ASSERT_EQ(testing::WaitForProgram(testing::SpawnBinary({"--sync", "vdir/"})), 0)
         << testing::SpawnedErrors();
     ASSERT_EQ(testing::WaitForProgram(testing::SpawnBinary({"--sync", "vdir/"})), 0);
-    EXPECT_NE(testing::SpawnedErrors().find("0 entries added, 0 changed, 0 erased; the folder 0 "
+    EXPECT_NE(testing::SpawnedErrors().find("0 entries added, 0 changed, 0 erased; the folder: 0 "
                                             "cards added, 0 changed, 0 removed; " +
                                             std::to_string(cards) + " in step"),
               std::string::npos)

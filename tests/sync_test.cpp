@@ -239,8 +239,8 @@ TEST(SyncTest, ChangesOnEachSideReachTheOther) {
   Outcome first = Sync();
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(Summary(first),
-            "bluefern: synced vdir/: the phone book 0 entries added, 0 changed, 0 erased; the "
-            "folder 3 cards added, 0 changed, 0 removed; 0 in step; skipped 0 empty");
+            "bluefern: synced vdir/: the phone book: 0 entries added, 0 changed, 0 erased; the "
+            "folder: 3 cards added, 0 changed, 0 removed; 0 in step; skipped 0 empty");
   const std::vector<EntryIdentity> ids = IdsAtStart();
   for (const EntryIdentity& id : ids) {
     ASSERT_TRUE(fs::exists("vdir/" + CardFileOf(id)));
@@ -270,7 +270,7 @@ TEST(SyncTest, ChangesOnEachSideReachTheOther) {
   fs::remove("vdir/" + CardFileOf(ids[2]));
   EraseEntry(2);
   Outcome removals = Sync();
-  EXPECT_NE(Summary(removals).find("0 changed, 1 erased; the folder 0 cards added, 0 changed, 1 "
+  EXPECT_NE(Summary(removals).find("0 changed, 1 erased; the folder: 0 cards added, 0 changed, 1 "
                                    "removed"),
             std::string::npos)
       << removals.err;
@@ -297,7 +297,7 @@ TEST(SyncTest, ChangesOnEachSideReachTheOther) {
   WriteText("vdir/from-phone.vcf", PhoneCard(uid, "555-0300"));
   WritePhoneBook({ReadBook()[0], Entry("Hedy", "Lamarr", "555-0400")});
   Outcome added = Sync();
-  EXPECT_NE(Summary(added).find("1 entry added, 0 changed, 0 erased; the folder 1 card added"),
+  EXPECT_NE(Summary(added).find("1 entry added, 0 changed, 0 erased; the folder: 1 card added"),
             std::string::npos)
       << added.err;
   const std::vector<EntryIdentity> now = IdsAtStart();
@@ -328,7 +328,7 @@ TEST(SyncTest, AContactOfThreeNumbersStaysOneCard) {
   ChangeEntry(3, home);
   EraseEntry(2);
   Outcome outcome = Sync();
-  EXPECT_NE(Summary(outcome).find("the folder 0 cards added, 1 changed, 0 removed"),
+  EXPECT_NE(Summary(outcome).find("the folder: 0 cards added, 1 changed, 0 removed"),
             std::string::npos)
       << outcome.err;
   EXPECT_EQ(ReadText("vdir/maria.vcf"),
@@ -399,16 +399,27 @@ TEST(SyncTest, OneWayStepsNeitherRemoveNorRevert) {
   EXPECT_EQ(ReadBook().size(), 2u);
 
   Outcome in = ImportFrom();
-  EXPECT_NE(Summary(in).find("the phone book 1 entry added, 1 changed, 0 erased"),
+  EXPECT_NE(Summary(in).find("imported from vdir/: 1 entry added, 1 changed, 0 erased"),
             std::string::npos)
       << in.err;
   EXPECT_EQ(Trimmed(ReadBook()[0], field::kPhone), "555-0111");
   EraseEntry(2);
-  ImportFrom();
+  Outcome again = ImportFrom();
   EXPECT_EQ(ReadBook().size(), 2u) << "Alan's entry, erased here, is not brought back";
+  EXPECT_NE(again.err.find("1 entry erased here since the last sync, its card unchanged"),
+            std::string::npos)
+      << again.err;
   EXPECT_TRUE(fs::exists("vdir/" + CardFileOf(ids[1])));
   EXPECT_NE(Summary(Sync()).find("1 removed"), std::string::npos);
   EXPECT_FALSE(fs::exists("vdir/" + CardFileOf(ids[1])));
+  // A card removed on the phone is not written back by an export.
+  fs::remove(ada);
+  Outcome gone = ExportTo();
+  EXPECT_NE(gone.err.find("1 card removed from the folder since the last sync, its entry "
+                          "unchanged here: not written again"),
+            std::string::npos)
+      << gone.err;
+  EXPECT_FALSE(fs::exists(ada));
 }
 
 // The folder is read through its descriptor: a card that is a link is not read through, a

@@ -103,6 +103,7 @@ class Sync {
     Decide(before);
     Guard(before);
     Apply();
+    result_.direction = request_.direction;
     return std::move(result_);
   }
 
@@ -311,6 +312,19 @@ class Sync {
         cardStated[static_cast<std::size_t>(file - cards_.data())] = true;
     }
     for (const SyncedCard& card : before) DecideStated(card);
+    if (leftForSync_ > 0) {
+      const bool one = leftForSync_ == 1;
+      Note(ToFolder() ? Plural(leftForSync_, "card", "cards") +
+                            " removed from the folder since the last sync, " +
+                            (one ? "its entry" : "their entries") +
+                            " unchanged here: not written again; --sync erases " +
+                            (one ? "it" : "them")
+                      : Plural(leftForSync_, "entry", "entries") +
+                            " erased here since the last sync, " +
+                            (one ? "its card" : "their cards") +
+                            " unchanged in the folder: not taken in again; --sync removes " +
+                            (one ? "it" : "them"));
+    }
 
     // Entries that no card holds, by their contents, for new cards equal to them.
     std::unordered_multimap<std::uint64_t, std::size_t> free;
@@ -420,6 +434,7 @@ class Sync {
           ++result_.erased;
         }
       } else {
+        ++leftForSync_;
         newState_.push_back(card);
       }
       return;
@@ -429,6 +444,7 @@ class Sync {
         if (ToFolder()) {
           removes_.push_back(card.name);
         } else {
+          ++leftForSync_;
           newState_.push_back(card);
         }
       } else if (bookChanged) {
@@ -565,6 +581,7 @@ class Sync {
   std::vector<bool> claimed_;  // an entry that a card holds, in this sync
   std::unordered_map<EntryIdentity, std::size_t, IdentityHash> indexOf_;
   std::size_t bookEntries_ = 0;
+  std::size_t leftForSync_ = 0;  // removals of one side that a one-way step does not carry
   std::size_t appendedFrom_ = 0;
 
   std::vector<CardFile> cards_;
@@ -581,12 +598,26 @@ class Sync {
 }  // namespace
 
 std::string SyncResult::Summary(const std::string& folder) const {
-  std::string line = "synced " + folder + ": the phone book " +
-                     Plural(static_cast<std::size_t>(added), "entry", "entries") + " added, " +
-                     std::to_string(updated) + " changed, " + std::to_string(erased) +
-                     " erased; the folder " + Plural(written, "card", "cards") + " added, " +
-                     std::to_string(rewritten) + " changed, " + std::to_string(removed) +
-                     " removed; " + std::to_string(unchanged) + " in step";
+  // A one-way step changes one side only: the other's counts would always be naught.
+  const std::string book = Plural(static_cast<std::size_t>(added), "entry", "entries") +
+                           " added, " + std::to_string(updated) + " changed, " +
+                           std::to_string(erased) + " erased";
+  const std::string cards = Plural(written, "card", "cards") + " added, " +
+                            std::to_string(rewritten) + " changed, " + std::to_string(removed) +
+                            " removed";
+  std::string line;
+  switch (direction) {
+    case SyncDirection::kToFolder:
+      line = "exported to " + folder + ": " + cards;
+      break;
+    case SyncDirection::kFromFolder:
+      line = "imported from " + folder + ": " + book;
+      break;
+    case SyncDirection::kBoth:
+      line = "synced " + folder + ": the phone book: " + book + "; the folder: " + cards;
+      break;
+  }
+  line += "; " + std::to_string(unchanged) + " in step";
   if (toFolder) line += "; skipped " + std::to_string(skippedEmpty) + " empty";
   if (conflicts > 0) {
     line += "; " + Plural(conflicts, "conflict", "conflicts") + " (the folder's card kept, the " +

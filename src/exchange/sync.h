@@ -52,6 +52,7 @@ struct SyncResult {
   std::size_t written = 0, rewritten = 0, removed = 0;  // in the folder: new, changed, gone
   std::size_t conflicts = 0;
   std::size_t unchanged = 0;  // cards in step on both sides
+  SyncDirection direction = SyncDirection::kBoth;
   bool toFolder = false;      // the phone book was written out: its empty entries are not
   RecordNumber skippedEmpty = 0;
   std::vector<std::string> notes;
