@@ -27,8 +27,9 @@ struct MergedCard {
 
 // card: the file's text (one card); imported: the entries it imports as, in order of its
 // numbers; entries: the phone book's entry for each of them now, none where the entry was
-// erased, which drops that number. writeNote: Comment may go into NOTE (the caller reads the card back to
-// see that Comment is then the note alone, and calls again without it where it is not).
+// erased, which drops that number. writeNote: Comment may go into NOTE (the caller reads the
+// card back to see that Comment is then the note alone, and calls again without it where it
+// is not).
 MergedCard CardWithEntries(std::string_view card, std::span<const EntryValues> imported,
                            std::span<const std::optional<EntryValues>> entries, bool writeNote);
 

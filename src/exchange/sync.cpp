@@ -314,16 +314,15 @@ class Sync {
     for (const SyncedCard& card : before) DecideStated(card);
     if (leftForSync_ > 0) {
       const bool one = leftForSync_ == 1;
-      Note(ToFolder() ? Plural(leftForSync_, "card", "cards") +
-                            " removed from the folder since the last sync, " +
-                            (one ? "its entry" : "their entries") +
-                            " unchanged here: not written again; --sync erases " +
-                            (one ? "it" : "them")
-                      : Plural(leftForSync_, "entry", "entries") +
-                            " erased here since the last sync, " +
-                            (one ? "its card" : "their cards") +
-                            " unchanged in the folder: not taken in again; --sync removes " +
-                            (one ? "it" : "them"));
+      Note(ToFolder()
+               ? Plural(leftForSync_, "card", "cards") +
+                     " removed from the folder since the last sync, " +
+                     (one ? "its entry" : "their entries") +
+                     " unchanged here: not written again; --sync erases " + (one ? "it" : "them")
+               : Plural(leftForSync_, "entry", "entries") + " erased here since the last sync, " +
+                     (one ? "its card" : "their cards") +
+                     " unchanged in the folder: not taken in again; --sync removes " +
+                     (one ? "it" : "them"));
     }
 
     // Entries that no card holds, by their contents, for new cards equal to them.

@@ -2,10 +2,10 @@
 // files: opened once and then worked on through its descriptor (openat, renameat, unlinkat),
 // so that a link or rename put in place of the folder while the program works cannot send
 // a write or a removal anywhere else. The folder itself may be a symbolic link only when it
-// belongs to the user or root (platform/files/link_trust.h); a file inside it is never read through
-// a link, is opened without blocking and checked by its descriptor (a FIFO or a device is not
-// read), and is not read when it is larger than the caller allows. Every operation passes
-// through the gate of the Files it was opened with.
+// belongs to the user or root (platform/files/link_trust.h); a file inside it is never read
+// through a link, is opened without blocking and checked by its descriptor (a FIFO or a
+// device is not read), and is not read when it is larger than the caller allows. Every
+// operation passes through the gate of the Files it was opened with.
 #pragma once
 
 #include "layers.h"
