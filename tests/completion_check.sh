@@ -75,6 +75,8 @@ expect '--com2 /dev/pts/pt'        /dev/pts/ptmx
 expect '--com1 ./'                 ./folder ./modem0
 for typed in /dev/ /dev/pts/; do
   while read -r device; do
+    # A pseudo-terminal that another program closed since the Tab is gone, not wrong.
+    [[ -e $device || -L $device ]] || continue
     [[ -c $device || -d $device ]] ||
       { echo "--com1 $typed offered $device, no character device"; failures=$((failures + 1)); }
     [[ $device =~ ^/dev/(tty[0-9]*|console)$ ]] &&

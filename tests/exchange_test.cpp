@@ -573,6 +573,22 @@ TEST(ExchangeTest, BrokenCardsAndRowsLoseNothingAfterThem) {
 }
 
 // Values that used to be lost or spoiled without a word.
+// Imports CARDS as in.vcf into an empty phone book: ENTRIES are the book's fields after it,
+// NOTE is found on the error stream (no note at all where it is empty).
+void ExpectCardsImported(const std::string& cards, const std::vector<std::string>& entries,
+                         const std::string& note) {
+  ScratchDirectory dir;
+  WriteText("in.vcf", cards);
+  Outcome outcome = Import({"in.vcf"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(BookFields(), entries);
+  if (note.empty()) {
+    EXPECT_EQ(outcome.Notes(), "");
+  } else {
+    EXPECT_NE(outcome.err.find(note), std::string::npos) << outcome.err;
+  }
+}
+
 TEST(ExchangeTest, ValuesComeInWholeOrTheNotesSaySo) {
   struct Case {
     const char* name;
@@ -607,16 +623,8 @@ TEST(ExchangeTest, ValuesComeInWholeOrTheNotesSaySo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDirectory dir;
-    WriteText("in.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\n" + c.card + "END:VCARD\r\n");
-    Outcome outcome = Import({"in.vcf"});
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(BookFields(), c.entries);
-    if (c.note.empty()) {
-      EXPECT_EQ(outcome.Notes(), "");
-    } else {
-      EXPECT_NE(outcome.err.find(c.note), std::string::npos) << outcome.err;
-    }
+    ExpectCardsImported("BEGIN:VCARD\r\nVERSION:2.1\r\n" + c.card + "END:VCARD\r\n", c.entries,
+                        c.note);
   }
 }
 
@@ -678,16 +686,7 @@ TEST(ExchangeTest, KindsOfCardsAndTheirNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDirectory dir;
-    WriteText("in.vcf", c.cards);
-    Outcome outcome = Import({"in.vcf"});
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(BookFields(), c.entries);
-    if (c.note.empty()) {
-      EXPECT_EQ(outcome.Notes(), "");
-    } else {
-      EXPECT_NE(outcome.err.find(c.note), std::string::npos) << outcome.err;
-    }
+    ExpectCardsImported(c.cards, c.entries, c.note);
   }
 }
 

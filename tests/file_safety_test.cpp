@@ -85,10 +85,37 @@ TEST(FileSafetyTest, AStaleScratchFileGoesAtStartAndNothingElse) {
   ASSERT_EQ(RunHeadless("key Up\n"), 0);
   EXPECT_FALSE(fs::exists("temp.tmp"));
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), before);
-  // A directory of that name is not a leftover of ours and is left alone.
+}
+
+// A folder of that name is not a leftover of ours and is left alone; but every change would
+// fail on it, after the user had typed the entry, so a run that may change the phone book
+// refuses to start, naming it. An export, which changes nothing, goes on.
+TEST(FileSafetyTest, AScratchFolderStopsTheStartBeforeAnythingIsTyped) {
+  ScratchDirectory dir;
+  WritePhoneBook(2);
+  const auto before = ReadBytes("VEDIROZ.DAT");
   fs::create_directory("temp.tmp");
-  ASSERT_EQ(RunHeadless("key Up\n"), 0);
-  EXPECT_TRUE(fs::is_directory("temp.tmp"));
+  testing::WriteText("in.csv", "FirstName\nAda\n");
+  const std::vector<std::vector<std::string>> changing = {
+      {"--headless", "--script", "script.txt"}, {"--import", "in.csv"}};
+  testing::WriteText("script.txt", "key i\ntype Zed\nkey Tab\nshot s.ppm\nkey Esc\n");
+  for (const std::vector<std::string>& args : changing) {
+    SCOPED_TRACE(args.front());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunProgram(args), 1);
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors,
+              "bluefern: temp.tmp is a folder, and every change to VEDIROZ.DAT is built in a "
+              "file of that name: move the folder away (or remove it), then start bluefern "
+              "again\n");
+    EXPECT_FALSE(fs::exists("s.ppm"));  // no script line taken
+    EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), before);
+    EXPECT_TRUE(fs::is_directory("temp.tmp"));
+  }
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunProgram({"--export", "out.csv"}), 0);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(fs::exists("out.csv"));
 }
 
 }  // namespace

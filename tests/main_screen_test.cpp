@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "test_support.h"
@@ -114,9 +115,26 @@ TEST(MainScreenTest, EscShortensThePhoneBookToItsEntries) {
   const std::vector<std::uint8_t> three = bytes;
   bytes.resize(bytes.size() + 100, 'x');  // a partial record too short to count
   testing::WriteText("VEDIROZ.DAT", std::string(bytes.begin(), bytes.end()));
+  ::testing::internal::CaptureStderr();
   ASSERT_EQ(RunHeadless("key Esc\nkey Up\n"), 0);  // lines after Esc are never taken
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "bluefern: VEDIROZ.DAT ended in 100 bytes that make no whole entry (its 916 bytes "
+            "are not a multiple of 272): they are kept in VEDIROZ.DAT.tail and left out of the "
+            "phone book\n");
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), three);
   EXPECT_FALSE(std::filesystem::exists("temp.tmp"));
+  // Dropped bytes are kept, never lost: a second such file goes beside the first.
+  EXPECT_EQ(testing::ReadText("VEDIROZ.DAT.tail"), std::string(100, 'x'));
+  bytes = three;
+  bytes.resize(three.size() + 7, 'y');
+  testing::WriteText("VEDIROZ.DAT", std::string(bytes.begin(), bytes.end()));
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(RunHeadless("key i\ntype Zed\nkey Tab\nkey Esc\n"), 0);
+  std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("ended in 7 bytes"), std::string::npos) << errors;
+  EXPECT_EQ(testing::ReadText("VEDIROZ.DAT.tail"), std::string(100, 'x'));
+  EXPECT_EQ(testing::ReadText("VEDIROZ.DAT.tail.2"), std::string(7, 'y'));
+  EXPECT_EQ(ReadBytes("VEDIROZ.DAT").size(), 4u * kRecordBytes);
 }
 
 TEST(MainScreenTest, BadInputFilesLoadAndShow) {
@@ -149,9 +167,12 @@ TEST(MainScreenTest, FailureInsideACommandRestartsAsOftenAsAsked) {
   ScratchDirectory dir;
   WritePhoneBook(2);
   const std::vector<std::uint8_t> before = ReadBytes("VEDIROZ.DAT");
-  std::filesystem::create_directory("temp.tmp");  // Insert cannot build its new file
+  RunProbe probe;  // Insert cannot build its new file
+  probe.fault = {.at = 1, .error = EIO, .persistent = true, .path = "temp.tmp"};
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(RunHeadless("key i\nkey i\nkey i\nkey i\nkey Up\nshot s.ppm\nkey Esc\n"), 0);
+  EXPECT_EQ(RunHeadless("key i\nkey i\nkey i\nkey i\nkey Up\nshot s.ppm\nkey Esc\n",
+                        "2024-03-05 21:41:07", {}, &probe),
+            0);
   std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 4) << errors;
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), before);
@@ -197,9 +218,11 @@ TEST(MainScreenTest, MoreTakesEscOnlyFromAPressThatStartsOnIt) {
 TEST(MainScreenTest, ARestartShowsTheClockAtOnce) {
   ScratchDirectory dir;
   WritePhoneBook(2);
-  std::filesystem::create_directory("temp.tmp");  // Insert fails and the program restarts
+  RunProbe probe;  // Insert fails and the program restarts
+  probe.fault = {.at = 1, .error = EIO, .persistent = true, .path = "temp.tmp"};
   ::testing::internal::CaptureStderr();
-  ASSERT_EQ(RunHeadless("key i\nshot s.ppm\n"), 0);  // within the same second
+  ASSERT_EQ(RunHeadless("key i\nshot s.ppm\n", "2024-03-05 21:41:07", {}, &probe),
+            0);  // within the same second
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(Shot("s.ppm").TextAt(109, 25, 11, kLightGrey), "09:41:07 PM");
 }
@@ -217,16 +240,23 @@ TEST(MainScreenTest, TheDateLineFollowsMidnight) {
 
 TEST(MainScreenTest, AShorteningThatFailsEveryTimeEndsTheProgram) {
   ScratchDirectory dir;
-  // A partial record past the entries needs shortening; temp.tmp in the way stops it.
+  // A partial record past the entries needs shortening; a temp.tmp that cannot be made
+  // stops it. The bytes the shortening would drop are kept aside once, and said once.
   testing::WriteText("VEDIROZ.DAT", std::string(2 * kRecordBytes + 20, 'e'));
-  std::filesystem::create_directory("temp.tmp");
+  RunProbe probe;
+  probe.fault = {.at = 1, .error = EIO, .persistent = true, .path = "temp.tmp"};
   const auto before = ReadBytes("VEDIROZ.DAT");
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(RunHeadless("key Esc\nkey Esc\nkey Esc\nkey Esc\nkey Esc\n"), 1);
+  EXPECT_EQ(RunHeadless("key Esc\nkey Esc\nkey Esc\nkey Esc\nkey Esc\n", "2024-03-05 21:41:07",
+                        {}, &probe),
+            1);
   std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("stopping"), std::string::npos) << errors;
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 4) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 5) << errors;
+  EXPECT_TRUE(errors.starts_with("bluefern: VEDIROZ.DAT ended in 20 bytes")) << errors;
   EXPECT_EQ(ReadBytes("VEDIROZ.DAT"), before);
+  EXPECT_EQ(testing::ReadText("VEDIROZ.DAT.tail"), std::string(20, 'e'));
+  EXPECT_FALSE(std::filesystem::exists("VEDIROZ.DAT.tail.2"));
 }
 
 }  // namespace

@@ -126,7 +126,16 @@ class Sync {
       ids_ = book_.Identities().ids;
       book_.Close();
       // Before any card carries one of them.
-      if (ToFolder()) book_.SaveIdentities();
+      if (ToFolder()) {
+        book_.SaveIdentities();
+        if (!book_.IdentitiesKept()) {
+          throw PlatformFailure(std::string(kPhoneBookName) + " may only be read (" +
+                                book_.ReadOnly() + ") and " + kIdentitiesName +
+                                " does not hold its entries' identities, so its cards would "
+                                "get new ones at every sync; nothing changed. Make it "
+                                "writable and run again");
+        }
+      }
     }
     ids_.resize(records_.size());
     replacement_.resize(records_.size());

@@ -5,6 +5,7 @@
 #include "main/sort_command.h"
 #include "modem/dial_number.h"
 #include "modem/modem_dialog.h"
+#include "platform/standard_output.h"
 #include "platform/display/keys.h"
 #include "platform/display/pointer_guard.h"
 #include "reports/query.h"
@@ -58,6 +59,15 @@ ExitFlag CommandLoop::Dispatch(const std::string& key, BrowseState& state) {
   bool needsEntry = *command == Command::kChange || *command == Command::kErase ||
                     *command == Command::kMore || *command == Command::kDial;
   if (needsEntry && !state.EntrySelected()) return ExitFlag::kGoOn;
+  // A phone book that may only be read refuses a change before anything is typed for it.
+  bool changesBook = *command == Command::kInsert || *command == Command::kChange ||
+                     *command == Command::kErase || *command == Command::kSort;
+  if (changesBook && !ws_.book.ReadOnly().empty()) {
+    ErrorOutput() << "bluefern: " << ButtonFor(*command).look.label << " refused: "
+                  << kPhoneBookName << " is read-only (" << ws_.book.ReadOnly()
+                  << "); make it writable to change it\n";
+    return ExitFlag::kGoOn;
+  }
 
   Pressed(*command);
   switch (*command) {

@@ -124,11 +124,13 @@ int RunExchange(const ExchangeRequest& request, std::ostream& err) {
     PhoneBook book(files);
     book.SetNoteSink([&err](const std::string& note) { err << "bluefern: " << note << "\n"; });
     if (request.syncPath) {
+      RefuseScratchFolder(files);
       int status = SyncReport(files, book, request, *request.syncPath, SyncDirection::kBoth, err);
       if (status == 0) NoteLateStop(err, "sync");
       return status;
     }
     if (request.exportPath) return Export(files, book, request, err);
+    RefuseScratchFolder(files);
     // Files are appended in one rewrite, then each folder is taken in as a one-way sync.
     std::vector<std::string> plain, folders;
     for (const std::string& path : request.importPaths) {

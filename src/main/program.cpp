@@ -180,7 +180,11 @@ int RunProgram(const std::vector<std::string>& args, RunProbe* probe) {
       return RunExchange(options.exchange, ErrorOutput());
     }
     if (!PrinterSparesOwnFiles(options.printer, own)) return finish(2);
-    if (!options.dial) lock = LockPhoneBook(*files);
+    if (!options.dial) {
+      lock = LockPhoneBook(*files);
+      RefuseScratchFolder(*files);
+      RefuseUnusablePhoneBook(*files);
+    }
   } catch (const PlatformFailure& failure) {
     ErrorOutput() << "bluefern: " << failure.what() << "\n";
     return finish(1);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/failure.h"
+#include "platform/module_file_check.h"
 
 namespace bluefern {
 namespace {
@@ -56,6 +57,14 @@ void* ModuleSymbol(const ModuleName& module, const char* symbol) {
   std::string path =
       (std::filesystem::path(ProgramFolder(module)) / BLUEFERN_MODULE_FROM_PROGRAM / module.file)
           .lexically_normal();
+  // Loading runs the module's code: nothing of it may run before its file is seen to be
+  // whole and trusted.
+  if (std::string problem = ModuleFileProblem(path); !problem.empty()) {
+    ThrowUnloadable(module, path,
+                    problem +
+                        "; only a whole module that you or root put where nobody else "
+                        "can change it is loaded");
+  }
   // Never closed: see the header. A second call finds the module already loaded.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) ThrowUnloadable(module, path, dlerror());

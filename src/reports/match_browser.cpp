@@ -2,6 +2,7 @@
 
 #include "form/record_form.h"
 #include "modem/dial_number.h"
+#include "platform/standard_output.h"
 #include "platform/display/palette.h"
 #include "reports/printer_output.h"
 #include "reports/search_form.h"
@@ -60,6 +61,12 @@ QueryGoes MatchBrowser(QuerySession& query) {
     }
     case kEdit:
       platform.CloseAllFiles();
+      // Refused before the form, so that nothing is typed for a change that cannot be made.
+      if (!query.book.ReadOnly().empty()) {
+        ErrorOutput() << "bluefern: Edit refused: " << kPhoneBookName << " is read-only ("
+                      << query.book.ReadOnly() << "); make it writable to change it\n";
+        return QueryGoes::kEnds;
+      }
       EditFoundEntry(query);
       return QueryGoes::kEnds;
     default:

@@ -8,6 +8,8 @@
 
 #include "platform/failure.h"
 #include "platform/files/link_trust.h"
+#include "platform/files/other_names.h"
+#include "platform/standard_output.h"
 
 namespace bluefern {
 
@@ -46,6 +48,46 @@ std::unique_ptr<FileLock> LockPhoneBook(Files& files, const std::string& path,
   return lock;
 }
 
+void RefuseScratchFolder(Files& files, const std::string& path, const std::string& scratch) {
+  const std::string place = files.ScratchPathFor(path, scratch);
+  if (!files.IsDirectory(place)) return;
+  throw PlatformFailure(place + " is a folder, and every change to " + path +
+                        " is built in a file of that name: move the folder away (or remove "
+                        "it), then start bluefern again");
+}
+
+void RefuseUnusablePhoneBook(Files& files, const std::string& path) {
+  const bool there = files.Exists(path);
+  PhoneBook book(files, path);
+  RecordNumber count = 0;
+  try {
+    try {
+      count = book.OpenAsItIs();
+    } catch (const PlatformFailure&) {
+      // A file that is there, or a failure that passes, is the run's own start to meet: it
+      // says what went wrong and starts again.
+      if (there) return;
+      count = book.OpenAsItIs();
+    }
+  } catch (const PlatformFailure& failure) {
+    throw PlatformFailure(std::string(failure.what()) +
+                          ": there is no phone book here and none can be made; start bluefern "
+                          "in a folder you may write to (--dir DIR, or --data-dir)");
+  }
+  const std::string why = book.ReadOnly();
+  try {
+    book.Close();
+  } catch (const PlatformFailure&) {
+    return;  // as for a failing open
+  }
+  if (count == 0 && !why.empty()) {
+    throw PlatformFailure(path + " is read-only (" + why +
+                          ") and holds no entry, so there is nothing to show and the sample "
+                          "entry cannot go in: make it writable (chmod u+w, or a writable "
+                          "mount), or start bluefern where your phone book is");
+  }
+}
+
 PhoneBook::PhoneBook(Files& files, std::string path, std::string scratch)
     : files_(files), path_(std::move(path)), scratch_(std::move(scratch)) {}
 
@@ -56,7 +98,10 @@ void PhoneBook::OpenPhoneBook(RecordNumber& topRecord) {
   ForgetIdentities();
   file_ = OpenFile();
   try {
-    recordCount_ = CountRecords(file_->LengthBytes());
+    const std::int64_t length = file_->LengthBytes();
+    NoteUncounted(length);
+    recordCount_ = CountRecords(length);
+    NoteReadOnly();
     if (recordCount_ == 0) {
       // An empty phone book would leave the list with nothing to show or edit. The sample
       // goes in as a whole new file: written in place, a failed or killed write could leave
@@ -78,7 +123,10 @@ RecordNumber PhoneBook::OpenAsItIs() {
   ForgetIdentities();
   file_ = OpenFile();
   try {
-    recordCount_ = CountRecords(file_->LengthBytes());
+    const std::int64_t length = file_->LengthBytes();
+    NoteUncounted(length);
+    recordCount_ = CountRecords(length);
+    NoteReadOnly();
     return recordCount_;
   } catch (...) {
     CloseQuietly();
@@ -122,7 +170,13 @@ void PhoneBook::WriteRecord(RecordNumber n, const PhoneRecord& record) {
 }
 
 void PhoneBook::TruncatePhoneBook(RecordNumber n) {
+  if (!readOnly_.empty()) {
+    // Nothing the user asked for: a phone book that cannot be changed is only closed.
+    Close();
+    return;
+  }
   if (n <= 0) {
+    KeepUncountedBytes();
     Close();
     DeleteFiles();
     recordCount_ = 0;
@@ -162,6 +216,9 @@ void PhoneBook::InsertBlank(RecordNumber p) {
 void PhoneBook::EraseRecord(RecordNumber n) {
   if (recordCount_ <= 1) {
     // Erasing the last entry empties the phone book; the next open starts it afresh.
+    RefuseChange();
+    TellOtherNames();
+    KeepUncountedBytes();
     Close();
     DeleteFiles();
     recordCount_ = 0;
@@ -180,7 +237,68 @@ void PhoneBook::Close() {
 
 std::unique_ptr<RecordFile> PhoneBook::OpenFile() {
   RefuseForeignLinks(path_);
-  return files_.OpenRecords(path_, kRecordBytes);
+  std::unique_ptr<RecordFile> file = files_.OpenRecords(path_, kRecordBytes);
+  readOnly_ = file->ReadOnly();
+  return file;
+}
+
+void PhoneBook::NoteReadOnly() {
+  // An empty one is refused at the start instead: it has nothing to browse.
+  if (readOnly_.empty() || recordCount_ == 0 || !files_.FirstTime(path_ + " is read-only")) {
+    return;
+  }
+  ErrorOutput() << "bluefern: " << path_ << " is read-only (" << readOnly_
+                << "): it can be browsed, searched, dialed and exported, and every change "
+                   "is refused; to change it, make it writable (chmod u+w, or a writable "
+                   "mount) and start again\n";
+}
+
+void PhoneBook::RefuseChange() const {
+  if (readOnly_.empty()) return;
+  throw PlatformFailure(path_ + " is read-only (" + readOnly_ +
+                        "): the change is not made; make it writable to change it");
+}
+
+void PhoneBook::TellOtherNames() {
+  const OtherNames names = OtherNamesOf(files_.Resolve(path_));
+  if (names.count == 0 || !files_.FirstTime(path_ + " has other names")) return;
+  std::string which;
+  for (const std::string& name : names.inItsFolder) which += (which.empty() ? "" : ", ") + name;
+  const int elsewhere = names.count - static_cast<int>(names.inItsFolder.size());
+  if (elsewhere > 0) {
+    which += (which.empty() ? "" : ", and ") + std::to_string(elsewhere) + " outside its folder";
+  }
+  ErrorOutput() << "bluefern: " << path_ << " has "
+                << (names.count == 1 ? "another name"
+                                     : std::to_string(names.count) + " other names")
+                << (names.count == 1 ? " (a hard link): " : " (hard links): ") << which
+                << ". Every change writes the phone book anew under " << path_ << " alone, so "
+                << (names.count == 1 ? "that name keeps" : "those keep")
+                << " the phone book as it was before this change\n";
+}
+
+void PhoneBook::NoteUncounted(std::int64_t length) {
+  uncountedBytes_ = std::max<std::int64_t>(
+      0, length - static_cast<std::int64_t>(CountRecords(length)) * kRecordBytes);
+}
+
+void PhoneBook::KeepUncountedBytes() {
+  if (uncountedBytes_ == 0 || !IsOpen()) return;
+  const std::int64_t length = Book().LengthBytes();
+  const RecordNumber count = CountRecords(length);
+  const std::int64_t past = length - static_cast<std::int64_t>(count) * kRecordBytes;
+  uncountedBytes_ = 0;
+  if (past <= 0) return;
+  PhoneRecord after;
+  Book().Read(count + 1, after.Bytes());
+  std::vector<std::uint8_t> bytes(after.Bytes().begin(), after.Bytes().begin() + past);
+  if (bytes == keptBytes_) return;
+  const std::string kept = files_.KeepBeside(files_.Resolve(path_), kKeptTailSuffix, bytes);
+  keptBytes_ = std::move(bytes);
+  ErrorOutput() << "bluefern: " << path_ << " ended in " << past
+                << " bytes that make no whole entry (its " << length
+                << " bytes are not a multiple of " << kRecordBytes << "): they are kept in " << kept
+                << " and left out of the phone book\n";
 }
 
 RecordFile& PhoneBook::Book() const {
@@ -201,7 +319,10 @@ std::int64_t PhoneBook::LengthBytes() const { return Book().LengthBytes(); }
 void PhoneBook::Rewrite(std::span<const RecordRun> runs, std::span<const std::uint8_t> tail) {
   IdentityTable made;
   try {
+    RefuseChange();
     RefuseForeignLinks(path_);
+    TellOtherNames();
+    if (tail.empty()) KeepUncountedBytes();
     const IdentityTable before = Identities();
     auto identityOf = [&](RecordNumber n) {
       return n >= 1 && static_cast<std::size_t>(n) <= before.Size() ? before.ids[n - 1]
@@ -331,7 +452,9 @@ void PhoneBook::ForgetIdentities() {
 
 void PhoneBook::SaveIdentities() {
   Identities();
-  if (!identitiesUnsaved_) return;
+  // A phone book that may only be read is not changed, nor what lies beside it: the
+  // identities handed out are then those paired for this run.
+  if (!identitiesUnsaved_ || !readOnly_.empty()) return;
   WriteIdentities(identities_, identities_);
   identitiesUnsaved_ = false;
 }

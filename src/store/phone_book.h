@@ -6,7 +6,14 @@
 // renamed over it in one atomic step, so at every moment the file on disk is either the phone
 // book from before the change or the one after it. Record numbers and counts are 32-bit: the
 // file format itself has no limit. VEDIROZ.DAT may be a symbolic link, followed only when it
-// belongs to the user or root (platform/files/link_trust.h): every open, rewrite and removal checks.
+// belongs to the user or root (platform/files/link_trust.h): every open, rewrite and removal
+// checks.
+//
+// Nothing is lost without a word. A phone book that may not be written (its mode, a read-only
+// mount) is opened for reading: it is said once, and every change is refused. Bytes past the
+// last entry that count as none (less than half a record) are kept in VEDIROZ.DAT.tail beside
+// it before a change leaves them out. A phone book with other names (hard links) is said to
+// have them at the first change, since only this name gets the new file.
 #pragma once
 
 #include "layers.h"
@@ -18,6 +25,7 @@ BLUEFERN_LAYER_OF(kStore);
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/files/files.h"
 #include "store/entry_identity.h"
@@ -32,6 +40,9 @@ inline constexpr const char* kPhoneBookName = "VEDIROZ.DAT";
 inline constexpr const char* kScratchName = "temp.tmp";
 // The lock that LockPhoneBook holds is the phone book's name with this after it.
 inline constexpr const char* kLockSuffix = ".lock";
+// Bytes past the entries that a change leaves out are kept in the phone book's name with this
+// after it (and ".2", ".3" ... when that is taken).
+inline constexpr const char* kKeptTailSuffix = ".tail";
 
 // The number of entries in a file of that many bytes: the length / 272, rounded to the
 // nearest integer, halves to the even neighbour.
@@ -46,6 +57,18 @@ std::string PhoneBookLockPath(Files& files, const std::string& path = kPhoneBook
 // symbolic link on the way to the phone book that belongs to another user.
 std::unique_ptr<FileLock> LockPhoneBook(Files& files, const std::string& path = kPhoneBookName,
                                         const std::string& scratch = kScratchName);
+
+// Throws PlatformFailure, before anything is touched, when the scratch file's name beside the
+// phone book is taken by a folder: every change would fail on it, and the user would lose
+// what was typed. For the runs that may change the phone book, at their start.
+void RefuseScratchFolder(Files& files, const std::string& path = kPhoneBookName,
+                         const std::string& scratch = kScratchName);
+
+// Throws PlatformFailure, at the start of a run that shows the phone book, when there is none
+// to show and none can be made: the file is missing and its folder may not be written, or
+// it may only be read and holds no entry (the sample entry cannot go in). Every start would
+// fail the same way. Opens the phone book (creating it empty when missing) and closes it.
+void RefuseUnusablePhoneBook(Files& files, const std::string& path = kPhoneBookName);
 
 // One piece of a rewritten phone book: records first to last of the phone book as it stands
 // (with their identities), or records given in memory, as they stand or in a given order.
@@ -141,14 +164,20 @@ class PhoneBook {
   // change, or by SaveIdentities.
   const IdentityTable& Identities();
   // Writes VEDIROZ.IDS where it does not hold the identities yet, for a command that hands
-  // them out (a card's UID) without changing the phone book.
+  // them out (a card's UID) without changing the phone book; not for one that may only be
+  // read.
   void SaveIdentities();
+  // Whether VEDIROZ.IDS holds the identities as Identities() gives them.
+  bool IdentitiesKept() const { return identitiesKnown_ && !identitiesUnsaved_; }
   // Where the messages go that no command asked for: that entries were paired again, that
   // VEDIROZ.IDS could not be written. Unset, they are dropped.
   void SetNoteSink(std::function<void(const std::string&)> sink) { note_ = std::move(sink); }
 
   bool IsOpen() const;
   void Close();
+  // Why the phone book, as last opened, may only be read ("Permission denied"); "" when it
+  // may be changed.
+  const std::string& ReadOnly() const { return readOnly_; }
 
  private:
   // Opens path_, refusing links that belong to another user.
@@ -169,6 +198,17 @@ class PhoneBook {
   void Note(const std::string& text) const {
     if (note_) note_(text);
   }
+  // Throws PlatformFailure when the phone book may only be read.
+  void RefuseChange() const;
+  // Says, once a run, that the phone book just opened and counted may only be read.
+  void NoteReadOnly();
+  // Says, once a run (Files::FirstTime), that the phone book has other names, which a change
+  // leaves behind.
+  void TellOtherNames();
+  // Keeps the bytes past the counted entries (see the top) before a change leaves them out.
+  void KeepUncountedBytes();
+  // Notes how many bytes past the counted entries a file of length bytes holds.
+  void NoteUncounted(std::int64_t length);
 
   Files& files_;
   std::string path_;
@@ -180,6 +220,10 @@ class PhoneBook {
   bool identitiesKnown_ = false;
   bool identitiesUnsaved_ = false;
   std::function<void(const std::string&)> note_;
+  std::string readOnly_;
+  std::int64_t uncountedBytes_ = 0;
+  // The bytes kept last: a change that failed and is tried again keeps them only once.
+  std::vector<std::uint8_t> keptBytes_;
 };
 
 }  // namespace bluefern

@@ -20,19 +20,34 @@ if ! compgen -G "$build/bin/*_fuzz" >/dev/null; then
   exit 0
 fi
 
-# One target's run; its log and exit status are left in the scratch folder.
+# LeakSanitizer's own tracer, which stops the threads for a leak check, now and then crashes
+# on a loaded machine ("Tracer caught signal 11", then "LeakSanitizer has encountered a
+# fatal error" and nothing found): a fault of the checker, not of an input.
+checker_failed() {
+  grep -q 'LeakSanitizer has encountered a fatal error' "$1" &&
+    ! grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer: detected|libFuzzer)|runtime error:' "$1"
+}
+
+# One target's run; its log and exit status are left in the scratch folder. A run that the
+# leak checker's crash ended is made once more, and its log says so.
 fuzz() {
   local name=$1 corpus=$2
-  local max_len=8192
+  local max_len=8192 status attempt
   case $name in
     vcard|csv) max_len=131072 ;;
   esac
   mkdir -p "$probe/$name"
-  set +e
-  "$build/bin/${name}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout="${TIMEOUT:-5}" \
-    -print_final_stats=1 -artifact_prefix="$build/" "$probe/$name" "$corpus" \
-    >"$probe/$name.log" 2>&1
-  echo $? >"$probe/$name.status"
+  for attempt in 1 2; do
+    set +e
+    "$build/bin/${name}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout="${TIMEOUT:-5}" \
+      -print_final_stats=1 -artifact_prefix="$build/" "$probe/$name" "$corpus" \
+      >"$probe/$name.log" 2>&1
+    status=$?
+    set -e
+    if ((status == 0 || attempt == 2)) || ! checker_failed "$probe/$name.log"; then break; fi
+    cp "$probe/$name.log" "$probe/$name.checker.log"
+  done
+  echo "$status" >"$probe/$name.status"
 }
 
 names=()
@@ -49,12 +64,21 @@ status=0
 for name in "${names[@]}"; do
   if [ "$(cat "$probe/$name.status")" != 0 ]; then
     cat "$probe/$name.log"
-    echo "fuzzing $name found a fault; the input is in the log above"
+    if checker_failed "$probe/$name.log"; then
+      echo "fuzzing $name found a fault of LeakSanitizer's own: it crashed in both runs, finding nothing; run make fuzz-check again"
+    else
+      echo "fuzzing $name found a fault; the input is in the log above"
+    fi
     status=1
     continue
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$probe/$name.log")
-  echo "fuzzed $name: $runs inputs in ${seconds}s"
+  again=""
+  if [ -f "$probe/$name.checker.log" ]; then
+    grep -h -B1 'LeakSanitizer has encountered a fatal error' "$probe/$name.checker.log"
+    again=", run again after LeakSanitizer's own crash (above)"
+  fi
+  echo "fuzzed $name: $runs inputs in ${seconds}s$again"
   total=$((total + runs))
 done
 [ $status -eq 0 ] && echo "fuzzed: $total inputs in all"

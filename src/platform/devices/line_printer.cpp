@@ -17,6 +17,7 @@
 
 #include "platform/devices/bounded_write.h"
 #include "platform/failure.h"
+#include "platform/files/link_trust.h"
 #include "platform/files/own_files.h"
 #include "platform/stop_signals.h"
 
@@ -232,6 +233,16 @@ bool LinePrinter::OpenPath() {
   }
   struct stat info {};
   ::fstat(fd_, &info);
+  // Anyone who may write to the folder could have made it, to be sent what this user prints
+  // (or to have root append to a file of theirs); a target named with --lpt1 is the user's
+  // own choice.
+  if (!choice_.named && !TrustedOwner(info.st_uid)) {
+    ::close(fd_);
+    fd_ = -1;
+    return Failed(what + " belongs to " + OwnerName(info.st_uid) +
+                  ", not to you or root, and the default printer file is never written then: "
+                  "remove it, or name the target with --lpt1");
+  }
   try {
     if (ownFiles_) {
       ownFiles_->RefuseOpened(fd_, what, "printed lines would spoil it: print to another file");
@@ -282,11 +293,13 @@ bool LinePrinter::StartCommand() {
   char shell[] = "/bin/sh", dashC[] = "-c";
   char* argv[] = {shell, dashC, command.data(), nullptr};
   pid_t pid = -1;
+  descendants_.Begin();
   int error = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(ends[0]);
   if (error != 0) {
+    descendants_.Finish();
     ::close(ends[1]);
     return Failed("line printer " + choice_.target +
                   ": cannot start /bin/sh: " + std::strerror(error));
@@ -337,7 +350,8 @@ bool LinePrinter::CommandEnded() {
   if (::waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
     return errno == ECHILD;
   }
-  return info.si_pid == child_;
+  // A process the command started outside its group (through setsid) may still be at work.
+  return info.si_pid == child_ && descendants_.AllEnded(child_);
 }
 
 bool LinePrinter::AwaitCommandEnd() {
@@ -359,6 +373,7 @@ int LinePrinter::ReapCommand() {
   while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
   }
   child_ = -1;
+  descendants_.Finish();
   return status;
 }
 
@@ -461,7 +476,14 @@ void LinePrinter::Abandon() noexcept {
   // shell itself too, in case the command moved it to a group of its own.
   ::kill(-child_, SIGKILL);
   ::kill(child_, SIGKILL);
-  ReapCommand();
+  // Reaped first: what the shell started outside its group comes to the program only once
+  // the shell has died, and would be missed by a look made a moment before.
+  const pid_t shell = child_;
+  while (::waitpid(shell, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  child_ = -1;
+  descendants_.EndAll(shell);
+  descendants_.Finish();
 }
 
 void LinePrinter::Close() {

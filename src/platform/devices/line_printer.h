@@ -15,7 +15,9 @@
 // command that has its text and is finishing, after a second's grace. A run that
 // has failed so stays failed until Close, which then waits for nothing: a stalled printer
 // costs one timeout, not one per character. A command runs in a process group of its own,
-// with its output going to /dev/null, and the whole group is ended when it has to be stopped.
+// with its output going to /dev/null; it has ended once its shell and every process it
+// started have (CommandDescendants finds those that left the group), and when it has to be
+// stopped, all of them are ended.
 // Every failure throws PlatformFailure naming the target; a stop signal during a wait throws
 // QuitRequested.
 #pragma once
@@ -26,6 +28,8 @@ BLUEFERN_LAYER_OF(kPlatform);
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/devices/command_descendants.h"
 
 namespace bluefern {
 
@@ -57,7 +61,8 @@ std::optional<int> ParseTimeoutSeconds(std::string_view text);
 struct PrinterChoice {
   std::string target = kDefaultPrinterTarget;  // a path or "|COMMAND"
   // The user named the target: a symbolic link there is followed. The default LPT1.TXT
-  // never is, since anyone who may write to the folder could have put one there.
+  // never is, nor written when it belongs to another user than the one running the program
+  // or root, since anyone who may write to the folder could have put one there.
   bool named = false;
   // The byte the printer reports instead of its own (the ready test's characters are then
   // not sent); while that byte is not ready, every line sent fails.
@@ -120,7 +125,8 @@ class LinePrinter {
   [[noreturn]] void ThrowFailure();
   // The status of the open device, or kStatusAccepting when it has none.
   int DeviceStatus(bool timedOut, bool failed);
-  // True once a started command's shell has ended; its process is left to reap.
+  // True once a started command's shell, and every process it started, has ended; the
+  // shell's process is left to reap.
   bool CommandEnded();
   // Waits until a command's shell has ended or the timeout has passed. Returns whether it
   // ended.
@@ -133,6 +139,7 @@ class LinePrinter {
   Kind kind_;
   int fd_ = -1;
   int child_ = -1;       // the running command's shell, the leader of its group; -1 none
+  CommandDescendants descendants_;  // what the command started, wherever it went
   std::string pending_;  // file and command output not yet written
   std::string failure_;  // why the run failed; "" while it has not
   bool timedOut_ = false;  // the run failed because the target took nothing in time

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,8 +62,13 @@ void WriteAll(int fd, const std::uint8_t* bytes, std::size_t size, off_t offset,
 
 }  // namespace
 
-RecordFile::RecordFile(Files& owner, std::string path, int recordBytes, int fd)
-    : owner_(&owner), path_(std::move(path)), recordBytes_(recordBytes), fd_(fd) {
+RecordFile::RecordFile(Files& owner, std::string path, int recordBytes, int fd,
+                       std::string readOnly)
+    : owner_(&owner),
+      path_(std::move(path)),
+      recordBytes_(recordBytes),
+      fd_(fd),
+      readOnly_(std::move(readOnly)) {
   owner_->open_.insert(this);
 }
 
@@ -227,6 +233,12 @@ int Files::Gate(Step step, const std::string& path, const std::string& target) {
   ++operations_;
   if (keepLog_) log_.push_back({step, path, target});
   if (fault_.at == 0) return 0;
+  if (!fault_.path.empty()) {
+    if (path != fault_.path) return 0;
+    ++pathOperations_;
+    bool fails = pathOperations_ == fault_.at || (fault_.persistent && pathOperations_ > fault_.at);
+    return fails ? fault_.error : 0;
+  }
   bool fails = operations_ == fault_.at || (fault_.persistent && operations_ > fault_.at);
   return fails ? fault_.error : 0;
 }
@@ -248,6 +260,13 @@ void Files::Pass(Step step, const std::string& path, const std::string& target) 
 std::unique_ptr<RecordFile> Files::OpenRecords(const std::string& path, int recordBytes) {
   Pass(Step::kOpen, path);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  std::string readOnly;
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    const int refused = errno;
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    readOnly = std::strerror(refused);
+    errno = refused;
+  }
   if (fd < 0) ThrowSystemFailure("cannot open", path);
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -255,7 +274,7 @@ std::unique_ptr<RecordFile> Files::OpenRecords(const std::string& path, int reco
     errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     ThrowSystemFailure("cannot open", path);
   }
-  return std::make_unique<RecordFile>(*this, path, recordBytes, fd);
+  return std::make_unique<RecordFile>(*this, path, recordBytes, fd, readOnly);
 }
 
 int Files::CreateScratch(const std::string& path, int access) {
@@ -464,12 +483,13 @@ void Files::SyncDirectoryOf(const std::string& path) {
   if (rc != 0) ThrowSystemFailure("cannot flush", directory);
 }
 
-std::unique_ptr<FileLock> Files::LockExclusive(const std::string& lockPath,
-                                               const std::string& what) {
-  Pass(Step::kLock, lockPath);
-  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) ThrowSystemFailure("cannot lock " + what + ": cannot open", lockPath);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+namespace {
+
+// Locks the open fd (LOCK_EX or LOCK_SH) without waiting. Throws PlatformFailure naming the
+// holder's process number, where the lock file tells it, when another process holds it;
+// fd is closed then.
+void TakeLock(int fd, int how, const std::string& lockPath, const std::string& what) {
+  if (::flock(fd, how | LOCK_NB) != 0) {
     int error = errno;
     char holder[32] = {};
     ssize_t got = ::pread(fd, holder, sizeof holder - 1, 0);
@@ -480,15 +500,46 @@ std::unique_ptr<FileLock> Files::LockExclusive(const std::string& lockPath,
     }
     std::string pid = got > 0 ? std::string(holder, static_cast<std::size_t>(got)) : "";
     while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
-    bool known = !pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos;
+    bool known =
+        !pid.empty() && pid.size() < 10 && pid.find_first_not_of("0123456789") == std::string::npos;
+    // A reader's shared lock leaves the number of the last program that wrote the file,
+    // which may have ended long ago.
+    known = known && (::kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno == EPERM);
     throw PlatformFailure(what + " is in use by " +
                           (known ? "process " + pid : std::string("another program")) + " (lock " +
                           lockPath + ")");
   }
+}
+
+}  // namespace
+
+std::unique_ptr<FileLock> Files::LockExclusive(const std::string& lockPath,
+                                               const std::string& what) {
+  Pass(Step::kLock, lockPath);
+  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0 && (errno == EROFS || errno == EACCES)) return LockShared(lockPath, what);
+  if (fd < 0) ThrowSystemFailure("cannot lock " + what + ": cannot open", lockPath);
+  TakeLock(fd, LOCK_EX, lockPath, what);
   std::string pid = std::to_string(::getpid()) + "\n";
   if (::ftruncate(fd, 0) == 0) {
     WriteAll(fd, reinterpret_cast<const std::uint8_t*>(pid.data()), pid.size(), 0, lockPath);
   }
+  return std::make_unique<FileLock>(fd);
+}
+
+std::unique_ptr<FileLock> Files::LockShared(const std::string& lockPath, const std::string& what) {
+  Pass(Step::kLock, lockPath);
+  std::string locked = lockPath;
+  int fd = ::open(locked.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    locked = what;
+    fd = ::open(locked.c_str(), O_RDONLY | O_CLOEXEC);
+    // Neither is there, and no program can make them where this one cannot: nothing to keep
+    // off (opening the file then says why it cannot be made).
+    if (fd < 0 && errno == ENOENT) return std::make_unique<FileLock>(-1);
+  }
+  if (fd < 0) ThrowSystemFailure("cannot lock " + what + ": cannot open", locked);
+  TakeLock(fd, LOCK_SH, lockPath, what);
   return std::make_unique<FileLock>(fd);
 }
 

@@ -35,12 +35,15 @@ class Files;
 // programming error.
 class RecordFile {
  public:
-  RecordFile(Files& owner, std::string path, int recordBytes, int fd);
+  // readOnly: opened for reading alone, since the file or its file system may not be written.
+  RecordFile(Files& owner, std::string path, int recordBytes, int fd, std::string readOnly = "");
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
   bool IsOpen() const { return fd_ >= 0; }
+  // Why the file is open for reading alone ("Permission denied"), or "" when it may be written.
+  const std::string& ReadOnly() const { return readOnly_; }
   const std::string& Path() const { return path_; }
   std::int64_t LengthBytes() const;
 
@@ -64,6 +67,7 @@ class RecordFile {
   std::string path_;
   int recordBytes_;
   int fd_;
+  std::string readOnly_;
 };
 
 // A new file being written to replace a whole file in one atomic step. Nothing of the old
@@ -137,6 +141,9 @@ struct FileFault {
   int error = 0;            // the errno it fails with: ENOSPC, EIO, EACCES, EXDEV, ...
   bool persistent = false;  // every operation from `at` on fails, not only that one
   bool shortWrite = false;  // a write that fails first puts half its bytes on disk
+  // When set, only operations on this path fail, and `at` counts those alone: a scratch
+  // file that cannot be made while the rest works.
+  std::string path{};
 };
 
 // The lines of a text, without their line ends: CR LF, LF or CR alone, as editors on every
@@ -152,7 +159,8 @@ class Files {
   Files& operator=(const Files&) = delete;
 
   // Opens path for record reading and writing, creating it empty when missing. A path that
-  // is not a regular file (a directory, a device) fails.
+  // is not a regular file (a directory, a device) fails. A file that is there but may not be
+  // written (its mode, a read-only mount) is opened for reading alone: see ReadOnly().
   std::unique_ptr<RecordFile> OpenRecords(const std::string& path, int recordBytes);
   // Starts the replacement of target (following symbolic links to the file they name) with
   // a new, empty record file named scratchName in that file's directory. An old file of the
@@ -201,14 +209,33 @@ class Files {
 
   // Takes an exclusive lock on lockPath (created when missing) and writes this process's
   // number into it. Throws PlatformFailure naming the holder's process number, where the file
-  // tells it, when another process holds the lock.
+  // tells it, when another process holds the lock. Where the folder cannot take a lock file
+  // (a read-only mount, a folder the user may not write to), nothing there can be changed
+  // either, and a shared lock is taken instead (LockShared). what is the locked file's path.
   std::unique_ptr<FileLock> LockExclusive(const std::string& lockPath, const std::string& what);
+  // A shared lock: on lockPath when there is such a file, which keeps off a program holding
+  // it exclusively, else on the file what itself (none when neither is there). Throws
+  // PlatformFailure as LockExclusive does.
+  std::unique_ptr<FileLock> LockShared(const std::string& lockPath, const std::string& what);
+
+  // Keeps bytes that would otherwise be lost in a new file beside path, named path and
+  // suffix (".2", ".3" ... after it when that name is taken, never replacing a file), with
+  // path's mode, written whole and flushed to the disk. Returns the name it got.
+  std::string KeepBeside(const std::string& path, const std::string& suffix,
+                         std::span<const std::uint8_t> bytes);
 
   // Closes every record file opened through this object that is still open.
   void CloseAll();
 
+  // True the first time it is asked about note: for what the program says once a run about
+  // its files, whichever of its parts comes upon it first.
+  bool FirstTime(const std::string& note) { return noted_.insert(note).second; }
+
   // Fault injection for tests: the gate counts every operation and fails as fault says.
-  void InjectFault(const FileFault& fault) { fault_ = fault; }
+  void InjectFault(const FileFault& fault) {
+    fault_ = fault;
+    pathOperations_ = 0;
+  }
   std::int64_t Operations() const { return operations_; }
   // For tests: from now on every operation the gate sees is also kept in Log(), in order.
   void KeepLog() { keepLog_ = true; }
@@ -237,8 +264,10 @@ class Files {
 
   std::set<RecordFile*> open_;
   std::set<const FileView*> views_;
+  std::set<std::string> noted_;
   FileFault fault_;
   std::int64_t operations_ = 0;
+  std::int64_t pathOperations_ = 0;  // those on fault_.path
   bool keepLog_ = false;
   std::vector<FileOperation> log_;
 };

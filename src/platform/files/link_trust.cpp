@@ -14,16 +14,6 @@ namespace {
 // As the kernel does, a chain of links that long is taken to loop.
 constexpr int kMostLinks = 40;
 
-std::string UserName(uid_t uid) {
-  passwd entry{};
-  passwd* found = nullptr;
-  std::vector<char> buffer(16384);
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
-    return std::string(found->pw_name) + " (uid " + std::to_string(uid) + ")";
-  }
-  return "uid " + std::to_string(uid);
-}
-
 std::string Beside(const std::string& link, const std::string& target) {
   if (target.starts_with('/')) return target;
   std::size_t slash = link.rfind('/');
@@ -32,15 +22,26 @@ std::string Beside(const std::string& link, const std::string& target) {
 
 }  // namespace
 
+bool TrustedOwner(uid_t owner) { return owner == 0 || owner == ::geteuid(); }
+
+std::string OwnerName(uid_t owner) {
+  passwd entry{};
+  passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(owner, &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
+    return std::string(found->pw_name) + " (uid " + std::to_string(owner) + ")";
+  }
+  return "uid " + std::to_string(owner);
+}
+
 void RefuseForeignLinks(const std::string& path) {
-  const uid_t me = ::geteuid();
   std::string current = path;
   for (int hops = 0; hops < kMostLinks; ++hops) {
     struct stat info {};
     if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return;
-    if (info.st_uid != me && info.st_uid != 0) {
+    if (!TrustedOwner(info.st_uid)) {
       throw PlatformFailure(current + " is a symbolic link that belongs to " +
-                            UserName(info.st_uid) +
+                            OwnerName(info.st_uid) +
                             ", not to you or root, so it is not followed: remove it, or "
                             "make the link yourself if its target is meant");
     }

@@ -8,6 +8,8 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kPlatform);
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace bluefern {
@@ -16,5 +18,10 @@ namespace bluefern {
 // names (every link of the chain, not the folders above them) that belongs to another user,
 // and that user. Touches nothing.
 void RefuseForeignLinks(const std::string& path);
+
+// Root and the user running the program: the owners whose links, files and code are trusted.
+bool TrustedOwner(uid_t owner);
+// The owner as messages name it: "bob (uid 1001)", or "uid 1001" when no user has the number.
+std::string OwnerName(uid_t owner);
 
 }  // namespace bluefern
