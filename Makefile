@@ -20,7 +20,7 @@ DESTDIR ?=
 PACKAGES := cmake make ninja-build g++ binutils coreutils pkg-config file libsdl2-dev zlib1g-dev \
             libpng-dev \
             googletest libgtest-dev libbenchmark-dev time xvfb xauth xdotool x11-apps openbox \
-            libcsv-dev uuid-dev libphonenumber-dev libprotobuf-dev libicu-dev locales python3 python3-vobject clang libclang-rt-dev \
+            libcsv-dev uuid-dev libxxhash-dev libphonenumber-dev libprotobuf-dev libicu-dev locales python3 python3-vobject clang libclang-rt-dev \
             khard vdirsyncer radicale desktop-file-utils appstream bash-completion dpkg-dev \
             lintian libncurses-dev ncurses-base libchafa-dev libvterm-dev tmux python3-pyte xterm \
             openssh-server openssh-client console-setup-linux iso-codes strace \

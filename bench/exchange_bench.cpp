@@ -2,10 +2,15 @@
 // counted; the import is one rewrite of the whole file.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "exchange/exchange.h"
+#include "exchange/sync.h"
+#include "exchange/sync_state.h"
 #include "numbers/region.h"
 #include "test_support.h"
 
@@ -98,6 +103,15 @@ void BM_Export(benchmark::State& state) {
 }
 BENCHMARK(BM_Export)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+SyncResult SyncWith(const std::string& folder, SyncDirection direction) {
+  Files files;
+  PhoneBook book(files);
+  SyncRequest request;
+  request.folder = folder;
+  request.direction = direction;
+  return SyncFolder(files, book, request);
+}
+
 // The phone book written into an empty folder as one vCard file per entry: every file new.
 void BM_ExportVdir(benchmark::State& state) {
   testing::ScratchDirectory dir;
@@ -105,9 +119,7 @@ void BM_ExportVdir(benchmark::State& state) {
   int round = 0;
   for (auto _ : state) {
     const std::string folder = "vdir" + std::to_string(++round) + "/";
-    Files files;
-    PhoneBook book(files);
-    VdirExportResult result = ExportVdir(files, book, folder, std::nullopt);
+    SyncResult result = SyncWith(folder, SyncDirection::kToFolder);
     benchmark::DoNotOptimize(result.written);
   }
   state.counters["files_per_second"] =
@@ -115,45 +127,50 @@ void BM_ExportVdir(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportVdir)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The same folder read into an empty phone book, and for comparison the single vCard file
-// of the same entries.
+// The same folder read into an empty phone book that never synced with it, and for
+// comparison the single vCard file of the same entries.
 void BM_ImportVdir(benchmark::State& state) {
   testing::ScratchDirectory dir;
   testing::WritePhoneBook(kBookSize);
   {
+    SyncWith("vdir/", SyncDirection::kToFolder);
     Files files;
     PhoneBook book(files);
-    ExportVdir(files, book, "vdir/", std::nullopt);
     ExportResult all = ExportPhoneBook(files, book, ExchangeFormat::kVCard);
     testing::WriteText("all.vcf", all.text);
   }
-  const std::string source = state.range(0) == 0 ? "vdir/" : "all.vcf";
+  const bool vdir = state.range(0) == 0;
   for (auto _ : state) {
     state.PauseTiming();
     testing::WriteText(kPhoneBookName, "");
+    std::remove(kSyncStateName);
+    std::remove(kIdentitiesName);
     state.ResumeTiming();
-    Files files;
-    PhoneBook book(files);
-    ImportResult result = ImportFiles(files, book, {source}, std::nullopt);
-    benchmark::DoNotOptimize(result.added);
+    if (vdir) {
+      SyncResult result = SyncWith("vdir/", SyncDirection::kFromFolder);
+      benchmark::DoNotOptimize(result.added);
+    } else {
+      Files files;
+      PhoneBook book(files);
+      ImportResult result = ImportFiles(files, book, {"all.vcf"}, std::nullopt);
+      benchmark::DoNotOptimize(result.added);
+    }
   }
-  state.counters["files_per_second"] = benchmark::Counter(
-      state.range(0) == 0 ? kBookSize : 1, benchmark::Counter::kIsIterationInvariantRate);
-  state.SetLabel(state.range(0) == 0 ? "vdir" : "one vCard file");
+  state.counters["files_per_second"] =
+      benchmark::Counter(vdir ? kBookSize : 1, benchmark::Counter::kIsIterationInvariantRate);
+  state.SetLabel(vdir ? "vdir" : "one vCard file");
 }
 BENCHMARK(BM_ImportVdir)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // The phone book exported into a vdir of 32 767 cards of another program that hold every
-// entry, as when the phone book was imported from a phone's address book: every card is
-// read and made into its entries, and nothing is written.
+// entry, with no sync before, as when the phone book was imported from a phone's address
+// book by an earlier version: every card is read, made into its entries and paired with its
+// entry by content, and nothing is written.
 void BM_ExportVdirBesideOtherCards(benchmark::State& state) {
   testing::ScratchDirectory dir;
   testing::WritePhoneBook(kBookSize);
+  SyncWith("vdir/", SyncDirection::kToFolder);
   Files files;
-  {
-    PhoneBook book(files);
-    ExportVdir(files, book, "vdir/", std::nullopt);
-  }
   const std::string ours = std::string("PRODID:") + kProdId;
   for (const std::string& name : files.ListDirectory("vdir")) {
     std::string text = files.ReadWhole("vdir/" + name);
@@ -161,9 +178,11 @@ void BM_ExportVdirBesideOtherCards(benchmark::State& state) {
     testing::WriteText("vdir/" + name, text);
   }
   for (auto _ : state) {
-    PhoneBook book(files);
-    VdirExportResult result = ExportVdir(files, book, "vdir/", std::nullopt);
-    if (result.inOthersCards != kBookSize || result.written != 0) {
+    state.PauseTiming();
+    std::remove(kSyncStateName);
+    state.ResumeTiming();
+    SyncResult result = SyncWith("vdir/", SyncDirection::kToFolder);
+    if (result.unchanged != static_cast<std::size_t>(kBookSize) || result.written != 0) {
       state.SkipWithError("the other program's cards do not hold every entry");
     }
   }
@@ -171,6 +190,67 @@ void BM_ExportVdirBesideOtherCards(benchmark::State& state) {
       benchmark::Counter(kBookSize, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ExportVdirBesideOtherCards)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// --sync of 32 767 entries with the vdir of their 32 767 cards, synced before: nothing
+// changed since (range 0), or 1 % changed (range 1: 164 entries changed in the phone book and
+// 164 other cards rewritten by another program, each taken to the other side).
+void BM_SyncVdir(benchmark::State& state) {
+  testing::ScratchDirectory dir;
+  testing::WritePhoneBook(kBookSize);
+  SyncWith("vdir/", SyncDirection::kBoth);
+  const bool changes = state.range(0) == 1;
+  constexpr int kChanged = kBookSize / 100 / 2;
+  Files files;
+  std::vector<std::string> names = files.ListDirectory("vdir");
+  std::vector<std::string> cards;
+  std::vector<bool> rewritten;  // the cards of the last entries, which the phone book keeps
+  std::vector<bool> ofChanged;  // the cards of the entries changed in the phone book
+  for (const std::string& name : names) {
+    cards.push_back(files.ReadWhole("vdir/" + name));
+    const std::size_t at = cards.back().find("\r\nFN:First") + 10;
+    const int n = std::stoi(cards.back().substr(at));
+    rewritten.push_back(n > kBookSize - kChanged);
+    ofChanged.push_back(n <= kChanged);
+  }
+  const std::vector<std::uint8_t> book = testing::ReadBytes(kPhoneBookName);
+  const std::vector<std::uint8_t> ids = testing::ReadBytes(kIdentitiesName);
+  const std::vector<std::uint8_t> synced = testing::ReadBytes(kSyncStateName);
+  for (auto _ : state) {
+    state.PauseTiming();
+    testing::WriteText(kPhoneBookName, std::string(book.begin(), book.end()));
+    testing::WriteText(kIdentitiesName, std::string(ids.begin(), ids.end()));
+    testing::WriteText(kSyncStateName, std::string(synced.begin(), synced.end()));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (changes && rewritten[i]) {
+        std::string text = cards[i];
+        text.insert(text.find("END:VCARD"), "EMAIL:changed@example.org\r\n");
+        testing::WriteText("vdir/" + names[i], text);
+      } else if (changes && ofChanged[i]) {
+        testing::WriteText("vdir/" + names[i], cards[i]);
+      }
+    }
+    if (changes) {
+      Files writer;
+      PhoneBook phoneBook(writer);
+      phoneBook.OpenAsItIs();
+      for (int n = 1; n <= kChanged; ++n) {
+        PhoneRecord record = testing::NumberedEntry(n);
+        AssignField(record.Comment, "changed here");
+        phoneBook.WriteRecord(n, record);
+      }
+      phoneBook.Close();
+    }
+    ::sync();  // the setup's writes are not the sync's to flush
+    state.ResumeTiming();
+    SyncResult result = SyncWith("vdir/", SyncDirection::kBoth);
+    const std::size_t moved = static_cast<std::size_t>(result.updated) + result.rewritten;
+    if (moved != (changes ? 2u * kChanged : 0u)) state.SkipWithError("not every change moved");
+  }
+  state.counters["cards_per_second"] =
+      benchmark::Counter(kBookSize, benchmark::Counter::kIsIterationInvariantRate);
+  state.SetLabel(changes ? "1 % changed" : "nothing changed");
+}
+BENCHMARK(BM_SyncVdir)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bluefern

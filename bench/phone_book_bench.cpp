@@ -57,6 +57,31 @@ void BM_EraseFirst(benchmark::State& state) {
 }
 BENCHMARK(BM_EraseFirst)->Unit(benchmark::kMillisecond);
 
+// What every change pays for the entries' identities on top of the records: VEDIROZ.IDS read
+// and checked against every record's hash at the change's first look (range 0), and written
+// with both tables, flushed (range 1).
+void BM_Identities(benchmark::State& state) {
+  BigPhoneBook setup;
+  Files files;
+  {
+    PhoneBook book(files);
+    book.SaveIdentities();
+  }
+  const std::string bytes = testing::ReadText(kIdentitiesName);
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      PhoneBook book(files);
+      book.OpenAsItIs();
+      benchmark::DoNotOptimize(book.Identities().ids.data());
+      book.Close();
+    } else {
+      files.WriteWhole(kIdentitiesName, bytes, kIdentitiesScratchName);
+    }
+  }
+  state.SetLabel(state.range(0) == 0 ? "read and checked" : "written");
+}
+BENCHMARK(BM_Identities)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_OpenAndLoadLastPage(benchmark::State& state) {
   BigPhoneBook setup;
   Files files;

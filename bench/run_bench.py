@@ -51,6 +51,7 @@ import os
 import platform
 import random
 import re
+import select
 import shutil
 import statistics
 import subprocess
@@ -175,8 +176,9 @@ def whole_process_startup(binary, entries, runs):
 
 
 def whole_process_dial(binary, region, runs):
-    """--dial of one number on a pseudo-terminal, from region (None: no region), started as a
-    process and ended by a key: median ms."""
+    """--dial of one number on a pseudo-terminal, from region (None: no region, and a number
+    with the access code written, which is dialed as written), started as a process and ended
+    by a key: median ms."""
     folder = tempfile.mkdtemp(prefix="bluefern-bench-")
     master, slave = os.openpty()
     try:
@@ -184,7 +186,8 @@ def whole_process_dial(binary, region, runs):
         with open(script, "w") as f:
             f.write("key x\n")
         args = [binary, "--headless", "--clock", CLOCK, "--script", script,
-                "--com1", os.ttyname(slave), "--dial", "+1 212 5550100"]
+                "--com1", os.ttyname(slave), "--dial",
+                "+1 212 5550100" if region else "001 212 5550100"]
         if region:
             args += ["--region", region]
         times = []
@@ -192,7 +195,8 @@ def whole_process_dial(binary, region, runs):
             start = time.perf_counter()
             subprocess.run(args, cwd=folder, check=True, stdout=subprocess.DEVNULL)
             times.append((time.perf_counter() - start) * 1e3)
-            os.read(master, 4096)
+            if select.select([master], [], [], 1)[0]:
+                os.read(master, 4096)
         return statistics.median(times)
     finally:
         os.close(slave)
@@ -398,8 +402,10 @@ def main():
         return
     inproc = gbench(bench, "StartUp|FullRepaint|OneRowMove|TerminalCells", reps)
     disk_dir = os.environ.get("TMPDIR", "/var/tmp")
-    disk = gbench(bench, "BM_InsertBlankAtFirst|BM_EraseFirst", reps, {"TMPDIR": disk_dir})
-    shm = gbench(bench, "BM_InsertBlankAtFirst|BM_EraseFirst", reps, {"TMPDIR": "/dev/shm"}) \
+    disk = gbench(bench, "BM_InsertBlankAtFirst|BM_EraseFirst|BM_Identities", reps,
+                  {"TMPDIR": disk_dir})
+    shm = gbench(bench, "BM_InsertBlankAtFirst|BM_EraseFirst|BM_Identities", reps,
+                 {"TMPDIR": "/dev/shm"}) \
         if os.path.isdir("/dev/shm") else {}
     for n, label in ((1, "1 entry"), (32767, "32 767 entries")):
         rows.append(("Start-up to the main screen and out, %s, whole process" % label,
@@ -413,6 +419,11 @@ def main():
                         ("BM_EraseFirst", "Erase of entry 1")):
         rows.append(("%s, 32 767 entries, with fsync (%s)" % (label, disk_dir), disk[name],
                      "on tmpfs (no fsync cost)", shm.get(name), "ms"))
+    for arg, label in ((0, "read and checked against every record, at a change's first look"),
+                       (1, "written (both tables), at every change")):
+        name = "BM_Identities/%d" % arg
+        rows.append(("Identities of 32 767 entries (VEDIROZ.IDS), %s, with fsync (%s)"
+                     % (label, disk_dir), disk[name], "on tmpfs", shm.get(name), "ms"))
     sort = gbench_medians(bench, "BM_SortVersusGnuSortAndWrite", reps)
     for n, label in ((1000, "1 000"), (10000, "10 000"), (32767, "32 767")):
         for order, kind in ((0, "random"), (1, "reversed"), (2, "sorted")):
@@ -431,7 +442,8 @@ def main():
                      % (label, fmt(base, "ms")), b["real_time_ms"] - base,
                      "grep -i -c, same entries as lines", b["grep_ms"], "ms"))
     exchange = gbench_medians(bench, "BM_ImportHundredIntoFullBook|BM_Export|BM_ImportFoldedCard|"
-                              "BM_ImportVdir|BM_ImportNumbers", reps, {"TMPDIR": disk_dir})
+                              "BM_ImportVdir|BM_ImportNumbers|BM_SyncVdir", reps,
+                              {"TMPDIR": disk_dir})
     # Runs of a fixed iteration count are named "NAME/iterations:N"; they go by NAME here.
     exchange = {name.split("/iterations:")[0]: b["real_time_ms"] for name, b in exchange.items()}
     rows.append(("Import of 32 767 CSV entries whose numbers are too long for Phone, each read "
@@ -454,22 +466,29 @@ def main():
                  "one vCard 4.0 file", exchange["BM_Export/1"], "ms"))
     beside_ms = exchange["BM_ExportVdirBesideOtherCards"]
     rows.append(("Export of 32 767 entries into a vdir of 32 767 other programs' cards that "
-                 "hold them, nothing written, %.0f cards a second"
-                 % (32767 / beside_ms * 1e3), beside_ms,
+                 "hold them, never synced, each paired by content, nothing written, %.0f cards "
+                 "a second" % (32767 / beside_ms * 1e3), beside_ms,
                  "import of that vdir", exchange["BM_ImportVdir/0"], "ms"))
+    for arg, label in ((0, "nothing changed"),
+                       (1, "1 % changed (164 entries here, 164 cards there)")):
+        sync_ms = exchange["BM_SyncVdir/%d" % arg]
+        rows.append(("--sync of 32 767 entries with a vdir of their 32 767 cards (%s), %s, "
+                     "%.0f cards a second" % (disk_dir, label, 32767 / sync_ms * 1e3), sync_ms,
+                     "import of a vdir of 32 767 files into an empty phone book",
+                     exchange["BM_ImportVdir/0"], "ms"))
     vdir_ms = exchange["BM_ImportVdir/0"]
-    rows.append(("Import of a vdir of 32 767 files, %.0f files a second"
+    rows.append(("Import of a vdir of 32 767 files into an empty phone book, %.0f files a second"
                  % (32767 / vdir_ms * 1e3), vdir_ms,
                  "one vCard file of them", exchange["BM_ImportVdir/1"], "ms"))
     dial = gbench(bench, "BM_DialDigits", reps)
     rows.append(("Digits to dial for a number of another country, from DE (in-process)",
-                 dial["BM_DialDigits/1"], "no region, dialed as stored", dial["BM_DialDigits/0"],
+                 dial["BM_DialDigits/1"], "no region, dialed as written", dial["BM_DialDigits/0"],
                  "ms"))
     rows.append(("Digits to dial for a national number with an extension, from US (in-process)",
-                 dial["BM_DialDigits/2"], "an unreadable number, from US", dial["BM_DialDigits/3"],
-                 "ms"))
+                 dial["BM_DialDigits/2"], "dial modifiers, as written, from US",
+                 dial["BM_DialDigits/3"], "ms"))
     rows.append(("--dial of +1 212 5550100, --region DE, whole process",
-                 whole_process_dial(binary, "DE", runs), "no region, dialed as stored",
+                 whole_process_dial(binary, "DE", runs), "no region, 001 212 5550100 as written",
                  whole_process_dial(binary, None, runs), "ms"))
     true_ms, version_ms = spawn_ms([["/bin/true"], [binary, "--version"]], 10 * runs)
     rows.append(("--version, whole process", version_ms, "/bin/true", true_ms, "ms"))

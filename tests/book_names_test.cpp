@@ -297,6 +297,17 @@ TEST(BookNamesTest, APhoneBookOnAReadOnlyMountIsReadAndEveryChangeRefused) {
   EXPECT_FALSE(fs::exists("ro/VEDIROZ.DAT.lock"));
   const std::string exported = ReadText("out.csv");
   EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 4);  // a header, three entries
+  // Cards would carry identities that no file keeps: a vdir is refused, nothing written.
+  const std::string vdir = (fs::path(dir.Path()) / "vdir").string() + "/";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunProgram({"--dir", "ro", "--export", vdir}), 1);
+  back();
+  errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("VEDIROZ.DAT may only be read (Read-only file system) and VEDIROZ.IDS "
+                        "does not hold its entries' identities"),
+            std::string::npos)
+      << errors;
+  EXPECT_TRUE(!fs::exists("vdir") || fs::is_empty("vdir"));
 }
 
 }  // namespace

@@ -260,6 +260,7 @@ TEST(CommandLineTest, EveryOptionWithAValueTakesItAfterAnEqualsSign) {
       {"--export", {"out.csv", {}}},
       {"--vcard-version", {"3.0", {"--export", "x.vcf"}}},
       {"--import", {"a.vcf", {}}},
+      {"--sync", {"contacts/", {}}},
       {"--dial", {"555-0100", {}}},
       {"--region", {"de", {}}},
       {"--on-call", {"notify-send call", {"--watch"}}},

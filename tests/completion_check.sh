@@ -55,7 +55,7 @@ files=(book.vcf folder modem0 sheet.csv 'two words.csv')
 expect ''                          "${every_option[@]}"
 expect '-'                         "${every_option[@]}"
 expect '--d'                       --data-dir --dial --dir
-expect '--scale 2 --f'             --fullscreen
+expect '--scale 2 --f'             --force-delete --fullscreen
 expect '--dir folder '             "${every_option[@]}"
 expect '--import '                 "${files[@]}"
 expect '--import book.vcf '        "${files[@]}"

@@ -1,14 +1,13 @@
 #!/usr/bin/env python3
-"""The vdir that bluefern --export DIR/ writes, used by the programs that share one. A
-Radicale server started here on 127.0.0.1 (a free port, its own storage folder, stopped at
-the end) holds a phone's contacts; vdirsyncer pulls them into the vdir, --import brings them
-into the phone book and --export writes the phone book into the same vdir, which vdirsyncer
-syncs back: the phone's contacts are not sent again as cards of bluefern's. khard lists the
-names and numbers as the program wrote them; a second vdirsyncer pair pulls the address book
-into a fresh folder, where every contact is once, and --import of that folder into a fresh
-phone book gives back every entry byte for byte. The vdirsyncer configuration is the
-README's ("Your phone's contacts") with the paths and the account filled in. Exit 77
-(skipped) when khard, vdirsyncer or radicale is not installed."""
+"""Two phone books on two machines and a phone, one address book: a Radicale server started
+here on 127.0.0.1 (a free port, its own storage folder, stopped at the end) holds the
+phone's contacts; each phone book has its own vdir, which vdirsyncer keeps in step with the
+server (the README's configuration, "Your phone's contacts", with the paths and the account
+filled in), and bluefern --sync keeps in step with the phone book. Changes on each book and
+on the server (a phone's PUT), deletions on each side, a conflict, khard editing a card and
+an emptied folder: after each, every contact is once on the server and once in each phone
+book, and nothing is lost. Exit 77 (skipped) when khard, vdirsyncer or radicale is not
+installed."""
 import http.client
 import base64
 import os
@@ -20,7 +19,7 @@ import sys
 import tempfile
 import time
 
-from record_layout import record, records
+from record_layout import WIDTHS, record, records
 
 ENTRIES = [
     ["Jürgen", "Müller", "Gartenweg 3", "Hinterhaus", "Köln", "NRW", "50667", "+49 171 55501",
@@ -114,16 +113,82 @@ class Radicale:
         self.process.wait(timeout=10)
 
 
-def run(args, **kw):
+def run(args, ok=(0,), **kw):
     result = subprocess.run(args, capture_output=True, text=True, **kw)
-    if result.returncode != 0:
+    if result.returncode not in ok:
         raise RuntimeError("%s: %s%s" % (" ".join(args), result.stdout, result.stderr))
     return result
 
 
+def entries_of(book_dir):
+    path = os.path.join(book_dir, "VEDIROZ.DAT")
+    if not os.path.exists(path):
+        return []
+    with open(path, "rb") as f:
+        data = f.read()
+    return records(data)
+
+
+def fields(raw):
+    out = []
+    at = 0
+    for width in WIDTHS:
+        out.append(raw[at:at + width].decode("cp437").rstrip(" \0"))
+        at += width
+    return out
+
+
+def set_field(raw, k, value):
+    at = sum(WIDTHS[:k])
+    data = value.encode("cp437")[:WIDTHS[k]]
+    return raw[:at] + data + b" " * (WIDTHS[k] - len(data)) + raw[at + WIDTHS[k]:]
+
+
+def write_entries(book_dir, entries):
+    """As another program that rewrites the phone book: its identities are paired again."""
+    with open(os.path.join(book_dir, "VEDIROZ.DAT"), "wb") as f:
+        f.write(b"".join(entries))
+
+
+class Machine:
+    """A phone book, its vdir and its vdirsyncer pair."""
+
+    def __init__(self, binary, work, name, config_text, port):
+        self.binary = binary
+        self.name = name
+        self.book = os.path.join(work, name, "book")
+        os.makedirs(self.book)
+        contacts = os.path.join(work, name, "contacts")
+        self.vdir = os.path.join(contacts, "book")
+        text = config_text.replace("~/.local/share/vdirsyncer/status/",
+                                   os.path.join(work, name, "status") + "/")
+        text = text.replace("~/.contacts/", contacts + "/")
+        text = text.replace("https://dav.example.org/", "http://127.0.0.1:%d/" % port)
+        text = re.sub(r'username = ".*"', 'username = "ann"', text)
+        text = re.sub(r'password = ".*"', 'password = "x"', text)
+        config = os.path.join(work, name, "vdirsyncer.conf")
+        with open(config, "w") as f:
+            f.write(text)
+        self.env = dict(os.environ, VDIRSYNCER_CONFIG=config)
+        run(["vdirsyncer", "discover", "contacts"], env=self.env, input="y\n" * 5)
+
+    def bluefern_sync(self, ok=(0,)):
+        return run(self.binary + ["--dir", self.book, "--sync", self.vdir + "/"], ok=ok)
+
+    def cycle(self):
+        """The README's three steps: the server's changes in, the sync, the book's out."""
+        run(["vdirsyncer", "sync", "contacts"], env=self.env)
+        said = self.bluefern_sync().stderr
+        run(["vdirsyncer", "sync", "contacts"], env=self.env)
+        return said
+
+    def entries(self):
+        return entries_of(self.book)
+
+
 def main():
     # Dialing from Spain, whatever the locale: the phone's long Spanish number is stored as
-    # its national digits by the import, and read so again by the export.
+    # its national digits, and read so again.
     binary = [os.path.abspath(sys.argv[1]), "--region", "ES"]
     missing = [tool for tool in ("khard", "vdirsyncer", "radicale") if not shutil.which(tool)]
     if missing:
@@ -132,105 +197,184 @@ def main():
     failures = []
     work = tempfile.mkdtemp(prefix="bluefern-peers-")
     server = None
-    try:
-        book_dir = os.path.join(work, "book")
-        os.mkdir(book_dir)
-        with open(os.path.join(book_dir, "VEDIROZ.DAT"), "wb") as f:
-            for values in ENTRIES:
-                f.write(record(values))
-        contacts = os.path.join(work, "contacts")
-        vdir = os.path.join(contacts, "book")
 
-        # The README's configuration, an account on the server started here, which holds
-        # the phone's contacts.
+    def server_cards():
+        """The address book as the server has it, pulled into a fresh folder."""
+        fresh = os.path.join(work, "fresh-%d" % len(os.listdir(work)))
+        text = readme_config().replace("~/.local/share/vdirsyncer/status/", fresh + "/status/")
+        text = text.replace("~/.contacts/", fresh + "/contacts/")
+        text = text.replace("https://dav.example.org/", "http://127.0.0.1:%d/" % server.port)
+        text = re.sub(r'username = ".*"', 'username = "ann"', text)
+        text = re.sub(r'password = ".*"', 'password = "x"', text)
+        os.makedirs(fresh)
+        with open(os.path.join(fresh, "config"), "w") as f:
+            f.write(text)
+        env = dict(os.environ, VDIRSYNCER_CONFIG=os.path.join(fresh, "config"))
+        run(["vdirsyncer", "discover", "contacts"], env=env, input="y\n" * 5)
+        run(["vdirsyncer", "sync", "contacts"], env=env)
+        folder = os.path.join(fresh, "contacts", "book")
+        cards = {}
+        for name in os.listdir(folder):
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                cards[name] = f.read()
+        return cards
+
+    def check(step, people):
+        """Every person once on the server, the same entries in both books, none twice."""
+        cards = server_cards()
+        names = sorted(re.search(r"\nFN[^:]*:(.*?)\r?\n", c).group(1).replace("\\,", ",")
+                       for c in cards.values())
+        if names != sorted(people):
+            failures.append("%s: the server holds %s, not %s" % (step, names, sorted(people)))
+        a, b = sorted(machine_a.entries()), sorted(machine_b.entries())
+        if a != b:
+            failures.append("%s: the books differ:\n%s\n%s" % (
+                step, [fields(e) for e in a], [fields(e) for e in b]))
+        if len(set(a)) != len(a):
+            failures.append("%s: an entry twice in a book: %s" % (step, [fields(e) for e in a]))
+        return cards
+
+    def find(machine, first, last=None):
+        found = [i for i, e in enumerate(machine.entries())
+                 if fields(e)[0] == first and (last is None or fields(e)[1] == last)]
+        if not found:
+            raise RuntimeError("no entry %s %s in %s: %s" % (
+                first, last, machine.name, [fields(e) for e in machine.entries()]))
+        return found
+
+    try:
         server = Radicale(work)
         server.make_address_book("ann", "book")
         for name, card in PHONE_CARDS.items():
             server.put_card("ann", "book", name, card)
         config_text = readme_config()
-        config_text = config_text.replace("~/.local/share/vdirsyncer/status/",
-                                          os.path.join(work, "status") + "/")
-        config_text = config_text.replace("~/.contacts/", contacts + "/")
-        config_text = config_text.replace("https://dav.example.org/", "http://127.0.0.1:%d/" %
-                                          server.port)
-        config_text = re.sub(r'username = ".*"', 'username = "ann"', config_text)
-        config_text = re.sub(r'password = ".*"', 'password = "x"', config_text)
-        # A second pair: the same address book pulled into a fresh folder.
-        fresh = os.path.join(work, "fresh")
-        config_text += ('\n[pair again]\na = "again_local"\nb = "contacts_remote"\n'
-                        'collections = ["from b"]\nconflict_resolution = "b wins"\n'
-                        '\n[storage again_local]\ntype = "filesystem"\npath = "%s/"\n'
-                        'fileext = ".vcf"\n' % fresh)
-        config = os.path.join(work, "vdirsyncer.conf")
-        with open(config, "w") as f:
-            f.write(config_text)
-        env = dict(os.environ, VDIRSYNCER_CONFIG=config)
-        run(["vdirsyncer", "discover", "contacts"], env=env, input="y\n" * 5)
-        if not os.path.isdir(vdir):
-            failures.append("vdirsyncer discover made no folder %s" % vdir)
-            return 1
-        run(["vdirsyncer", "sync", "contacts"], env=env)
-        imported = run(binary + ["--dir", book_dir, "--import", vdir + "/"])
-        if not imported.stderr.endswith("in 1 entry: entry 6 (%s/phone-maria.vcf card 1) as "
-                                        "600111222\nbluefern: added %d entries; 1 note above\n"
-                                        % (vdir, PHONE_ENTRIES)):
-            failures.append("import of the phone's contacts said: " + imported.stderr)
-        with open(os.path.join(book_dir, "VEDIROZ.DAT"), "rb") as f:
-            data = f.read()
-        entries = records(data)
-        exported = run(binary + ["--dir", book_dir, "--export", vdir + "/"])
-        summary = ("exported %d entries to %s/: %d files written, 0 unchanged, 0 removed, %d "
-                   "already in other programs' cards" % (len(entries), vdir, len(ENTRIES),
-                                                         PHONE_ENTRIES))
-        if summary not in exported.stderr:
-            failures.append("export said: %s instead of %s" % (exported.stderr, summary))
-        run(["vdirsyncer", "sync", "contacts"], env=env)
+        machine_a = Machine(binary, work, "a", config_text, server.port)
+        machine_b = Machine(binary, work, "b", config_text, server.port)
+        write_entries(machine_a.book, [record(v) for v in ENTRIES])
 
-        # khard lists what the program wrote.
+        # The first syncs: A's entries out, the phone's in, B gets all of them.
+        machine_a.cycle()
+        machine_b.cycle()
+        machine_a.cycle()
+        people = [" ".join(v for v in values[:2] if v) for values in ENTRIES]
+        people += ["Maria Garcia", "Tom Baker"]
+        check("first syncs", people)
+        if len(machine_a.entries()) != len(ENTRIES) + PHONE_ENTRIES:
+            failures.append("A holds %d entries, not %d" % (
+                len(machine_a.entries()), len(ENTRIES) + PHONE_ENTRIES))
         khard_conf = os.path.join(work, "khard.conf")
         with open(khard_conf, "w") as f:
             f.write("[addressbooks]\n[[book]]\npath = %s\n[general]\neditor = /bin/true\n"
                     "merge_editor = /bin/true\n[contact table]\ndisplay = formatted_name\n"
-                    % vdir)
-        names = run(["khard", "-c", khard_conf, "list", "--parsable"]).stdout
+                    % machine_a.vdir)
         phones = run(["khard", "-c", khard_conf, "phone", "--parsable"]).stdout
         for values in ENTRIES:
             full = " ".join(v for v in values[:2] if v)
-            if full and full not in names:
-                failures.append("khard list lacks %r: %s" % (full, names))
-            # khard shows a number written as text that starts with "tel:" without it, as
-            # it shows a link; the import gives it back whole (checked below).
             number = values[7][4:] if values[7].startswith("tel:") else values[7]
             if number and "%s\t%s\t" % (number, full) not in phones:
                 failures.append("khard phone lacks %r for %r: %s" % (number, full, phones))
 
-        # The server's copy, pulled into a fresh folder and imported into a fresh phone book.
-        run(["vdirsyncer", "discover", "again"], env=env, input="y\n" * 5)
-        run(["vdirsyncer", "sync", "again"], env=env)
-        pulled = os.path.join(fresh, "book")
-        files = sorted(n for n in os.listdir(pulled) if n.endswith(".vcf"))
-        if len(files) != len(ENTRIES) + len(PHONE_CARDS):
-            failures.append("%d cards on the server for %d of the phone book's entries and %d "
-                            "of the phone's: %s" % (len(files), len(ENTRIES), len(PHONE_CARDS),
-                                                    files))
-        # A contact on the server twice would show as "already there".
-        again = os.path.join(work, "again")
-        os.mkdir(again)
-        imported = run(binary + ["--dir", again, "--import", pulled + "/"])
-        if not imported.stderr.endswith("bluefern: added %d entries; 1 note above\n"
-                                        % len(entries)):
-            failures.append("import said: " + imported.stderr)
-        with open(os.path.join(again, "VEDIROZ.DAT"), "rb") as f:
-            data = f.read()
-        back = sorted(records(data))
-        if back != sorted(entries):
-            failures.append("the entries pulled back differ:\n%r\n%r" % (back, sorted(entries)))
+        # Changes: one on each book, one on the server (the phone's PUT of Tom's card).
+        entries = machine_a.entries()
+        i = find(machine_a, "Smith, Jr.")[0]
+        entries[i] = set_field(entries[i], 7, "555-0111")
+        write_entries(machine_a.book, entries)
+        entries = machine_b.entries()
+        i = find(machine_b, "", "Only")[0]
+        entries[i] = set_field(entries[i], 9, "changed on B")
+        write_entries(machine_b.book, entries)
+        server.put_card("ann", "book", "tom.vcf", PHONE_CARDS["tom.vcf"].replace(
+            "555-0142", "555-0143"))
+        for machine in (machine_a, machine_b, machine_a):
+            said = machine.cycle()
+            if "conflict" in said:
+                failures.append("a conflict where there was none: " + said)
+        cards = check("changes on each side", people)
+        tom = [c for c in cards.values() if "Tom Baker" in c]
+        if len(tom) != 1 or "ORG:Tardis Ltd" not in tom[0] or "UID:phone-tom" not in tom[0]:
+            failures.append("Tom's card lost what the phone gave it: %s" % tom)
+        for machine in (machine_a, machine_b):
+            if fields(machine.entries()[find(machine, "Tom")[0]])[7] != "555-0143":
+                failures.append("the phone's change to Tom did not reach " + machine.name)
+            if fields(machine.entries()[find(machine, "Smith, Jr.")[0]])[7] != "555-0111":
+                failures.append("A's change did not reach " + machine.name)
+            if fields(machine.entries()[find(machine, "", "Only")[0]])[9] != "changed on B":
+                failures.append("B's change did not reach " + machine.name)
 
-        # A second export of the unchanged phone book changes nothing the sync would send.
-        second = run(binary + ["--dir", book_dir, "--export", vdir + "/"])
-        if ("0 files written, %d unchanged, 0 removed, %d already in other programs' cards"
-                % (len(ENTRIES), PHONE_ENTRIES)) not in second.stderr:
-            failures.append("second export said: " + second.stderr)
+        # khard edits Ann Lee's number in A's folder (the contact as YAML on its input, as its
+        # editor would give it back).
+        shown = run(["khard", "-c", khard_conf, "show", "--format", "yaml", "Ann Lee"]).stdout
+        if "555 0101" not in shown:
+            failures.append("khard shows Ann Lee without her number: " + shown)
+        template = os.path.join(work, "ann.yaml")
+        with open(template, "w", encoding="utf-8") as f:
+            f.write(shown.replace("555 0101", "555 0202"))
+        run(["khard", "-c", khard_conf, "edit", "-i", template, "Ann Lee"], input="y\n")
+        for machine in (machine_a, machine_b, machine_a):
+            machine.cycle()
+        check("khard's edit", people)
+        for machine in (machine_a, machine_b):
+            if fields(machine.entries()[find(machine, "Ann", "Lee")[0]])[7] != "555 0202":
+                failures.append("khard's edit did not reach %s: %s" % (
+                    machine.name, fields(machine.entries()[find(machine, "Ann", "Lee")[0]])))
+
+        # Deletions: Greek letters erased on A, Maria's card deleted on the phone.
+        entries = [e for e in machine_a.entries() if fields(e)[0] != "αß"]
+        write_entries(machine_a.book, entries)
+        connection = http.client.HTTPConnection("127.0.0.1", server.port, timeout=10)
+        connection.request("DELETE", "/ann/book/maria.vcf", headers={
+            "Authorization": "Basic " + base64.b64encode(b"ann:x").decode()})
+        connection.getresponse().read()
+        connection.close()
+        for machine in (machine_a, machine_b, machine_a):
+            machine.cycle()
+        people = [p for p in people if p not in ("αß", "Maria Garcia")]
+        check("deletions on each side", people)
+        if len(machine_b.entries()) != len(ENTRIES) - 1 + 1:
+            failures.append("B holds %s" % [fields(e) for e in machine_b.entries()])
+
+        # A conflict: Jürgen changed on both books before either syncs.
+        for machine, field, value in ((machine_a, 7, "0221 555 01"), (machine_b, 9, "from B")):
+            entries = machine.entries()
+            i = find(machine, "Jürgen")[0]
+            entries[i] = set_field(entries[i], field, value)
+            write_entries(machine.book, entries)
+        machine_a.cycle()
+        said = machine_b.cycle()
+        if "1 conflict (the folder's card kept" not in said:
+            failures.append("B's sync did not name the conflict: " + said)
+        machine_a.cycle()
+        check("a conflict", people)
+        jurgen = fields(machine_b.entries()[find(machine_b, "Jürgen")[0]])
+        if jurgen[7] != "0221 555 01":
+            failures.append("the folder's version did not win on B: %s" % jurgen)
+        saved = os.path.join(machine_b.book, "CONFLICT.VCF")
+        if not os.path.exists(saved) or "from B" not in open(saved, encoding="utf-8").read():
+            failures.append("B's version is not kept in CONFLICT.VCF")
+
+        # A folder that did not mount: emptied, the sync stops and changes nothing.
+        before = machine_a.entries()
+        kept = os.path.join(work, "kept")
+        shutil.copytree(machine_a.vdir, kept)
+        for name in os.listdir(machine_a.vdir):
+            os.remove(os.path.join(machine_a.vdir, name))
+        refused = machine_a.bluefern_sync(ok=(1,))
+        if "the sync would erase %d of the %d entries" % (len(before), len(before)) \
+                not in refused.stderr:
+            failures.append("the emptied folder was not refused: " + refused.stderr)
+        if machine_a.entries() != before:
+            failures.append("the refused sync changed the phone book")
+        # vdirsyncer too refuses to sync the emptied side.
+        emptied = run(["vdirsyncer", "sync", "contacts"], env=machine_a.env, ok=(0, 1))
+        if emptied.returncode == 0:
+            failures.append("vdirsyncer synced the emptied folder: " + emptied.stderr)
+        for name in os.listdir(kept):
+            shutil.copy2(os.path.join(kept, name), machine_a.vdir)
+        for machine in (machine_a, machine_b):
+            said = machine.cycle()
+        check("the folder back", people)
+        if sorted(machine_a.entries()) != sorted(before):
+            failures.append("the phone book lost entries over the emptied folder")
     except RuntimeError as error:
         failures.append(str(error))
     finally:
@@ -240,8 +384,9 @@ def main():
         for failure in failures:
             print(failure)
     if not failures:
-        print("khard lists the vdir; vdirsyncer and Radicale give back every entry, each "
-              "contact once")
+        print("two phone books, two vdirs and a phone on one Radicale address book through "
+              "vdirsyncer: every change, deletion and conflict reached every side, each "
+              "contact once and nothing lost")
     return 1 if failures else 0
 
 

@@ -63,11 +63,14 @@ TEST(DialNumberTest, NumbersAreTrimmedAndControlBytesLeftOut) {
   };
   const Case cases[] = {
       {"  555-123", "ATDT555-123;H2M0\rATZ\r"},
-      {"", "ATDT;H2M0\rATZ\r"},
-      {std::string(14, '\0'), "ATDT;H2M0\rATZ\r"},
-      {"555\rATH1\x7f", "ATDT555ATH1;H2M0\rATZ\r"},
+      {"555-\x7f" "123\r", "ATDT555-123;H2M0\rATZ\r"},
+      // No number: a dial command alone would take the line off hook. Nothing is sent.
+      {"", ""},
+      {std::string(14, '\0'), ""},
+      // A command slipped in: its letters are no keypad word, so nothing is sent.
+      {"555\rATH1\x7f", ""},
       // A ";" would end the dialing and have the modem run the rest as commands.
-      {"555;ATH1", "ATDT555ATH1;H2M0\rATZ\r"},
+      {"555;ATH1", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("phone \"" + c.phone + "\"");

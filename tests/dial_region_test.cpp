@@ -73,8 +73,9 @@ TEST_F(DialRegionTest, TheTelephoneLocaleSaysWhereTheUserDialsFrom) {
       {"LC_ALL over LC_TELEPHONE",
        {{"LC_ALL", "de_DE"}, {"LC_TELEPHONE", "en_US"}},
        "ATDT0012125550100;H2M0\rATZ\r"},
-      {"a locale that is not installed", {{"LANG", "fr_FR"}}, "ATDT+12125550100;H2M0\rATZ\r"},
-      {"the C locale", {{"LANG", "C"}}, "ATDT+12125550100;H2M0\rATZ\r"},
+      // No country known, so no access code abroad: the + is not sent, nor anything else.
+      {"a locale that is not installed", {{"LANG", "fr_FR"}}, ""},
+      {"the C locale", {{"LANG", "C"}}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -86,7 +87,7 @@ TEST_F(DialRegionTest, TheTelephoneLocaleSaysWhereTheUserDialsFrom) {
     ASSERT_EQ(RunHeadless("shot dial.ppm\nkey x\n", "2024-03-05 21:41:07",
                           {"--com1", pty.SlavePath(), "tel:+1-212-555-0100"}),
               0);
-    EXPECT_EQ(pty.Received(), c.sent);
+    EXPECT_EQ(pty.Received(50), c.sent);
   }
 }
 
@@ -149,6 +150,73 @@ TEST_F(DialRegionTest, TheBoxShowsTheDigitsSentWhenTheyDiffer) {
   }
 }
 
+// Where the program dials the number as written because it cannot be sure of it, the box says
+// so on one line; where it dials nothing, it says why. The access code abroad is the user's
+// own where VMODEM.CFG sets one.
+TEST_F(DialRegionTest, TheBoxSaysWhatWasSentAndWhy) {
+  struct Case {
+    const char* region;
+    const char* number;
+    const char* settings;  // VMODEM.CFG, "" for none
+    const char* sent;
+    const char* sentLine;  // the digits on the "Sent:" line, "" for no such line
+    const char* note;      // the small line(s) under it, "" for none
+    const char* country = nullptr;  // an entry's Country: dialed from the entry, not --dial
+  };
+  const Case cases[] = {
+      {"KR", "+1 212 555 0100", "", "ATDT00112125550100;H2M0\rATZ\r", "00112125550100", ""},
+      {"KR", "+1 212 555 0100", "# my carrier\nInternationalPrefix = 00700\n",
+       "ATDT0070012125550100;H2M0\rATZ\r", "0070012125550100", ""},
+      {"US", "1-800-FLOWERS", "", "ATDT18003569377;H2M0\rATZ\r", "18003569377", ""},
+      {"DE", "891 2345", "", "ATDT891 2345;H2M0\rATZ\r", "",
+       "As written: a local number, without its area code"},
+      {"BR", "+1 212 555 0100", "", "", "",
+       "Not dialed: no access code abroad is known for BR: set"},
+      // From an entry: --dial refuses it before anything is drawn.
+      {"US", "212-555-O100", "", "", "", "Not dialed: the letter O among digits is no keypad"},
+      {"GB", "---", "", "", "", "Not dialed: no digits to dial"},
+      {"GB", "(703) 555-0142", "", "ATDT(703) 555-0142;H2M0\rATZ\r", "",
+       "As written: Country \"Bavaria\" names no country", "Bavaria"},
+      {"GB", "(703) 555-0142", "", "ATDT(703) 555-0142;H2M0\rATZ\r", "",
+       "As written: the entry's Country names no country", "Free State of Bavaria"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.region) + " " + c.number);
+    ScratchDirectory dir;
+    PseudoTerminal pty;
+    if (*c.settings) testing::WriteText("VMODEM.CFG", c.settings);
+    const bool entry = c.country || std::string_view(c.number) == "212-555-O100" ||
+                       std::string_view(c.number) == "---";
+    std::vector<std::string> args = {"--com1", pty.SlavePath(), "--region", c.region};
+    if (entry) {
+      WriteOneEntry(c.number, c.country ? c.country : "");
+    } else {
+      args.insert(args.end(), {"--dial", c.number});
+    }
+    ASSERT_EQ(RunHeadless(entry ? "key Up\nkey D\nshot dial.ppm\nkey x\nkey Esc\n"
+                                : "shot dial.ppm\nkey x\n",
+                          "2024-03-05 21:41:07", args),
+              0);
+    EXPECT_EQ(pty.Received(50), c.sent);
+    Shot shot("dial.ppm");
+    std::string sentLine = c.sentLine;
+    // Drawn tall, each glyph row twice, so no glyph reader matches it: its ink is counted,
+    // the ink of that many digits.
+    if (!sentLine.empty()) {
+      EXPECT_GT(InkUnderTheNumber(shot), 20 * static_cast<int>(sentLine.size()));
+    } else if (!std::string_view(c.note).starts_with("Not dialed")) {
+      EXPECT_EQ(InkUnderTheNumber(shot), 0);
+    }
+    std::string note = c.note;
+    int noteY = note.starts_with("Not dialed") ? 236 : 251;
+    if (!note.empty()) {
+      EXPECT_EQ(shot.SmallTextAt(84, noteY, static_cast<int>(note.size()), kBlack), note);
+    } else {
+      EXPECT_NE(shot.SmallTextAt(84, 251, 10, kBlack).substr(0, 3), "As ");
+    }
+  }
+}
+
 TEST_F(DialRegionTest, DialAndTheBrowsersDialSendTheDigitsForTheRegion) {
   ScopedEnvironment env({{"LOCPATH", LocalePath()}, {"LANG", "en_US"}});
   const char* scripts[] = {
@@ -163,6 +231,26 @@ TEST_F(DialRegionTest, DialAndTheBrowsersDialSendTheDigitsForTheRegion) {
     ASSERT_EQ(RunHeadless(script, "2024-03-05 21:41:07", {"--com1", pty.SlavePath()}), 0);
     EXPECT_EQ(pty.Received(), "ATDT01149301234567;H2M0\rATZ\r");
   }
+}
+
+// The query finds a number written in another form by its international one, and its Dial
+// dials it.
+TEST_F(DialRegionTest, TheQueryFindsANumberInAnotherForm) {
+  ScratchDirectory dir;
+  PseudoTerminal pty;
+  std::vector<PhoneRecord> book = {testing::NumberedEntry(1), testing::NumberedEntry(2)};
+  AssignField(book[0].Phone, "(212) 555-0101");
+  AssignField(book[1].Phone, "(212) 555-0100");
+  AssignField(book[0].Country, "");
+  AssignField(book[1].Country, "USA");
+  testing::WritePhoneBook(book);
+  std::string script = "key q\nkey s\n";
+  for (int i = 0; i < 7; ++i) script += "key Down\n";
+  script += "type +12125550100\nkey Tab\nkey d\nkey x\nkey Esc\n";
+  ASSERT_EQ(RunHeadless(script, "2024-03-05 21:41:07",
+                        {"--com1", pty.SlavePath(), "--region", "US"}),
+            0);
+  EXPECT_EQ(pty.Received(), "ATDT12125550100;H2M0\rATZ\r");
 }
 
 // Both Dials read a number in national form in the country the entry's Country names; --dial
@@ -182,7 +270,9 @@ TEST_F(DialRegionTest, DialReadsANationalNumberInTheEntrysCountry) {
       {"030 1234567", "Germany", "ATDT0049301234567;H2M0\rATZ\r"},
       // As typed in: the field editor leaves NULs in the cells it never reached.
       {std::string("030 1234567\0\0\0", 14), "Germany", "ATDT0049301234567;H2M0\rATZ\r"},
-      {"(703) 555-0142", "Bavaria", "ATDT07035550142;H2M0\rATZ\r"},  // read in GB's plan
+      // A Country that names no country: as written, never read as the user's own.
+      {"(703) 555-0142", "Bavaria", "ATDT(703) 555-0142;H2M0\rATZ\r"},
+      {"(703) 555-0142", "Bayern (D)", "ATDT(703) 555-0142;H2M0\rATZ\r"},
   };
   for (const char* script : scripts) {
     for (const Case& c : cases) {
@@ -200,7 +290,7 @@ TEST_F(DialRegionTest, DialReadsANationalNumberInTheEntrysCountry) {
   PseudoTerminal pty;
   WriteOneEntry("(703) 555-0142", "USA");
   ASSERT_EQ(RunHeadless("key x\n", "2024-03-05 21:41:07",
-                        {"--com1", pty.SlavePath(), "--region", "GB", "--dial", "(703) 555-0142"}),
+                        {"--com1", pty.SlavePath(), "--region", "GB", "--dial", "0703 555 0142"}),
             0);
   EXPECT_EQ(pty.Received(), "ATDT07035550142;H2M0\rATZ\r");
 }

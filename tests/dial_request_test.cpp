@@ -28,9 +28,13 @@ TEST(DialRequestTest, AcceptedNumbersAndLinks) {
       {"555-0123", "555-0123"},
       {"  555 0123  ", "555 0123"},
       {"(201) 555-0123", "(201) 555-0123"},
-      {"9,555-0123w12", "9,555-0123W12"},
+      {"9,555-0123w12", "9,555-0123w12"},
       {"*67 555.0123#", "*67 555.0123#"},
-      {"t5550123p9", "T5550123P9"},
+      {"t5550123p9", "t5550123p9"},
+      // An extension and a keypad word, as the Phone field takes them.
+      {"555-0123 x123", "555-0123 x123"},
+      {"555-0123 ext. 123", "555-0123 ext. 123"},
+      {"1-800-FLOWERS", "1-800-FLOWERS"},
       {"12345678901234", "12345678901234"},
       // Longer than Phone, as long as the dialing box shows.
       {"tel:+1-212-555-0100;ext=1234", "+12125550100,1234"},
@@ -38,11 +42,11 @@ TEST(DialRequestTest, AcceptedNumbersAndLinks) {
       {"tel:+1-201-555-0123", "+12015550123"},
       {"TEL:+1.201.555.0123", "+12015550123"},
       {"Tel://555-0123", "5550123"},
-      {"tel:(201)555-0123;phone-context=+1", "2015550123"},
+      {"tel:(201)555-0123;phone-context=+1", "+12015550123"},
       {"tel:7042;phone-context=example.com", "7042"},
       {"tel:+12015550123;isub=123", "+12015550123"},
       {"tel:555-0123;ext=12", "5550123,12"},
-      {"tel:555-0123;EXT=12;phone-context=+1", "5550123,12"},
+      {"tel:555-0123;EXT=12;phone-context=+1", "+15550123,12"},
       {"tel:+49%2030%20123", "+49 30 123"},
       {"tel:+1-201-555-0123-45", "+1201555012345"},
   };
@@ -63,10 +67,16 @@ TEST(DialRequestTest, RefusedNumbersSayWhy) {
       {"   ", "no number"},
       {"tel:", "no number"},
       {"tel:;ext=12", "no number"},
-      {"555-CALL", "only digits, blanks, + - . ( ) * # and the dial modifiers , W P T"},
-      {"555;ATH", "not a phone number"},
-      {"555\rATZ", "not a phone number"},
+      {"555-CALL1", "the letter C among digits"},
+      {"212-555-O100", "the letter O among digits is no keypad word"},
+      {"555;ATH", "\";\" is no part of a phone number"},
+      {"555\rATZ", "a control character is no part"},
       {"tel:555%0DATH", "not a phone number"},
+      {"---", "no digits to dial"},
+      {"x123", "an extension with no number before it"},
+      {"ext. 123", "an extension with no number before it"},
+      {"++49 30 1234567", "a + stands only once"},
+      {"1234567890123456", "16 digits, more than the 15"},
       {"tel:555%2", "broken %-escape"},
       {"tel:555%zz1", "broken %-escape"},
       {"+49 (0)30 1234 5678,12345678", "longer than the 27 characters the dialing box shows"},
@@ -82,15 +92,15 @@ TEST(DialRequestTest, RefusedNumbersSayWhy) {
 
 TEST(DialRequestTest, DialsOverTheScreenWithoutThePhoneBook) {
   for (const std::vector<std::string>& how :
-       {std::vector<std::string>{"--dial", "tel:+1-555-0123;ext=7"},
-        std::vector<std::string>{"tel:+1-555-0123;ext=7"}}) {
+       {std::vector<std::string>{"--dial", "tel:555-0123;ext=7"},
+        std::vector<std::string>{"tel:555-0123;ext=7"}}) {
     SCOPED_TRACE(how.front());
     ScratchDirectory dir;
     PseudoTerminal pty;
     std::vector<std::string> args = how;
     args.insert(args.end(), {"--com1", pty.SlavePath()});
     ASSERT_EQ(RunHeadless("shot dial.ppm\nkey x\n", "2024-03-05 21:41:07", args), 0);
-    EXPECT_EQ(pty.Received(), "ATDT+15550123,7;H2M0\rATZ\r");
+    EXPECT_EQ(pty.Received(), "ATDT5550123,7;H2M0\rATZ\r");
     Shot dial("dial.ppm");
     EXPECT_EQ(dial.Pixel(75, 200), kBrown);                // the dialing box
     EXPECT_EQ(dial.TextAt(235, 24, 6, kWhite), "Date: ");  // over the usual screen
@@ -105,9 +115,10 @@ TEST(DialRequestTest, TheLongestNumberIsDrawnInsideTheBox) {
   ScratchDirectory dir;
   PseudoTerminal pty;
   ASSERT_EQ(RunHeadless("shot dial.ppm\nkey x\n", "2024-03-05 21:41:07",
-                        {"--com1", pty.SlavePath(), "tel:+49-30-1234-5678;ext=1234567890123"}),
+                        {"--com1", pty.SlavePath(), "--region", "DE",
+                         "tel:+49-30-1234-5678;ext=1234567890123"}),
             0);
-  EXPECT_EQ(pty.Received(), "ATDT+493012345678,1234567890123;H2M0\rATZ\r");
+  EXPECT_EQ(pty.Received(), "ATDT03012345678,1234567890123;H2M0\rATZ\r");
   Shot dial("dial.ppm");
   int rightmost = 0;  // of the glyphs' ink, left of the box's own outline at x = 533
   for (int y = 210; y < 226; ++y) {
@@ -149,8 +160,9 @@ TEST(DialRequestTest, RefusalEndsWithStatusTwoBeforeAnythingIsDrawn) {
     std::string says;
   };
   const Case cases[] = {
-      {{"--dial", "555-CALL"}, "bluefern: --dial: \"555-CALL\" is not a phone number"},
-      {{"tel:1234567890123456789012345678"}, "longer than the 27 characters"},
+      {{"--dial", "555-O100"}, "bluefern: --dial: \"555-O100\" is not a phone number"},
+      {{"tel:+1-212-555-0100;ext=123456789012345"}, "longer than the 27 characters"},
+      {{"tel:1234567890123456789012345678"}, "28 digits, more than the 15"},
       {{"--dial"}, "bluefern: --dial: needs a number"},
   };
   for (const Case& c : cases) {

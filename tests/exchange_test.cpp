@@ -13,6 +13,8 @@
 #include <random>
 #include <sstream>
 
+#include "exchange/contact.h"
+#include "exchange/sync_state.h"
 #include "main/exchange_command.h"
 #include "main/program.h"
 #include "platform/failure.h"
@@ -96,6 +98,35 @@ bool ShowsText(const Shot& shot, const std::string& text) {
     }
   }
   return false;
+}
+
+// A number too long for Phone keeps its extension in the national form of the entry's country
+// where E.164 with it does not fit: Dial reads that form in that country.
+TEST(ExchangeTest, ALongNumberKeepsItsExtensionWhereAFormFits) {
+  using How = FittedNumber::How;
+  struct Case {
+    const char* number;
+    const char* region;
+    const char* country;  // "" for none
+    const char* text;
+    How how;
+  };
+  const Case cases[] = {
+      {"030 12345678 x99", "US", "DE", "03012345678x99", How::kShortened},
+      {"+49 30 12345678 ext. 99", "US", "DE", "03012345678x99", How::kShortened},
+      {"+49 30 123456 x99", "US", "DE", "+4930123456x99", How::kShortened},  // E.164 fits
+      {"030 12345678 x99", "DE", "DE", "03012345678x99", How::kShortened},
+      // Not the entry's country, or none named: no national form is read back so.
+      {"+49 30 12345678 x99", "US", "FR", "+493012345678", How::kCut},
+      {"+1 212 555 0100 x1234", "DE", "US", "+12125550100", How::kCut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.number) + " from " + c.region + " Country " + c.country);
+    FittedNumber fitted =
+        FitPhoneNumber(c.number, Region::FromCode(c.region), Region::FromCode(c.country));
+    EXPECT_EQ(fitted.text, c.text);
+    EXPECT_EQ(fitted.how, c.how);
+  }
 }
 
 TEST(ExchangeTest, VCardCorpusGivesTheirEntries) {
@@ -353,6 +384,9 @@ TEST(ExchangeTest, ExportersEntriesComeBackFromEveryExport) {
             << testing::ReadText("out.vcf");
       }
       WriteText(kPhoneBookName, "");
+      // A phone book that never synced the folder: to this one, the entries were erased
+      // since the export, and a one-way import does not bring back what was erased.
+      std::filesystem::remove(kSyncStateName);
       Outcome back = Import({target});
       ASSERT_EQ(back.status, 0) << back.err;
       EXPECT_EQ(back.Notes(), "");
@@ -852,10 +886,21 @@ TEST(ExchangeTest, RoundTripKeepsEveryEntry) {
                 std::string::npos)
           << exported.err;
       WriteText(kPhoneBookName, "");
+      const bool vdir = std::string(target).ends_with('/');
+      // A fresh phone book: with the last sync's state, the folder's cards are those of
+      // entries erased here, which an import does not bring back.
+      if (vdir) std::filesystem::remove("VEDIROZ.SYN");
       Outcome imported = Import({target});
       ASSERT_EQ(imported.status, 0) << imported.err;
-      EXPECT_EQ(imported.err, "bluefern: added " + std::to_string(kept.size()) +
-                                  (kept.size() == 1 ? " entry" : " entries") + "\n");
+      const std::string added =
+          std::to_string(kept.size()) + (kept.size() == 1 ? " entry" : " entries");
+      if (vdir) {
+        EXPECT_TRUE(imported.err.starts_with("bluefern: imported from vdir/: " + added +
+                                             " added, 0 changed, 0 erased;"))
+            << imported.err;
+      } else {
+        EXPECT_EQ(imported.err, "bluefern: added " + added + "\n");
+      }
       std::vector<PhoneRecord> back = ReadBook();
       ASSERT_EQ(back.size(), kept.size());
       auto byBytes = [](const PhoneRecord& a, const PhoneRecord& b) {
@@ -936,7 +981,7 @@ TEST(ExchangeTest, NoDoubles) {
   Outcome second = Import({"in.csv"});
   EXPECT_EQ(second.err, "bluefern: added 0 entries, already there 4\n");
   std::vector<std::uint8_t> before = ReadBytes(kPhoneBookName);
-  for (const char* target : {"all.csv", "all.vcf", "all/"}) {
+  for (const char* target : {"all.csv", "all.vcf"}) {
     SCOPED_TRACE(target);
     ExchangeRequest out;
     out.exportPath = target;
@@ -944,180 +989,6 @@ TEST(ExchangeTest, NoDoubles) {
     EXPECT_EQ(Import({target}).err, "bluefern: added 0 entries, already there 5\n");
     EXPECT_EQ(ReadBytes(kPhoneBookName), before);
   }
-}
-
-std::map<std::string, std::string> FolderFiles(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  Files platform;
-  for (const std::string& name : platform.ListDirectory(folder)) {
-    files[name] = platform.ReadWhole(folder + "/" + name);
-  }
-  return files;
-}
-
-// A vdir's files are named by their entries: an unchanged entry keeps its file as it is,
-// a changed one gets a new file and its old one goes, and what other programs wrote
-// there stays.
-TEST(ExchangeTest, VdirKeepsItsFilesInStep) {
-  ScratchDirectory dir;
-  WritePhoneBook(3);
-  ExchangeRequest out;
-  out.exportPath = "vdir/";
-  Outcome made = RunRequest(out);
-  ASSERT_EQ(made.status, 0) << made.err;
-  EXPECT_EQ(made.err, "bluefern: exported 3 entries to vdir/: 3 files written, 0 unchanged, "
-                      "0 removed, 0 already in other programs' cards; skipped 0 empty\n");
-  std::map<std::string, std::string> first = FolderFiles("vdir");
-  ASSERT_EQ(first.size(), 3u);
-  for (const auto& [name, card] : first) {
-    EXPECT_TRUE(name.ends_with(".vcf") && name.size() == 36 + 4) << name;
-    EXPECT_NE(card.find("\r\nUID:urn:uuid:" + name.substr(0, 36) + "\r\n"), std::string::npos);
-    EXPECT_NE(card.find("\r\nPRODID:-//bluefern//bluefern//EN\r\n"), std::string::npos);
-  }
-  const std::string foreign =
-      "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Phone//EN\r\nN:Phone;Own\r\nEND:VCARD\r\n";
-  WriteText("vdir/from-phone.vcf", foreign);
-  WriteText("vdir/.left-by-a-kill.vcf.bluefern-tmp", "half");
-  out.exportPath = "vdir";  // an existing folder needs no "/"
-  EXPECT_EQ(RunRequest(out).err, "bluefern: exported 3 entries to vdir: 0 files written, 3 "
-                                 "unchanged, 0 removed, 0 already in other programs' cards; "
-                                 "skipped 0 empty\n");
-
-  std::vector<PhoneRecord> changed = {testing::NumberedEntry(1), testing::NumberedEntry(7),
-                                      testing::NumberedEntry(3), testing::NumberedEntry(3)};
-  WritePhoneBook(changed);
-  Outcome again = RunRequest(out);
-  EXPECT_EQ(again.err, "bluefern: entry 4 is entry 3 again and shares its file " +
-                           EntryUid(changed[2]) + ".vcf\n"
-                           "bluefern: exported 4 entries to vdir: 1 file written, 2 unchanged, "
-                           "1 removed, 0 already in other programs' cards; skipped 0 empty\n");
-  std::map<std::string, std::string> now = FolderFiles("vdir");
-  EXPECT_EQ(now.size(), 4u);
-  EXPECT_EQ(now["from-phone.vcf"], foreign);
-  EXPECT_TRUE(now.contains(EntryUid(changed[1]) + ".vcf"));
-  EXPECT_FALSE(now.contains(EntryUid(testing::NumberedEntry(2)) + ".vcf"));
-  EXPECT_EQ(now[EntryUid(changed[0]) + ".vcf"], first[EntryUid(changed[0]) + ".vcf"]);
-}
-
-// Contacts that another program keeps in the vdir (a phone's, through vdirsyncer) and that
-// were imported from it get no card of this program's, which would be each contact a second
-// time on the server: an entry that equals what such a card imports as (its long number in
-// the form stored for the user's country, values cut, NULs read as blanks) is counted, and an
-// own file left for it by an earlier export goes. A changed entry is written as this program's own card. Another program's file is
-// never touched, not even one named by an entry's UID, and hidden files and files that are
-// no cards hold no entry, as for the import.
-TEST(ExchangeTest, VdirLeavesOtherProgramsContactsToThem) {
-  ScratchDirectory dir;
-  const std::string phoneCard =
-      "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Phone//EN\r\nN:Lee;Kim;;;\r\n"
-      "TEL;TYPE=CELL:+49 170 1234567\r\nTEL;TYPE=WORK:555-0102\r\n"
-      "NOTE:Met at the fair in Leeds, where she sold the blue ferns that grow in shade\r\n"
-      "END:VCARD\r\n";
-  WriteText("phone.vcf", phoneCard);
-  const std::optional<Region> germany = Region::FromCode("DE");
-  ExchangeRequest in;
-  in.importPaths = {"phone.vcf"};
-  in.region = germany;
-  ASSERT_EQ(RunRequest(in).status, 0);
-  std::vector<PhoneRecord> imported = ReadBook();
-  ASSERT_EQ(imported.size(), 2u);
-  ASSERT_EQ(Fields(imported[0]),
-            "Kim|Lee||||||01701234567||cell; Met at the fair in Leeds, where she sold the "
-            "blue ferns that g");
-  PhoneRecord withNuls = imported[0];
-  std::replace(withNuls.Bytes().begin(), withNuls.Bytes().end(), std::uint8_t{' '},
-               std::uint8_t{0});
-  PhoneRecord changed = imported[1];
-  AssignField(changed, field::kPhone, "555-0109");
-  PhoneRecord hidden = RecordFromValues({"Den", "Hid"}).record;
-  std::vector<PhoneRecord> book = {withNuls, changed, hidden, testing::NumberedEntry(1),
-                                   testing::NumberedEntry(2)};
-  WritePhoneBook(book);
-
-  std::filesystem::create_directory("vdir");
-  const std::string others[][2] = {
-      {"phone.vcf", phoneCard},
-      {".hidden.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Hid;Den;;;\r\nEND:VCARD\r\n"},
-      {"broken.vcf", "not a card at all"},
-      // Entry 5's card, changed on the phone, which wrote its own PRODID.
-      {EntryUid(book[4]) + ".vcf",
-       "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Phone//EN\r\nN:Changed;On the phone;;;\r\n"
-       "END:VCARD\r\n"},
-  };
-  for (const auto& [name, text] : others) WriteText("vdir/" + name, text);
-  // What an earlier export wrote for the entry that the phone's card holds.
-  const std::string oldOwn = EntryUid(imported[0]) + ".vcf";
-  WriteText("vdir/" + oldOwn,
-            VCardOf(ValuesFromRecord(imported[0]), EntryUid(imported[0]), VCardVersion::k4));
-
-  ExchangeRequest out;
-  out.exportPath = "vdir/";
-  out.region = germany;
-  Outcome outcome = RunRequest(out);
-  ASSERT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(outcome.err, "bluefern: entry 5's file " + EntryUid(book[4]) +
-                             ".vcf holds another program's card now (the contact was changed "
-                             "there): left as it is and entry 5 not written; --import the "
-                             "folder to take the change in, then erase entry 5\n"
-                             "bluefern: exported 5 entries to vdir/: 3 files written, 0 "
-                             "unchanged, 1 removed, 1 already in other programs' cards; "
-                             "skipped 0 empty\n");
-  std::map<std::string, std::string> want;
-  for (const auto& [name, text] : others) want[name] = text;
-  for (const PhoneRecord& record : {changed, hidden, testing::NumberedEntry(1)}) {
-    want[EntryUid(record) + ".vcf"] =
-        VCardOf(ValuesFromRecord(record), EntryUid(record), VCardVersion::k4);
-  }
-  EXPECT_EQ(FolderFiles("vdir"), want);
-}
-
-// A vdir export that fails at any file operation leaves every file of the folder whole,
-// old or new, and no scratch file behind. The old files are vCard 3.0, so the entries that
-// stay have their files rewritten as 4.0 under the same names.
-TEST(ExchangeTest, FailedVdirExportLeavesWholeFiles) {
-  ScratchDirectory dir;
-  WritePhoneBook(4);
-  ExchangeRequest out;
-  out.exportPath = "vdir/";
-  out.version = VCardVersion::k3;
-  ASSERT_EQ(RunRequest(out).status, 0);
-  std::map<std::string, std::string> old = FolderFiles("vdir");
-  std::vector<PhoneRecord> changed = {testing::NumberedEntry(1), testing::NumberedEntry(5),
-                                      testing::NumberedEntry(6), testing::NumberedEntry(4)};
-  WritePhoneBook(changed);
-  std::map<std::string, std::string> wanted;
-  for (const PhoneRecord& record : changed) {
-    wanted[EntryUid(record) + ".vcf"] =
-        VCardOf(ValuesFromRecord(record), EntryUid(record), VCardVersion::k4);
-  }
-  int failures = 0;
-  for (std::int64_t at = 1;; ++at) {
-    for (const auto& [name, card] : FolderFiles("vdir")) {
-      if (!old.contains(name)) std::filesystem::remove("vdir/" + name);
-    }
-    for (const auto& [name, card] : old) WriteText("vdir/" + name, card);
-    Files files;
-    files.InjectFault({at, EIO, false, true});
-    PhoneBook book(files);
-    try {
-      ExportVdir(files, book, "vdir/", std::nullopt);
-    } catch (const PlatformFailure&) {
-      ++failures;
-    }
-    std::map<std::string, std::string> now = FolderFiles("vdir");
-    for (const auto& [name, card] : now) {
-      EXPECT_FALSE(name.ends_with(Files::kBatchScratchSuffix)) << name << " at " << at;
-      bool whole = (old.contains(name) && old[name] == card) ||
-                   (wanted.contains(name) && wanted[name] == card);
-      EXPECT_TRUE(whole) << name << " half written at " << at;
-    }
-    for (const auto& [name, card] : wanted) {
-      EXPECT_TRUE(!old.contains(name) || now.contains(name)) << name << " lost at " << at;
-    }
-    if (at > files.Operations()) break;  // the fault came after the last operation
-  }
-  EXPECT_GT(failures, 5);
-  EXPECT_EQ(FolderFiles("vdir"), wanted);
 }
 
 TEST(ExchangeTest, ImportGoesPastAFullSizedPhoneBook) {

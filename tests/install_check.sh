@@ -195,7 +195,7 @@ grep -qx 'MimeType=x-scheme-handler/tel;' "$desktop"
 args=()
 link_args=()
 for word in "${words[@]:1}"; do
-  if [[ $word == %u ]]; then link_args+=("tel:555-CALL"); continue; fi
+  if [[ $word == %u ]]; then link_args+=("tel:555-O100"); continue; fi
   [[ $word == %? ]] || { args+=("$word"); link_args+=("$word"); }
 done
 test ${#link_args[@]} -gt ${#args[@]} || fail "the desktop entry takes no link"

@@ -413,17 +413,37 @@ TEST_F(PhoneBookTest, EraseRecordClosesTheGap) {
   }
 }
 
+// The identities a fresh start finds; said gets what it tells (that it paired them again).
+std::vector<EntryIdentity> IdentitiesAtStart(std::string& said) {
+  Files files;
+  PhoneBook book(files);
+  book.SetNoteSink([&said](const std::string& note) { said += note; });
+  book.SaveIdentities();
+  return book.Identities().ids;
+}
+
+// Whichever phone book the failure leaves, its identities are there as the change left them
+// (the entries that stay keep theirs), and a fresh start need not pair them again.
 TEST_F(PhoneBookTest, AChangeThatFailsAnywhereLeavesTheOldOrTheNewPhoneBook) {
+  using Ids = std::vector<EntryIdentity>;
   struct Change {
     const char* what;
     void (*run)(PhoneBook&);
     std::string after;
+    Ids (*kept)(Ids);  // of the identities before, those of the entries after, in order
+    int fresh;         // where the entry of a new identity is, or -1
   };
   const Change changes[] = {
-      {"truncate", [](PhoneBook& book) { book.TruncatePhoneBook(3); }, Entries(1, 3)},
+      {"truncate", [](PhoneBook& book) { book.TruncatePhoneBook(3); }, Entries(1, 3),
+       [](Ids ids) { return Ids(ids.begin(), ids.begin() + 3); }, -1},
       {"insert", [](PhoneBook& book) { book.InsertBlank(1); },
-       RecordBytes(BlankRecord) + Entries(1, 6)},
-      {"erase", [](PhoneBook& book) { book.EraseRecord(2); }, Entries(1, 1) + Entries(3, 6)},
+       RecordBytes(BlankRecord) + Entries(1, 6), [](Ids ids) { return ids; }, 0},
+      {"erase", [](PhoneBook& book) { book.EraseRecord(2); }, Entries(1, 1) + Entries(3, 6),
+       [](Ids ids) {
+         ids.erase(ids.begin() + 1);
+         return ids;
+       },
+       -1},
   };
   const std::string before = Entries(1, 6);
   for (const Change& change : changes) {
@@ -443,6 +463,8 @@ TEST_F(PhoneBookTest, AChangeThatFailsAnywhereLeavesTheOldOrTheNewPhoneBook) {
         SCOPED_TRACE(::testing::Message() << change.what << ", operation " << k << " fails"
                                           << (shortWrite ? " after a short write" : ""));
         WriteFile(kPhoneBookName, before);
+        std::string said;
+        const Ids start = IdentitiesAtStart(said);
         Files files;
         PhoneBook book(files);
         book.OpenPhoneBook(top);
@@ -456,6 +478,14 @@ TEST_F(PhoneBookTest, AChangeThatFailsAnywhereLeavesTheOldOrTheNewPhoneBook) {
         std::string now = ReadFile(kPhoneBookName);
         EXPECT_TRUE(now == before || now == change.after);
         EXPECT_FALSE(fs::exists(kScratchName)) << "the half-made copy is gone";
+        Ids ids = IdentitiesAtStart(said);
+        EXPECT_EQ(said, "");
+        if (now == change.after) {
+          if (change.fresh >= 0) ids.erase(ids.begin() + change.fresh);
+          EXPECT_EQ(ids, change.kept(start));
+        } else {
+          EXPECT_EQ(ids, start);
+        }
       }
     }
   }

@@ -233,9 +233,14 @@ TEST(PointerLevelTest, EveryScreenWaitsWithThePointerShown) {
     for (const ScreenCheck& screen : kScreens) {
       EXPECT_TRUE(screen.shows(Shot(screen.shot + ".ppm"))) << screen.what << " not reached";
     }
-    // Both dialings reached the modem: the browser's and the main screen's.
+    // The main screen's dialing reached the modem; the browser's, of the new entry that has
+    // no number, was refused on its box, so that no dial command took the line off hook.
     std::string sent = modem.Received();
-    EXPECT_NE(sent.find("ATDT"), sent.rfind("ATDT")) << sent;
+    EXPECT_EQ(sent.find("ATDT"), sent.rfind("ATDT")) << sent;
+    EXPECT_NE(sent.find("ATDT555-3;"), std::string::npos) << sent;
+    EXPECT_EQ(Shot("browser-dial.ppm").SmallTextAt(84, 236, 29, kBlack),
+              "Not dialed: no digits to dial")
+        << "the browser's dialing of an entry without a number was not refused";
   }
 }
 

@@ -26,7 +26,8 @@ SearchText Search(const std::vector<FieldValue>& values) {
   return search;
 }
 
-constexpr int kFirstName = 1, kCity = 5, kState = 6, kZip = 7, kPhone = 8, kComment = 10;
+constexpr int kFirstName = 1, kCity = 5, kState = 6, kZip = 7, kPhone = 8, kCountry = 9,
+              kComment = 10;
 
 TEST(QueryMatchingTest, ContainmentWithTheCaseOfLettersFolded) {
   const std::string nuls(20, '\0');
@@ -113,6 +114,48 @@ TEST(QueryMatchingTest, PhoneDigitsMatchPastSeparators) {
   for (const Case& c : cases) {
     std::string described = "'" + c.search[0].text + "' in '" + c.entry[0].text + "'";
     EXPECT_EQ(EntryMatches(Entry(c.entry), Search(c.search)), c.matches) << described;
+  }
+}
+
+// With the user's country known, a Phone text that reads as a number finds the entries whose
+// Phone reads as the same number, in the entry's Country where it names one; the digits rule
+// and containment still find what they found.
+TEST(QueryMatchingTest, PhoneNumbersMatchByTheirInternationalForm) {
+  struct Case {
+    const char* region;
+    std::vector<FieldValue> entry;
+    const char* search;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"US", {{kPhone, "(212) 555-0100"}}, "+12125550100", true},
+      {"US", {{kPhone, "(212) 555-0100"}}, "1 212 555 0100", true},
+      {"US", {{kPhone, "+1 212 5550100"}}, "(212) 555-0100", true},
+      {"US", {{kPhone, "(212) 555-0100 x12"}}, "+1 212 555 0100", true},
+      {"US", {{kPhone, "(212) 555-0100"}}, "+1 212 555 0100 x12", false},
+      {"US", {{kPhone, "(212) 555-0101"}}, "+12125550100", false},
+      {"DE", {{kPhone, "030 1234567"}}, "+49 30 1234567", true},
+      {"DE", {{kPhone, "+49(0)30123456"}}, "030/123456", true},
+      {"GB", {{kPhone, "020 7946 0000"}}, "+44 20 7946 0000", true},
+      {"IT", {{kPhone, "06 1234 5678"}}, "+39 06 1234 5678", true},
+      {"JP", {{kPhone, "03-1234-5678"}}, "+81 3 1234 5678", true},
+      {"KR", {{kPhone, "02-312-3456"}}, "+82 2 312 3456", true},
+      {"FR", {{kPhone, "01 23 45 67 89"}}, "+33 1 23 45 67 89", true},
+      // Read in the entry's country.
+      {"US", {{kPhone, "030 1234567"}, {kCountry, "Germany"}}, "+49 30 1234567", true},
+      {"US", {{kPhone, "030 1234567"}}, "+49 30 1234567", false},
+      {"GB", {{kPhone, "(703) 555-0142"}, {kCountry, "Bavaria"}}, "+17035550142", false},
+      // No country to read in: the digits rule and containment alone.
+      {"", {{kPhone, "(212) 555-0100"}}, "+12125550100", false},
+      {"", {{kPhone, "(212) 555-0100"}}, "212 555 0100", true},
+      // Part of a number is no number: the digits rule finds it.
+      {"US", {{kPhone, "(212) 555-0100"}}, "555 0100", true},
+  };
+  for (const Case& c : cases) {
+    std::string described = std::string(c.region) + " '" + c.search + "' in '" + c.entry[0].text + "'";
+    SearchText search = Search({{kPhone, c.search}});
+    PhoneSearch phone(c.search, Region::FromCode(c.region));
+    EXPECT_EQ(EntryMatches(Entry(c.entry), search, &phone), c.matches) << described;
   }
 }
 

@@ -189,6 +189,25 @@ std::string Shot::TextAt(int x, int y, int length, Colour fg) const {
   return text;
 }
 
+std::string Shot::SmallTextAt(int x, int y, int length, Colour fg) const {
+  std::string text;
+  for (int i = 0; i < length; ++i) {
+    char found = '?';
+    for (int c = 32; c < 128 && found == '?'; ++c) {
+      bool same = true;
+      for (int r = 0; r < 8 && same; ++r) {
+        for (int b = 0; b < 8 && same; ++b) {
+          bool on = kFont8x8[c][r] & (0x80 >> b);
+          same = on == (Pixel(x + 8 * i + b, y + r) == fg);
+        }
+      }
+      if (same) found = static_cast<char>(c);
+    }
+    text += found;
+  }
+  return text;
+}
+
 std::string Shot::TextAtCell(int row, int col, int length, Colour fg) const {
   return TextAt(8 * (col - 1), 16 * (row - 1), length, fg);
 }

@@ -81,6 +81,8 @@ class Shot {
   std::string TextAtCell(int row, int col, int length, Colour fg) const;
   // The same for text placed at a pixel position.
   std::string TextAt(int x, int y, int length, Colour fg) const;
+  // The same for the 8 x 8 glyphs of TextStep, one every 8 pixels; ASCII alone.
+  std::string SmallTextAt(int x, int y, int length, Colour fg) const;
 
  private:
   std::vector<std::uint8_t> pixels_;

@@ -42,6 +42,7 @@ x11-apps           xwd                     xorg-xwd
 openbox            openbox                 openbox
 libcsv-dev         libcsv-devel            -
 uuid-dev           libuuid-devel           util-linux-libs
+libxxhash-dev      xxhash-devel            xxhash
 libphonenumber-dev libphonenumber-devel    libphonenumber
 libprotobuf-dev    protobuf-devel          protobuf
 libicu-dev         libicu-devel            icu

@@ -16,17 +16,31 @@ bool Contact::IsEmpty() const {
   return bluefern::IsEmpty(all);
 }
 
+bool FitsPhoneField(const std::string& number) {
+  return Cp437FromUtf8(number).size() <= static_cast<std::size_t>(kFields[field::kPhone - 1].width);
+}
+
 FittedNumber FitPhoneNumber(const std::string& number, const std::optional<Region>& region,
                             const std::optional<Region>& country) {
   using How = FittedNumber::How;
   const std::size_t width = static_cast<std::size_t>(kFields[field::kPhone - 1].width);
-  if (Cp437FromUtf8(number).size() <= width) return {number, How::kAsWritten};
+  if (FitsPhoneField(number)) return {number, How::kAsWritten};
   std::optional<std::string> form = ShortestStoredForm(number, region, country);
   if (!form) {
     form = number;
     std::erase_if(*form, IsVisualSeparator);
   }
   if (Cp437FromUtf8(*form).size() <= width) return {*form, How::kShortened};
+  // A number of the entry's country in that country's national form, which Dial reads there
+  // (its extension kept: "03012345678x99" for Germany's 030 12345678 x99 from the US), where
+  // it reads back as the same number.
+  if (country && country != region) {
+    std::optional<std::string> national = ShortestStoredForm(number, country, country);
+    if (national && Cp437FromUtf8(*national).size() <= width &&
+        ShortestStoredForm(*national, region, country) == form) {
+      return {*national, How::kShortened};
+    }
+  }
   // Cut, an extension goes first and whole: the number before it still dials.
   std::size_t extension = form->find('x');
   if (extension != std::string::npos && extension <= width) form->resize(extension);
@@ -41,9 +55,14 @@ std::vector<ContactEntry> EntriesOf(const Contact& contact, const std::optional<
   });
   std::vector<PhoneNumber> numbers = contact.numbers;
   if (numbers.empty()) numbers.push_back({});
-  // Looked up as the entry will hold it, so that Dial reads its numbers in the same country.
+  // Looked up as the entry will hold it, so that Dial reads its numbers in the same country;
+  // only for a number that has to be read to fit.
+  const bool anyTooLong = std::any_of(numbers.begin(), numbers.end(), [](const PhoneNumber& n) {
+    return !FitsPhoneField(n.number);
+  });
   const std::optional<Region> country =
-      RegionOfCountryField(Cp437FromUtf8(contact.fields[field::kCountry - 1]));
+      anyTooLong ? RegionOfCountryField(Cp437FromUtf8(contact.fields[field::kCountry - 1]))
+                 : std::nullopt;
   std::vector<ContactEntry> entries;
   for (const PhoneNumber& number : numbers) {
     ContactEntry entry{contact.fields, {}};

@@ -67,11 +67,15 @@ struct FittedNumber {
 // The number as the 14-character Phone field will hold it: as written when it fits; else the
 // shortest form that keeps every digit (kShortened): the national digits for a number of
 // region's own country, else E.164 (ShortestStoredForm; a number in national form read in
-// country, the entry's, when known), or for a number the phone-number
-// library cannot read, the number without its visual separators; and when even that is too
+// country, the entry's, when known), or where that is too long, a number of the entry's
+// country in that country's national form with its extension ("03012345678x99"), or for a
+// number the phone-number library cannot read, the number without its visual separators; and when even that is too
 // long, that form without its extension, or cut to the field where it is still too long
 // (kCut).
 FittedNumber FitPhoneNumber(const std::string& number, const std::optional<Region>& region,
                             const std::optional<Region>& country);
+
+// Whether number, in code page 437, fits the Phone field as written.
+bool FitsPhoneField(const std::string& number);
 
 }  // namespace bluefern

@@ -1,7 +1,7 @@
-// Import and export: the whole phone book written as vCard, CSV or a vdir (a folder of one
-// vCard file per entry, as vdirsyncer and khard keep contacts), and the entries of vCard and
-// CSV files and vdirs appended to it in one crash-safe rewrite, so that an import that fails
-// anywhere adds nothing.
+// Import and export: the whole phone book written as vCard or CSV, and the entries of vCard
+// and CSV files appended to it in one crash-safe rewrite, so that an import that fails
+// anywhere adds nothing. A vdir (a folder of one vCard file per contact) is synced instead,
+// both ways or one (sync.h).
 #pragma once
 
 #include "layers.h"
@@ -38,32 +38,6 @@ struct ExportResult {
 ExportResult ExportPhoneBook(Files& files, PhoneBook& book, ExchangeFormat format,
                              VCardVersion version = VCardVersion::k4);
 
-struct VdirExportResult {
-  RecordNumber entries = 0;   // entries exported
-  RecordNumber skipped = 0;   // empty entries
-  std::size_t written = 0;    // files new or changed
-  std::size_t unchanged = 0;  // files that already held their entry's card
-  std::size_t removed = 0;    // this program's files whose entries are gone
-  // Entries equal to one that another program's card of the folder imports as.
-  RecordNumber inOthersCards = 0;
-  // Entries equal to an earlier one, which share its file: "entry 9 is entry 5 again"; and
-  // entries whose file another program has taken over, which are not written.
-  std::vector<std::string> notes;
-};
-
-// Writes the phone book into the folder (made when missing, its parent must exist) as one
-// vCard file per entry, named UID.vcf by the entry's UID. An entry equal in all ten fields,
-// as the import compares them, to one that another program's card of the folder imports as
-// gets no file: that card holds it already. Its numbers are read for region, as the import
-// reads them. A file that already holds its entry's card is
-// left as it is; the others are written whole through a scratch name and a rename. Files of
-// the folder that this program wrote (its PRODID) and whose entries are gone, or held by
-// another program's card, are removed; every other file is left alone, also one named by an
-// entry's UID, whose entry is then not written. Closes the phone book.
-VdirExportResult ExportVdir(Files& files, PhoneBook& book, const std::string& folder,
-                            const std::optional<Region>& region,
-                            VCardVersion version = VCardVersion::k4);
-
 struct ImportResult {
   RecordNumber added = 0;
   RecordNumber alreadyThere = 0;  // equal in every field to an entry there or read before
@@ -82,8 +56,7 @@ struct ImportResult {
 // the file is where that is known (UTF-16 without its mark, text with a NUL byte).
 ExchangeFormat DetectFormat(const std::string& path, std::string_view bytes);
 
-// Appends the entries of the files, in order, to the phone book (created when missing); a
-// folder is a vdir, whose .vcf files are read in name order. An entry equal in all ten
+// Appends the entries of the files, in order, to the phone book (created when missing). An entry equal in all ten
 // fields to one already there, or read before, is counted and not added again. Every file
 // is read and checked before the phone book is changed; text in UTF-16 with a byte-order
 // mark is read as such. Throws NotAnExchangeFile naming the first file of neither kind,

@@ -55,27 +55,14 @@ class Importer {
         known_(std::move(existing), records_),
         region_(region) {}
 
-  // A file or a vdir named on the command line.
+  // A file named on the command line.
   void Read(Files& files, const std::string& path) {
     notKept_.clear();
-    if (files.IsDirectory(path)) {
-      for (const std::string& name : CardFileNames(files, path)) {
-        std::string file = InFolder(path, name);
-        std::string text = ReadText(files, file);
-        if (!LooksLikeVCard(text)) {
-          throw NotAnExchangeFile(ShownName(file) +
-                                  " is not a vCard file, as every .vcf file of a vdir must be; "
-                                  "nothing added");
-        }
-        ReadVCardFile(file, text);
-      }
+    std::string bytes = ReadText(files, path);
+    if (DetectFormat(path, bytes) == ExchangeFormat::kVCard) {
+      ReadVCardFile(path, bytes);
     } else {
-      std::string bytes = ReadText(files, path);
-      if (DetectFormat(path, bytes) == ExchangeFormat::kVCard) {
-        ReadVCardFile(path, bytes);
-      } else {
-        ReadCsvFile(path, bytes);
-      }
+      ReadCsvFile(path, bytes);
     }
     NoteNotKept();
   }

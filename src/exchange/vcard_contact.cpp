@@ -1,7 +1,7 @@
 #include "exchange/vcard_contact.h"
 
 #include "exchange/charset.h"
-#include "modem/dial_request.h"
+#include "numbers/tel_uri.h"
 
 namespace bluefern {
 namespace {

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "exchange/charset.h"
-#include "platform/files/name_uuid.h"
 
 namespace bluefern {
 namespace {
@@ -121,14 +120,6 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
-std::string EntryUid(const PhoneRecord& record) {
-  // This program's own namespace: the UIDs of its entries meet no one else's.
-  static const std::string kNamespace = "ba64aa65-b081-46fc-bc83-4ff9b8a3a77a";
-  std::string bytes(reinterpret_cast<const char*>(record.Bytes().data()), kRecordBytes);
-  std::replace(bytes.begin(), bytes.end(), '\0', ' ');
-  return NameBasedUuid(kNamespace, bytes);
-}
-
 std::string VCardOf(const EntryValues& v, const std::string& uid, VCardVersion version) {
   bool four = version == VCardVersion::k4;
   auto field = [&](int k) -> const std::string& { return v[k - 1]; };
@@ -172,10 +163,12 @@ std::string VCardOf(const EntryValues& v, const std::string& uid, VCardVersion v
   return out;
 }
 
-bool WrittenByUs(std::string_view text) {
-  // Another program that keeps the card (a server, a sync tool) may change its line ends
-  // and order, not the value.
-  return text.find(std::string("PRODID:") + kProdId) != std::string_view::npos;
-}
+}  // namespace bluefern
+
+namespace bluefern {
+
+std::string VCardEscaped(std::string_view value) { return Escaped(value); }
+
+void AppendVCardLine(std::string& out, std::string_view line) { AppendFolded(out, line); }
 
 }  // namespace bluefern

@@ -1,6 +1,6 @@
-// Entries written as vCard 4.0 (RFC 6350) or 3.0 cards, each marked as this program's by
-// its PRODID and named by a UID that its ten fields decide. Which field goes into which
-// property is the table in the README.
+// Entries written as vCard 4.0 (RFC 6350) or 3.0 cards, each with this program's PRODID and
+// the UID it is given (the entry's identity). Which field goes into which property is the
+// table in the README.
 #pragma once
 
 #include "layers.h"
@@ -17,18 +17,16 @@ namespace bluefern {
 
 enum class VCardVersion { k3, k4 };
 
-// The PRODID every card the program writes carries, and by which it knows its own files.
+// The PRODID every card the program writes carries.
 inline constexpr const char* kProdId = "-//bluefern//bluefern//EN";
-
-// The UID of an entry: a name-based UUID of its 272 bytes, NULs read as blanks, so the same
-// at every export while the entry is unchanged, and the same for entries equal in every field.
-std::string EntryUid(const PhoneRecord& record);
 
 // One card for the entry, CR LF line ends, lines folded at 75 bytes. Empty fields give no
 // property; FN and N are always written, as both versions require.
 std::string VCardOf(const EntryValues& values, const std::string& uid, VCardVersion version);
 
-// True when the text holds a card that this program wrote (its PRODID line).
-bool WrittenByUs(std::string_view text);
+// A text value with its backslash escapes, as the cards above are written.
+std::string VCardEscaped(std::string_view value);
+// Appends a content line, folded at 75 bytes and ended by CR LF.
+void AppendVCardLine(std::string& out, std::string_view line);
 
 }  // namespace bluefern

@@ -23,7 +23,11 @@ Application::Application(Platform& platform, std::optional<Region> region)
       ui_{platform, platform.Screen(), editor_, screen_},
       ws_{ui_, screen_, book_, list_, FailureFlag_, region_},
       loop_(ws_),
-      ticker_(screen_) {}
+      ticker_(screen_) {
+  // That the entries were paired again with their identities: said once, where the
+  // program's other messages go.
+  book_.SetNoteSink([](const std::string& note) { ErrorOutput() << "bluefern: " << note << "\n"; });
+}
 
 int Application::Run() {
   int startFailures = 0;

@@ -2,6 +2,7 @@
 
 #include "exchange/charset.h"
 #include "exchange/exchange.h"
+#include "exchange/sync.h"
 #include "main/program_files.h"
 #include "platform/failure.h"
 #include "platform/standard_output.h"
@@ -20,8 +21,6 @@ std::string Lower(std::string text) {
 }
 
 std::string Entries(RecordNumber n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
-
-std::string FileCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " file" : " files"); }
 
 enum class Target { kVCard, kCsv, kVdir };
 
@@ -43,6 +42,28 @@ void NoteLateStop(std::ostream& err, const char* work) {
   }
 }
 
+void Report(const SyncResult& result, const std::string& folder, std::ostream& err) {
+  for (const std::string& note : result.notes) err << "bluefern: " << note << "\n";
+  err << "bluefern: " << result.Summary(folder) << "\n";
+}
+
+int SyncReport(Files& files, PhoneBook& book, const ExchangeRequest& request,
+               const std::string& folder, SyncDirection direction, std::ostream& err) {
+  SyncRequest sync;
+  sync.folder = folder;
+  sync.direction = direction;
+  sync.forceDelete = request.forceDelete;
+  sync.region = request.region;
+  sync.version = request.version;
+  try {
+    Report(SyncFolder(files, book, sync), folder, err);
+  } catch (const SyncRefused& refused) {
+    err << "bluefern: " << refused.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 constexpr const char* kExportAdvice = "the export would replace it: export to another file";
 
 int Export(Files& files, PhoneBook& book, const ExchangeRequest& request, std::ostream& err) {
@@ -54,14 +75,9 @@ int Export(Files& files, PhoneBook& book, const ExchangeRequest& request, std::o
     return 2;
   }
   if (*target == Target::kVdir) {
-    VdirExportResult result = ExportVdir(files, book, path, request.region, request.version);
-    for (const std::string& note : result.notes) err << "bluefern: " << note << "\n";
-    err << "bluefern: exported " << Entries(result.entries) << " to " << path << ": "
-        << FileCount(result.written) << " written, " << result.unchanged << " unchanged, "
-        << result.removed << " removed, " << result.inOthersCards
-        << " already in other programs' cards; skipped " << result.skipped << " empty\n";
-    NoteLateStop(err, "export");
-    return 0;
+    int status = SyncReport(files, book, request, path, SyncDirection::kToFolder, err);
+    if (status == 0) NoteLateStop(err, "export");
+    return status;
   }
   // Checked before the export is made, and the file again right before it is replaced.
   const OwnFiles own = ProgramFiles(files);
@@ -106,11 +122,29 @@ int RunExchange(const ExchangeRequest& request, std::ostream& err) {
   try {
     std::unique_ptr<FileLock> lock = LockPhoneBook(files);
     PhoneBook book(files);
+    book.SetNoteSink([&err](const std::string& note) { err << "bluefern: " << note << "\n"; });
+    if (request.syncPath) {
+      RefuseScratchFolder(files);
+      int status = SyncReport(files, book, request, *request.syncPath, SyncDirection::kBoth, err);
+      if (status == 0) NoteLateStop(err, "sync");
+      return status;
+    }
     if (request.exportPath) return Export(files, book, request, err);
     RefuseScratchFolder(files);
-    ImportResult result = ImportFiles(files, book, request.importPaths, request.region);
-    for (const std::string& note : result.notes) err << "bluefern: " << note << "\n";
-    err << "bluefern: " << result.Summary() << "\n";
+    // Files are appended in one rewrite, then each folder is taken in as a one-way sync.
+    std::vector<std::string> plain, folders;
+    for (const std::string& path : request.importPaths) {
+      (path.ends_with('/') || files.IsDirectory(path) ? folders : plain).push_back(path);
+    }
+    if (!plain.empty() || folders.empty()) {
+      ImportResult result = ImportFiles(files, book, plain, request.region);
+      for (const std::string& note : result.notes) err << "bluefern: " << note << "\n";
+      err << "bluefern: " << result.Summary() << "\n";
+    }
+    for (const std::string& folder : folders) {
+      int status = SyncReport(files, book, request, folder, SyncDirection::kFromFolder, err);
+      if (status != 0) return status;
+    }
     NoteLateStop(err, "import");
     return 0;
   } catch (const NotAnExchangeFile& error) {

@@ -21,13 +21,18 @@ struct ExchangeRequest {
   std::optional<std::string> exportPath;
   VCardVersion version = VCardVersion::k4;
   std::vector<std::string> importPaths;
+  // A vdir to bring into step with the phone book, both ways.
+  std::optional<std::string> syncPath;
+  // A sync (or a vdir export) may erase most of the phone book or empty the folder.
+  bool forceDelete = false;
   std::optional<Region> region;  // where the user dials from, for the numbers imported
 };
 
 // Exit status: 0 done (also when a stop signal ended an export to standard output that was
 // waiting for its reader); 1 the phone book is locked or reached through another user's
-// link, or a file or standard output cannot be read or written; 2 a file to import is
-// neither vCard nor CSV, or the export name has no known extension or names one of the
+// link, a folder is being synced by another program, a sync would erase most of the phone
+// book or empty the folder, or a file or standard output cannot be read or written; 2 a file to
+// import is neither vCard nor CSV, or the export name has no known extension or names one of the
 // program's own files.
 // The CSV of "--export -" goes to the standard output itself (platform/standard_output.h),
 // every write checked; err takes the notes and the summary.

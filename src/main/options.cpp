@@ -4,6 +4,7 @@
 #include <array>
 
 #include "modem/dial_request.h"
+#include "numbers/tel_uri.h"
 #include "platform/clock.h"
 #include "platform/devices/line_printer.h"
 
@@ -101,6 +102,12 @@ std::string TakeImport(Options& o, const Value& v) {
   return "";
 }
 
+std::string TakeSync(Options& o, const Value& v) {
+  if (!v) return "--sync needs the folder of a vdir, DIR/";
+  o.exchange.syncPath = v;
+  return "";
+}
+
 std::string TakeDial(Options& o, const Value& v) {
   if (!v) return "--dial: needs a number";
   DialRequest request = ParseDialRequest(*v);
@@ -182,6 +189,14 @@ constexpr OptionRow kOptions[] = {
      "with --export to .vcf: 4.0 (default) or 3.0", TakeVCardVersion},
     {"--import", "", "FILE...", ValueKind::kFile, true,
      "append the entries of .vcf and .csv files and vdirs (DIR/)", TakeImport},
+    {"--sync", "", "DIR/", ValueKind::kDirectory, false,
+     "keep the phone book and the vdir DIR/ in step, both ways", TakeSync},
+    {"--force-delete", "", "", ValueKind::kNone, false,
+     "--sync, --export DIR/: go on though most would be removed",
+     [](Options& o, const Value&) {
+       o.exchange.forceDelete = true;
+       return std::string();
+     }},
     {"--dial", "", "NUMBER", ValueKind::kText, false,
      "dial NUMBER or a tel: URI (also given alone), then end", TakeDial},
     {"--region", "", "CC", ValueKind::kText, false,
@@ -263,13 +278,16 @@ constexpr UsageItem kDialForm[] = {kPlace, Optional("--com1"), Optional("--com2"
                                    Optional("--region"), Needed("--dial", "tel:URI")};
 constexpr UsageItem kExportForm[] = {kPlace, Needed("--export"), Optional("--vcard-version")};
 constexpr UsageItem kImportForm[] = {kPlace, Optional("--region"), Needed("--import")};
+constexpr UsageItem kSyncForm[] = {kPlace, Optional("--region"), Needed("--sync"),
+                                   Optional("--force-delete")};
 constexpr UsageItem kWatchForm[] = {kPlace,           Optional("--com1"),  Optional("--com2"),
                                     Optional("--region"), Needed("--watch"), Optional("--on-call")};
 constexpr UsageItem kCallsForm[] = {kPlace, Needed("--calls")};
 constexpr UsageItem kAnswerForm[] = {Needed("--help", "-h", "--version")};
 constexpr std::span<const UsageItem> kForms[] = {kWindowForm, kTerminalForm, kHeadlessForm,
                                                  kDialForm,   kExportForm,   kImportForm,
-                                                 kWatchForm,  kCallsForm,    kAnswerForm};
+                                                 kSyncForm,   kWatchForm,    kCallsForm,
+                                                 kAnswerForm};
 
 // An item as the usage lines write it: "[--dir DIR | --data-dir]".
 std::string ItemText(const UsageItem& item) {
@@ -344,12 +362,17 @@ std::string TakeValues(const OptionRow& row, const std::vector<std::string>& arg
 std::string CombinationProblem(const Options& o) {
   bool exporting = o.exchange.exportPath.has_value();
   bool importing = !o.exchange.importPaths.empty();
-  if ((exporting || importing) && (o.headless || o.terminal || o.script || o.window.fullscreen ||
-                                   (exporting && importing))) {
-    return "--export and --import run on their own, one at a time";
+  bool syncing = o.exchange.syncPath.has_value();
+  if ((exporting || importing || syncing) &&
+      (o.headless || o.terminal || o.script || o.window.fullscreen ||
+       int(exporting) + int(importing) + int(syncing) > 1)) {
+    return "--export, --import and --sync run on their own, one at a time";
+  }
+  if (o.exchange.forceDelete && !syncing && !exporting) {
+    return "--force-delete goes with --sync or --export DIR/";
   }
   if (o.vcardVersionGiven && !exporting) return "--vcard-version goes with --export";
-  if ((o.watch || o.calls) && (exporting || importing || o.headless || o.terminal || o.script ||
+  if ((o.watch || o.calls) && (exporting || importing || syncing || o.headless || o.terminal || o.script ||
                                o.window.fullscreen || o.window.scale != 0 || o.dial ||
                                (o.watch && o.calls))) {
     return "--watch and --calls run on their own, with no screen, one at a time";

@@ -25,7 +25,8 @@ namespace bluefern {
 namespace {
 
 bool Exchanging(const Options& options) {
-  return options.exchange.exportPath || !options.exchange.importPaths.empty();
+  return options.exchange.exportPath || !options.exchange.importPaths.empty() ||
+         options.exchange.syncPath;
 }
 
 // The script named with --script, read from where the program was started. False (after
@@ -63,6 +64,8 @@ void EnterWorkDirectory(Options& options) {
   std::optional<std::string>& exportPath = options.exchange.exportPath;
   if (exportPath && *exportPath != "-") exportPath = AbsolutePath(*exportPath);
   for (std::string& path : options.exchange.importPaths) path = AbsolutePath(path);
+  if (options.exchange.syncPath)
+    options.exchange.syncPath = AbsolutePath(*options.exchange.syncPath);
   PrinterChoice& printer = options.printer;
   if (printer.named && !printer.target.starts_with("|")) {
     printer.target = AbsolutePath(printer.target);

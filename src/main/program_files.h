@@ -1,5 +1,5 @@
 // The files the program keeps for itself in its folder, for the checks that keep printed and
-// exported output off them (platform/own_files.h).
+// exported output off them (platform/files/own_files.h).
 #pragma once
 
 #include "layers.h"

@@ -17,21 +17,13 @@ struct DialRequest {
   std::string problem;  // when refused: why, in words for the user
 };
 
-// A plain number is taken as it is written, without its outer blanks. A tel: URI (any case,
-// "tel://" too) has its %XX escapes decoded and its visual separators - . ( ) dropped;
-// of its ;parameters, ext= is dialled after a pause (",") and the others (phone-context,
-// isub, ...) are left out. Refused: an empty number, any character but digits, blanks,
-// + - . ( ) * # and the dial modifiers , W P T (w p t are taken as W P T), and a number
-// longer than the dialing box shows (kDialingBoxCharacters, 27): it never goes into a Phone
-// field, so the field's 14 characters do not bind it.
+// A plain number is taken as it is written, without its outer blanks; a tel: URI as
+// NumberOfTelUri reads it. Refused: an empty number, what ReadDialText refuses in a Phone
+// field (no digits, a + inside, a letter among digits, a character no number holds, more
+// than 15 digits) with its reason, and a number longer than the dialing box shows
+// (kDialingBoxCharacters, 27): it never goes into a Phone field, so the field's 14
+// characters do not bind it. An extension (x123, ext. 123) and a keypad word are taken as
+// the Phone field takes them.
 DialRequest ParseDialRequest(const std::string& text);
-
-// Whether text is written as a tel: URI (the scheme in any case).
-bool IsTelUri(const std::string& text);
-
-// The number a tel: URI names, as ParseDialRequest takes it before its checks: escapes
-// decoded, the separators - . ( ) dropped, ext= after a ","; "" when no number comes before
-// the parameters. Nothing for a broken %-escape. Pre: IsTelUri(uri).
-std::optional<std::string> NumberOfTelUri(const std::string& uri);
 
 }  // namespace bluefern

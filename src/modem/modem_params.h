@@ -39,7 +39,7 @@ int FileExists(Files& files, const std::string& name);
 // commands are taken whole. Throws PlatformFailure when the file cannot be looked for (rather
 // than taking the defaults), has fewer than five lines, holds a prefix, suffix or reset
 // command longer than 30 characters, cannot be read, or is a symbolic link that belongs to
-// another user (platform/link_trust.h).
+// another user (platform/files/link_trust.h).
 void LoadModemParams(Files& files, ModemParams& params);
 
 // Replaces VMODEM.DAT, crash-safe, with the five values, blanks trimmed at both ends, each

@@ -36,7 +36,9 @@ std::string TailDigits(std::string_view number) {
 
 std::string NumberKey(std::string_view number, const std::optional<Region>& from,
                       const std::optional<Region>& country) {
-  return LineDigits(DialDigits(number, from, country));
+  // A number the dialer refuses (a stranger's, say) is still compared as it is written.
+  DialedNumber dialed = DialDigits(number, DialContext{from, country, {}, {}});
+  return LineDigits(dialed.digits.empty() ? number : std::string_view(dialed.digits));
 }
 
 bool SameNumber(std::string_view reported, std::string_view written,

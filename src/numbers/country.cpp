@@ -13,17 +13,22 @@ std::string LookupKey(std::string_view field) {
   std::string key;
   bool blank = false;
   for (char c : field) {
-    if (c == '.') continue;
-    if (c == ' ' || c == '\0') {
-      blank = !key.empty();
-      continue;
+    for (const char* folded = kFoldedBytes[static_cast<unsigned char>(c)]; *folded; ++folded) {
+      if (*folded == ' ') {
+        blank = !key.empty();
+        continue;
+      }
+      if (blank) key += ' ';
+      blank = false;
+      key += *folded;
     }
-    if (blank) key += ' ';
-    blank = false;
-    key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
   if (key.starts_with("the ")) key.erase(0, 4);
   return key;
+}
+
+std::string_view KeyOf(const CountryKey& entry) {
+  return std::string_view(kCountryKeyText + entry.at, entry.size);
 }
 
 }  // namespace
@@ -33,10 +38,10 @@ std::optional<Region> RegionOfCountryField(std::string_view field) {
   const CountryKey* end = kCountryKeys + kCountryKeyCount;
   const CountryKey* found = std::lower_bound(
       kCountryKeys, end, key, [](const CountryKey& entry, const std::string& k) {
-        return entry.key < k;
+        return KeyOf(entry) < std::string_view(k);
       });
-  if (found == end || found->key != key) return std::nullopt;
-  return Region::FromCode(found->code);
+  if (found == end || KeyOf(*found) != key) return std::nullopt;
+  return Region::FromCode(std::string_view(found->code, 2));
 }
 
 }  // namespace bluefern

@@ -16,10 +16,12 @@ namespace bluefern {
 // The country that field (in code page 437, as the phone book holds it, NULs of an unfilled
 // field included) names by its ISO 3166-1 alpha-2 or alpha-3 code ("DE", "DEU"), its English
 // name, official name or common name ("Germany", "Federal Republic of Germany", "South
-// Korea"), as Debian's iso-codes writes them: A to Z in any case, dots left out ("U.S.A."),
-// blanks at the ends and doubled inside ignored, a leading "the" too ("The Netherlands"), and
-// accented letters as written or without their accents ("Cote d'Ivoire"). Nothing for a
-// field that names no country ("", "Bavaria", "UK", whose code is GB).
+// Korea"), its name in any language iso-codes' translations hold ("Deutschland", "México"),
+// or a common name of the table's aliases ("UK", "Holland", "Turkey"): letters in any case
+// and with or without their accents ("TÜRKIYE", "Cote d'Ivoire"), dots left out ("U.S.A."),
+// hyphens taken as blanks, blanks at the ends and doubled inside ignored, a leading "the" too
+// ("The Netherlands"). Nothing for a field that names no country ("", "Bavaria"), nor for a
+// name that two countries have in two languages.
 std::optional<Region> RegionOfCountryField(std::string_view field);
 
 }  // namespace bluefern

@@ -19,9 +19,8 @@ const NumbersEntries& Library() {
 
 }  // namespace
 
-std::string DialDigits(std::string_view stored, const std::optional<Region>& from,
-                       const std::optional<Region>& country) {
-  return Library().dialDigits(stored, from, country);
+DialedNumber DialDigits(std::string_view stored, const DialContext& context) {
+  return Library().dialDigits(stored, context);
 }
 
 std::optional<std::string> ShortestStoredForm(std::string_view number,

@@ -1,5 +1,7 @@
 #include "numbers/library_number.h"
 
+#include <utility>
+
 #include "numbers/number_text.h"
 #include "numbers/numbers_module.h"
 
@@ -102,23 +104,86 @@ std::optional<ReadNumber> ReadWrittenNumber(std::string_view text,
                                             const std::optional<Region>& country) {
   std::optional<Written> written = SplitWritten(text);
   if (!written) return std::nullopt;
-  const std::optional<std::string> compact = Compact(written->main);
-  if (!compact) return std::nullopt;
+  MainNumberReading reading = ReadMainNumber(written->main, from, country, false);
+  if (reading.read) reading.read->extension = written->extension;
+  return std::move(reading.read);
+}
+
+bool ShareNationalPlan(const std::string& a, const std::string& b) {
+  // The French plan's regions: the overseas departments and collectivities whose numbers
+  // France dials as 0 and nine digits (0262 Réunion, 0590 Guadeloupe, ...).
+  static constexpr std::string_view kFrench[] = {"FR", "GP", "MQ", "GF", "RE",
+                                                 "YT", "PM", "BL", "MF"};
+  auto french = [](const std::string& code) {
+    for (std::string_view member : kFrench) {
+      if (code == member) return true;
+    }
+    return false;
+  };
+  return a != b && french(a) && french(b);
+}
+
+namespace {
+
+// Whether the plan writes read's national form with its trunk prefix ("030 ..." in DE, not
+// "(212) ..." in US) and compact, the number as written, lacks it.
+bool LacksTrunkPrefix(const ReadNumber& read, const std::string& compact) {
+  std::string prefix;
+  PhoneLibrary().GetNddPrefixForRegion(read.region, true, &prefix);
+  if (prefix.empty() || compact.starts_with(prefix)) return false;
+  std::string national, significant;
+  PhoneLibrary().Format(read.number, PhoneNumberUtil::NATIONAL, &national);
+  PhoneLibrary().GetNationalSignificantNumber(read.number, &significant);
+  national = DigitsOf(national);
+  return national.size() > significant.size() && national.starts_with(prefix);
+}
+
+MainNumberReading NotRead(Unread why, std::string plan) { return {std::nullopt, why, plan}; }
+
+}  // namespace
+
+MainNumberReading ReadMainNumber(std::string_view main, const std::optional<Region>& from,
+                                 const std::optional<Region>& country, bool countryUnknown) {
   const std::string fromCode = PlanCode(from);
   const std::string countryCode = PlanCode(country);
+  const std::optional<std::string> compact = Compact(main);
+  if (!compact) return NotRead(Unread::kNotInPlan, countryCode != "ZZ" ? countryCode : fromCode);
   std::optional<ReadNumber> read;
   if (fromCode != "ZZ" || compact->starts_with('+')) read = ReadIn(*compact, fromCode);
   // Written with + or with the access code of the user's country, a number names its country
   // itself; only one in national form is the entry country's, and one that country's plan
   // lacks is not read at all rather than taken for one of the user's country.
-  const bool national =
-      !compact->starts_with('+') &&
-      (!read || read->number.country_code_source() != PhoneLibraryNumber::FROM_NUMBER_WITH_IDD);
-  if (national && countryCode != "ZZ" && countryCode != fromCode) {
+  if (compact->starts_with('+')) {
+    if (read) return {std::move(read), Unread::kNone, ""};
+    return NotRead(Unread::kNotInPlan, "");
+  }
+  if (read && read->number.country_code_source() == PhoneLibraryNumber::FROM_NUMBER_WITH_IDD) {
+    return {std::move(read), Unread::kNone, ""};
+  }
+  // 00 is the access code abroad of most plans; where the user's has no number that starts
+  // so (the North American plan's is 011), a number written with it is one of another country.
+  if (!read && fromCode != "ZZ" && compact->starts_with("00")) {
+    if (std::optional<ReadNumber> abroad = ReadIn("+" + compact->substr(2), "ZZ")) {
+      return {std::move(abroad), Unread::kNone, ""};
+    }
+  }
+  if (countryUnknown) return NotRead(Unread::kCountryUnknown, "");
+  std::string plan = fromCode;
+  if (countryCode != "ZZ" && countryCode != fromCode) {
+    plan = countryCode;
     read = ReadIn(*compact, countryCode);
   }
-  if (read) read->extension = written->extension;
-  return read;
+  if (plan == "ZZ") return NotRead(Unread::kNotInPlan, "");
+  if (!read) {
+    for (std::string_view other : {"FR", "RE", "YT", "GP", "MQ", "GF", "PM", "BL", "MF"}) {
+      if (!ShareNationalPlan(plan, std::string(other))) continue;
+      read = ReadIn(*compact, std::string(other));
+      if (read) break;
+    }
+  }
+  if (!read) return NotRead(Unread::kNotInPlan, plan);
+  if (LacksTrunkPrefix(*read, *compact)) return NotRead(Unread::kLocal, read->region);
+  return {std::move(read), Unread::kNone, ""};
 }
 
 std::string_view WithoutOuterBlanks(std::string_view text) {

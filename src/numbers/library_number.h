@@ -39,6 +39,32 @@ std::optional<ReadNumber> ReadWrittenNumber(std::string_view text,
                                             const std::optional<Region>& from,
                                             const std::optional<Region>& country);
 
+// Why a number is not read.
+enum class Unread {
+  kNone,            // it is
+  kNotInPlan,       // no number of the plan it is read in
+  kLocal,           // national form without the trunk prefix its plan writes: a local number
+  kCountryUnknown,  // national form, and the entry's Country names no country
+};
+
+struct MainNumberReading {
+  std::optional<ReadNumber> read;  // without an extension
+  Unread why = Unread::kNone;
+  std::string plan;  // kNotInPlan, kLocal: the region of the plan it was read in
+};
+
+// main (digits, separators and a leading +, no extension) read as ReadWrittenNumber reads it,
+// and further: a number written with 00 where from's plan has no such number is read as
+// written with +; one in national form not at all where countryUnknown, nor where it lacks
+// the trunk prefix with which its plan writes it; and in France's plan (FR and its overseas
+// departments) a national number is read in whichever of them has it.
+MainNumberReading ReadMainNumber(std::string_view main, const std::optional<Region>& from,
+                                 const std::optional<Region>& country, bool countryUnknown);
+
+// Whether the two regions dial each other's numbers in one national plan although their
+// country codes differ (France and its overseas departments).
+bool ShareNationalPlan(const std::string& a, const std::string& b);
+
 // The digits of text, every other character left out.
 std::string DigitsOf(std::string_view text);
 

@@ -16,13 +16,13 @@ BLUEFERN_LAYER_OF(kNumbers);
 #include <string>
 #include <string_view>
 
+#include "numbers/dial_digits.h"
 #include "numbers/region.h"
 
 namespace bluefern {
 
 struct NumbersEntries {
-  std::string (*dialDigits)(std::string_view stored, const std::optional<Region>& from,
-                            const std::optional<Region>& country);
+  DialedNumber (*dialDigits)(std::string_view stored, const DialContext& context);
   std::optional<std::string> (*shortestStoredForm)(std::string_view number,
                                                    const std::optional<Region>& region,
                                                    const std::optional<Region>& country);
@@ -31,8 +31,7 @@ struct NumbersEntries {
 inline constexpr char kNumbersEntriesSymbol[] = "bluefern_numbers_entries";
 
 // The module's workers, hidden in it (the program reaches them through NumbersEntries alone).
-std::string LibraryDialDigits(std::string_view stored, const std::optional<Region>& from,
-                              const std::optional<Region>& country);
+DialedNumber LibraryDialDigits(std::string_view stored, const DialContext& context);
 std::optional<std::string> LibraryShortestStoredForm(std::string_view number,
                                                      const std::optional<Region>& region,
                                                      const std::optional<Region>& country);

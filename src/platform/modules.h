@@ -40,7 +40,7 @@ inline constexpr ModuleName kNumbersModule{"numbers.so", "the phone-number modul
 // any change of it, so that two builds of one release that differ there never mix: a module
 // of another interface is refused before anything else of it is looked at. The boundary's
 // fingerprint beside it is the ModuleExports test's, which tells when to raise it.
-inline constexpr int kModuleInterface = 3;  // boundary ac2e33c6895b0676
+inline constexpr int kModuleInterface = 4;  // boundary 5d7acd22db51f3c7
 // Every module's interface version, which must be kModuleInterface, under this name.
 inline constexpr char kModuleInterfaceSymbol[] = "bluefern_module_interface";
 // Every module's version text, which must be the program's, under this name.

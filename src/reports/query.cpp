@@ -32,6 +32,7 @@ void ScanPhoneBook(QuerySession& query) {
   query.ScanRecord = 0;
   query.EntriesOnPage = 1;
   query.ScanCount = query.book.OpenAsItIs();
+  const PhoneSearch phone(query.search[kPhoneField - 1], query.from);
   std::vector<PhoneRecord> block;
   RecordNumber blockFirst = 1;
   for (;;) {
@@ -48,7 +49,7 @@ void ScanPhoneBook(QuerySession& query) {
           std::min<RecordNumber>(kScanBlock, query.ScanCount - query.ScanRecord + 1)));
       query.book.ReadRecords(blockFirst, block);
     }
-    if (!EntryMatches(block[static_cast<std::size_t>(index)], query.search)) continue;
+    if (!EntryMatches(block[static_cast<std::size_t>(index)], query.search, &phone)) continue;
     query.FoundEntry = block[static_cast<std::size_t>(index)];
     if (Deliver(query) == QueryGoes::kEnds) return;
   }

@@ -56,7 +56,7 @@ void EditFoundEntry(QuerySession& query) {
   const RecordNumber n = query.ScanRecord;
   const RecordNumber count = query.book.OpenAsItIs();
   if (n < 1 || n > count) ProgrammingError("found entry outside the phone book");
-  const RecordRun runs[] = {RecordRun::Old(1, n - 1), RecordRun::New({&query.FoundEntry, 1}),
+  const RecordRun runs[] = {RecordRun::Old(1, n - 1), RecordRun::Changed(n, query.FoundEntry),
                             RecordRun::Old(n + 1, count)};
   query.book.Rewrite(runs);
   query.ui.platform.CloseAllFiles();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,7 @@ PhoneBook::~PhoneBook() { CloseQuietly(); }
 
 void PhoneBook::OpenPhoneBook(RecordNumber& topRecord) {
   CloseQuietly();
+  ForgetIdentities();
   file_ = OpenFile();
   try {
     const std::int64_t length = file_->LengthBytes();
@@ -118,6 +120,7 @@ void PhoneBook::OpenPhoneBook(RecordNumber& topRecord) {
 
 RecordNumber PhoneBook::OpenAsItIs() {
   CloseQuietly();
+  ForgetIdentities();
   file_ = OpenFile();
   try {
     const std::int64_t length = file_->LengthBytes();
@@ -160,7 +163,7 @@ void PhoneBook::WriteRecord(RecordNumber n, const PhoneRecord& record) {
   // Written in place, a write that fails or is cut off halfway leaves an entry half old and
   // half new; a whole new file is either all old or all new.
   const RecordNumber count = std::max(n, CountRecords(Book().LengthBytes()));
-  const RecordRun runs[] = {RecordRun::Old(1, n - 1), RecordRun::New({&record, 1}),
+  const RecordRun runs[] = {RecordRun::Old(1, n - 1), RecordRun::Changed(n, record),
                             RecordRun::Old(n + 1, count)};
   Rewrite(runs);
   file_ = OpenFile();
@@ -314,11 +317,17 @@ void PhoneBook::CloseQuietly() noexcept {
 std::int64_t PhoneBook::LengthBytes() const { return Book().LengthBytes(); }
 
 void PhoneBook::Rewrite(std::span<const RecordRun> runs, std::span<const std::uint8_t> tail) {
+  IdentityTable made;
   try {
     RefuseChange();
     RefuseForeignLinks(path_);
     TellOtherNames();
     if (tail.empty()) KeepUncountedBytes();
+    const IdentityTable before = Identities();
+    auto identityOf = [&](RecordNumber n) {
+      return n >= 1 && static_cast<std::size_t>(n) <= before.Size() ? before.ids[n - 1]
+                                                                    : EntryIdentity::New();
+    };
     // Written byte by byte position, so that a tail shorter than a record fits too.
     std::unique_ptr<Replacement> replacement = files_.Replace(path_, scratch_, 1);
     RecordFile& scratch = replacement->File();
@@ -330,6 +339,7 @@ void PhoneBook::Rewrite(std::span<const RecordRun> runs, std::span<const std::ui
       next += static_cast<std::int64_t>(bytes.size());
     };
     auto put = [&](std::span<const PhoneRecord> records) {
+      for (const PhoneRecord& record : records) made.hashes.push_back(RecordHash(record));
       putBytes({reinterpret_cast<const std::uint8_t*>(records.data()), records.size_bytes()});
     };
     for (const RecordRun& run : runs) {
@@ -339,12 +349,23 @@ void PhoneBook::Rewrite(std::span<const RecordRun> runs, std::span<const std::ui
           std::size_t count =
               std::min(run.order.size() - j, static_cast<std::size_t>(kChunkRecords));
           buffer.resize(count);
-          for (PhoneRecord& r : buffer) r = run.records[run.order[j++]];
+          for (PhoneRecord& r : buffer) {
+            const std::uint32_t from = run.order[j++];
+            made.ids.push_back(run.identities.empty()
+                                   ? identityOf(static_cast<RecordNumber>(from) + 1)
+                                   : run.identities[from]);
+            r = run.records[from];
+          }
           put(buffer);
         }
         continue;
       }
       if (!run.records.empty()) {
+        for (std::size_t i = 0; i < run.records.size(); ++i) {
+          made.ids.push_back(i < run.identities.size() ? run.identities[i]
+                             : run.replaces > 0        ? identityOf(run.replaces)
+                                                       : EntryIdentity::New());
+        }
         put(run.records);
         continue;
       }
@@ -352,18 +373,98 @@ void PhoneBook::Rewrite(std::span<const RecordRun> runs, std::span<const std::ui
         std::int64_t count = std::min<std::int64_t>(kChunkRecords, run.last - n + 1);
         buffer.resize(static_cast<std::size_t>(count));
         ReadRecords(static_cast<RecordNumber>(n), buffer);
+        for (std::int64_t k = 0; k < count; ++k) {
+          made.ids.push_back(identityOf(static_cast<RecordNumber>(n + k)));
+        }
         put(buffer);
         n += count;
       }
     }
     putBytes(tail);
     Close();
+    // Both tables, before the new records take the name: whichever phone book a kill leaves
+    // finds its identities.
+    WriteIdentities(made, before);
+    identitiesUnsaved_ = false;
     replacement->Commit();
     recordCount_ = CountRecords(next - 1);
   } catch (...) {
     CloseQuietly();
     throw;
   }
+  identities_ = std::move(made);
+}
+
+const IdentityTable& PhoneBook::Identities() {
+  if (identitiesKnown_) return identities_;
+  std::vector<std::uint64_t> hashes;
+  const bool wasOpen = IsOpen();
+  if (wasOpen || files_.IsFileOrFail(path_)) {
+    if (!wasOpen) file_ = OpenFile();
+    try {
+      const RecordNumber count = CountRecords(Book().LengthBytes());
+      hashes.reserve(static_cast<std::size_t>(count));
+      std::vector<PhoneRecord> buffer;
+      for (RecordNumber n = 1; n <= count;) {
+        const RecordNumber chunk =
+            static_cast<RecordNumber>(std::min<std::int64_t>(kChunkRecords, count - n + 1));
+        buffer.resize(static_cast<std::size_t>(chunk));
+        ReadRecords(n, buffer);
+        for (const PhoneRecord& record : buffer) hashes.push_back(RecordHash(record));
+        n += chunk;
+      }
+    } catch (...) {
+      if (!wasOpen) CloseQuietly();
+      throw;
+    }
+    if (!wasOpen) Close();
+  }
+  const std::string path = IdentitiesPath();
+  RefuseForeignLinks(path);
+  std::optional<IdentityFile> stored;
+  const bool there = files_.IsFileOrFail(path);
+  if (there) stored = IdentityFile::FromBytes(files_.ReadWhole(path));
+  if (stored && (stored->now.hashes == hashes || stored->before.hashes == hashes)) {
+    identities_ = stored->now.hashes == hashes ? std::move(stored->now) : std::move(stored->before);
+    identitiesKnown_ = true;
+    return identities_;
+  }
+  PairingResult paired = PairByContent(stored ? stored->now : IdentityTable{}, hashes);
+  if (there && !hashes.empty()) {
+    Note(std::string(kPhoneBookName) + " is not as " + kIdentitiesName +
+         " describes it (another program changed it, or a change was cut off): its " +
+         std::to_string(hashes.size()) + " entries were paired again by their contents, " +
+         std::to_string(paired.kept) + " kept their identity, " + std::to_string(paired.fresh) +
+         " got a new one");
+  }
+  identities_ = std::move(paired.table);
+  identitiesKnown_ = true;
+  identitiesUnsaved_ = !hashes.empty() || there;
+  return identities_;
+}
+
+void PhoneBook::ForgetIdentities() {
+  // Kept only while the file is surely the one they were read for; the next look pairs
+  // them with the file as another program may have left it.
+  if (identitiesUnsaved_) return;
+  identitiesKnown_ = false;
+}
+
+void PhoneBook::SaveIdentities() {
+  Identities();
+  // A phone book that may only be read is not changed, nor what lies beside it: the
+  // identities handed out are then those paired for this run.
+  if (!identitiesUnsaved_ || !readOnly_.empty()) return;
+  WriteIdentities(identities_, identities_);
+  identitiesUnsaved_ = false;
+}
+
+std::string PhoneBook::IdentitiesPath() { return files_.ScratchPathFor(path_, kIdentitiesName); }
+
+void PhoneBook::WriteIdentities(const IdentityTable& now, const IdentityTable& before) {
+  const std::string path = IdentitiesPath();
+  RefuseForeignLinks(path);
+  files_.WriteWhole(path, IdentityFile{now, before}.Bytes(), kIdentitiesScratchName);
 }
 
 void PhoneBook::DeleteFiles() {
@@ -372,6 +473,12 @@ void PhoneBook::DeleteFiles() {
   const std::string scratch = files_.ScratchPathFor(path_, scratch_);
   if (files_.Exists(book)) files_.Delete(book);
   if (files_.Exists(scratch)) files_.Delete(scratch);
+  const std::string identities = IdentitiesPath();
+  RefuseForeignLinks(identities);
+  if (files_.Exists(identities)) files_.Delete(identities);
+  identities_ = IdentityTable{};
+  identitiesKnown_ = true;
+  identitiesUnsaved_ = false;
   files_.SyncDirectoryOf(book);
 }
 

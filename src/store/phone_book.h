@@ -6,7 +6,8 @@
 // renamed over it in one atomic step, so at every moment the file on disk is either the phone
 // book from before the change or the one after it. Record numbers and counts are 32-bit: the
 // file format itself has no limit. VEDIROZ.DAT may be a symbolic link, followed only when it
-// belongs to the user or root (platform/link_trust.h): every open, rewrite and removal checks.
+// belongs to the user or root (platform/files/link_trust.h): every open, rewrite and removal
+// checks.
 //
 // Nothing is lost without a word. A phone book that may not be written (its mode, a read-only
 // mount) is opened for reading: it is said once, and every change is refused. Bytes past the
@@ -20,12 +21,14 @@ BLUEFERN_LAYER_OF(kStore);
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/files/files.h"
+#include "store/entry_identity.h"
 #include "store/phone_record.h"
 
 namespace bluefern {
@@ -67,20 +70,36 @@ void RefuseScratchFolder(Files& files, const std::string& path = kPhoneBookName,
 // fail the same way. Opens the phone book (creating it empty when missing) and closes it.
 void RefuseUnusablePhoneBook(Files& files, const std::string& path = kPhoneBookName);
 
-// One piece of a rewritten phone book: records first to last of the phone book as it stands,
-// or records given in memory, as they stand or in a given order.
+// One piece of a rewritten phone book: records first to last of the phone book as it stands
+// (with their identities), or records given in memory, as they stand or in a given order.
 struct RecordRun {
   RecordNumber first = 1;
   RecordNumber last = 0;
   std::span<const PhoneRecord> records;
   // Empty, or a permutation of the records: order[j] is the index of the one written j-th.
+  // The records are then the phone book's entries 1, 2, ... as they stand, and keep their
+  // identities.
   std::span<const std::uint32_t> order;
+  // For records given in memory: their identities, one each; empty for new ones.
+  std::span<const EntryIdentity> identities;
+  // For one record given in memory: the entry it replaces, whose identity it keeps (0: none).
+  RecordNumber replaces = 0;
 
-  static RecordRun Old(RecordNumber first, RecordNumber last) { return {first, last, {}, {}}; }
-  static RecordRun New(std::span<const PhoneRecord> records) { return {1, 0, records, {}}; }
+  static RecordRun Old(RecordNumber first, RecordNumber last) {
+    return {first, last, {}, {}, {}, 0};
+  }
+  static RecordRun New(std::span<const PhoneRecord> records) { return {1, 0, records, {}, {}, 0}; }
+  static RecordRun WithIdentities(std::span<const PhoneRecord> records,
+                                  std::span<const EntryIdentity> identities) {
+    return {1, 0, records, {}, identities, 0};
+  }
+  // Entry n changed to record: the same entry, with its identity.
+  static RecordRun Changed(RecordNumber n, const PhoneRecord& record) {
+    return {1, 0, {&record, 1}, {}, {}, n};
+  }
   static RecordRun Reordered(std::span<const PhoneRecord> records,
                              std::span<const std::uint32_t> order) {
-    return {1, 0, records, order};
+    return {1, 0, records, order, {}, 0};
   }
 };
 
@@ -139,6 +158,21 @@ class PhoneBook {
   // The file's length in bytes. Pre: open.
   std::int64_t LengthBytes() const;
 
+  // The identity of every entry as the phone book stands, in record order (see
+  // entry_identity.h). Read from VEDIROZ.IDS once; when that no longer fits the records, they
+  // are paired again by content, said once through the note sink, and written with the next
+  // change, or by SaveIdentities.
+  const IdentityTable& Identities();
+  // Writes VEDIROZ.IDS where it does not hold the identities yet, for a command that hands
+  // them out (a card's UID) without changing the phone book; not for one that may only be
+  // read.
+  void SaveIdentities();
+  // Whether VEDIROZ.IDS holds the identities as Identities() gives them.
+  bool IdentitiesKept() const { return identitiesKnown_ && !identitiesUnsaved_; }
+  // Where the messages go that no command asked for: that entries were paired again, that
+  // VEDIROZ.IDS could not be written. Unset, they are dropped.
+  void SetNoteSink(std::function<void(const std::string&)> sink) { note_ = std::move(sink); }
+
   bool IsOpen() const;
   void Close();
   // Why the phone book, as last opened, may only be read ("Permission denied"); "" when it
@@ -154,6 +188,16 @@ class PhoneBook {
   void CloseQuietly() noexcept;
   // Removes the phone book and any temp.tmp left behind.
   void DeleteFiles();
+  // Reads the identities afresh at their next use.
+  void ForgetIdentities();
+  // VEDIROZ.IDS: beside the file the phone book's name leads to.
+  std::string IdentitiesPath();
+  // Replaces VEDIROZ.IDS by the identities of a phone book about to be made, and those of
+  // the one it replaces.
+  void WriteIdentities(const IdentityTable& now, const IdentityTable& before);
+  void Note(const std::string& text) const {
+    if (note_) note_(text);
+  }
   // Throws PlatformFailure when the phone book may only be read.
   void RefuseChange() const;
   // Says, once a run, that the phone book just opened and counted may only be read.
@@ -172,6 +216,10 @@ class PhoneBook {
   std::unique_ptr<RecordFile> file_;
   RecordNumber recordCount_ = 0;
   std::array<PhoneRecord, kPageRows> pageBuffer_{};
+  IdentityTable identities_;
+  bool identitiesKnown_ = false;
+  bool identitiesUnsaved_ = false;
+  std::function<void(const std::string&)> note_;
   std::string readOnly_;
   std::int64_t uncountedBytes_ = 0;
   // The bytes kept last: a change that failed and is tried again keeps them only once.

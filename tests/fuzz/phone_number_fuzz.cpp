@@ -1,6 +1,7 @@
-// Any bytes as a stored number, dialed from any region and shortened for the Phone field: the
-// digits dialed are the number as written (without its outer blanks) or digits, "," and W
-// alone; the short form holds digits, + and x alone; nothing crashes.
+// Any bytes as a stored number, dialed from any region and shortened for the Phone field: a
+// number refused sends nothing and one not refused something, never a +; the digits dialed by
+// the plan are digits and dial modifiers alone; the reason for a number dialed as written fits
+// its line; the short form holds digits, + and x alone; nothing crashes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +23,6 @@ bool MadeOf(const std::string& text, const std::string& allowed) {
   return text.find_first_not_of(allowed) == std::string::npos;
 }
 
-std::string WithoutOuterBlanks(const std::string& text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -38,9 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string number(reinterpret_cast<const char*>(data + 2), size - 2);
   std::optional<Region> region = Region::FromCode(code);
 
-  std::string dialed = DialDigits(number, region);
-  Check(dialed == WithoutOuterBlanks(number) || (!dialed.empty() && MadeOf(dialed, "0123456789,W")),
-        "dialed something that is neither the number as written nor digits");
+  DialedNumber dialed = DialDigits(number, {region, std::nullopt, "", ""});
+  using How = DialedNumber::How;
+  Check(dialed.how != How::kRefused || dialed.digits.empty(), "refused, yet digits to send");
+  Check(dialed.how == How::kRefused || !dialed.digits.empty(), "nothing to send, not refused");
+  Check(dialed.digits.find('+') == std::string::npos, "a + sent to the modem");
+  Check(dialed.how != How::kByPlan || MadeOf(dialed.digits, "0123456789,W*#PT!@"),
+        "dialed by the plan something that is not digits and dial modifiers");
+  Check(dialed.how != How::kAsWritten || dialed.note.size() <= kAsWrittenNote,
+        "a reason longer than its line");
 
   std::optional<std::string> stored = ShortestStoredForm(number, region);
   Check(!stored || (!stored->empty() && MadeOf(*stored, "0123456789+x")),

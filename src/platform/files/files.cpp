@@ -321,17 +321,34 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::string Files::ReadWhole(const std::string& path) {
+std::string Files::ReadWhole(const std::string& path, std::size_t most) {
   Pass(Step::kRead, path);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO that nobody writes to would otherwise hold the open for ever.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) ThrowSystemFailure("cannot open", path);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    CloseQuietly(fd);
+    ThrowSystemFailure("cannot measure", path);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw PlatformFailure(path + " is not a regular file (" +
+                          (S_ISFIFO(info.st_mode)  ? "a FIFO"
+                           : S_ISDIR(info.st_mode) ? "a folder"
+                                                   : "a device or socket") +
+                          "), so it is not read: save what it holds to a file first");
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > most) {
+    ::close(fd);
+    throw PlatformFailure(path + " holds " + std::to_string(info.st_size) +
+                          " bytes, more than the " + std::to_string(most) +
+                          " that such a file can hold, so it is not read");
+  }
   std::string text;
   // Room for the whole file at once: a growing string would hold up to three times its size
   // while it moves.
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    text.reserve(static_cast<std::size_t>(info.st_size));
-  }
+  if (info.st_size > 0) text.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[65536];
   for (;;) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -342,6 +359,11 @@ std::string Files::ReadWhole(const std::string& path) {
     }
     if (got == 0) break;
     text.append(buffer, static_cast<std::size_t>(got));
+    if (text.size() > most) {
+      ::close(fd);
+      throw PlatformFailure(path + " grew past the " + std::to_string(most) +
+                            " bytes that such a file can hold while it was read");
+    }
   }
   ::close(fd);
   return text;
@@ -446,58 +468,6 @@ std::vector<std::string> Files::ListDirectory(const std::string& path) {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-void Files::WriteFiles(const std::string& directory,
-                       const std::vector<std::pair<std::string, std::string>>& namesAndBytes) {
-  auto pathOf = [&](const std::string& name) { return directory + "/" + name; };
-  auto scratchOf = [&](const std::string& name) {
-    return pathOf(std::string(kBatchScratchPrefix) + name + kBatchScratchSuffix);
-  };
-  std::size_t written = 0, renamed = 0;
-  try {
-    for (const auto& [name, bytes] : namesAndBytes) {
-      const std::string scratch = scratchOf(name);
-      int fd = CreateScratch(scratch, O_WRONLY);
-      ++written;
-      try {
-        int error = 0;
-        std::size_t now = GateWrite(scratch, bytes.size(), error);
-        WriteAll(fd, reinterpret_cast<const std::uint8_t*>(bytes.data()), now, 0, scratch);
-        if (error != 0) {
-          errno = error;
-          ThrowSystemFailure("cannot write", scratch);
-        }
-      } catch (...) {
-        CloseQuietly(fd);
-        throw;
-      }
-      int error = Gate(Step::kClose, scratch);
-      if (::close(fd) != 0 && errno != EINTR) error = errno;
-      if (error != 0) {
-        errno = error;
-        ThrowSystemFailure("cannot close", scratch);
-      }
-    }
-    // One flush of the whole file system costs far less than one for each of thousands of
-    // small files, and puts every new file's bytes on the disk before any name points at them.
-    Pass(Step::kFlushFileSystem, directory);
-    int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) ThrowSystemFailure("cannot open", directory);
-    int rc = ::syncfs(dirFd);
-    CloseQuietly(dirFd);
-    if (rc != 0) ThrowSystemFailure("cannot flush", directory);
-    for (; renamed < namesAndBytes.size(); ++renamed) {
-      const std::string& name = namesAndBytes[renamed].first;
-      Rename(scratchOf(name), pathOf(name));
-    }
-    SyncDirectoryOf(pathOf("."));
-  } catch (...) {
-    for (std::size_t i = renamed; i < written; ++i) {
-      ::unlink(scratchOf(namesAndBytes[i].first).c_str());
-    }
-    throw;
-  }
 }
 
 void Files::Delete(const std::string& path) {

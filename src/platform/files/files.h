@@ -13,6 +13,7 @@
 #include "layers.h"
 BLUEFERN_LAYER_OF(kPlatform);
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -169,8 +170,11 @@ class Files {
 
   // Lines of a text file, as SplitLines finds them.
   std::vector<std::string> ReadLines(const std::string& path);
-  // Every byte of a file, as it stands.
-  std::string ReadWhole(const std::string& path);
+  // Every byte of a regular file, as it stands. Opened without blocking; a FIFO, a device or
+  // a folder, and a file of more than most bytes, are refused with a message.
+  std::string ReadWhole(const std::string& path, std::size_t most = kMostWholeBytes);
+  // A file larger than this is read by nothing the program reads whole.
+  static constexpr std::size_t kMostWholeBytes = std::size_t{256} << 20;
   // Replaces the file with the bytes in one atomic step (through scratchName, as Replace does).
   void WriteWhole(const std::string& path, std::string_view bytes, const std::string& scratchName);
   // Replaces the file with the lines, each ended by CR LF, in one atomic step (through
@@ -197,15 +201,6 @@ class Files {
   // The names in a directory (without "." and ".."), in byte order.
   std::vector<std::string> ListDirectory(const std::string& path);
 
-  // Writes many small files into one directory, each whole: every file is written under a
-  // scratch name (the name with kBatchScratchPrefix before it and kBatchScratchSuffix after),
-  // then all are flushed to the disk at once, renamed to their names and the directory
-  // flushed; so each file is either its old self or all new. A failure removes the scratch
-  // files still there and throws; files already renamed stay new. Names hold no "/".
-  void WriteFiles(const std::string& directory,
-                  const std::vector<std::pair<std::string, std::string>>& namesAndBytes);
-  static constexpr const char* kBatchScratchPrefix = ".";
-  static constexpr const char* kBatchScratchSuffix = ".bluefern-tmp";
   void Delete(const std::string& path);
   // Forces the entries of the directory that holds path (names made, removed, renamed) to
   // the disk.
@@ -254,6 +249,7 @@ class Files {
  private:
   friend class RecordFile;
   friend class Replacement;
+  friend class Folder;
   friend class FileView;
   using Step = FileOperation::Step;
 
