@@ -6,15 +6,12 @@
 #include "exchange/entry_set.h"
 #include "exchange/exchange.h"
 #include "exchange/exchange_files.h"
+#include "exchange/plural.h"
 #include "exchange/vcard_contact.h"
 #include "exchange/vcard_reader.h"
 
 namespace bluefern {
 namespace {
-
-std::string Plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 // The first row of a CSV text, if it has one.
 std::optional<std::vector<std::string>> FirstRow(std::string_view text) {
@@ -72,8 +69,10 @@ class Importer {
     if (!windows1252_.empty()) {
       std::string files;
       for (const std::string& file : windows1252_) files += (files.empty() ? "" : ", ") + file;
-      Note("bytes that are not UTF-8 read as Windows-1252, the code page Windows programs "
-           "write in Western Europe and the Americas: " + files);
+      Note(
+          "bytes that are not UTF-8 read as Windows-1252, the code page Windows programs "
+          "write in Western Europe and the Americas: " +
+          files);
     }
     if (shortened_.times > 0) {
       Note("Phone written in a shorter form to fit, every digit kept, " + shortened_.Said());
@@ -131,8 +130,9 @@ class Importer {
       }
       Contact contact = ContactOfCard(card);
       if (contact.group) {
-        Note(where + " is a group (KIND:group), which names other cards and holds no entry; "
-                     "skipped");
+        Note(where +
+             " is a group (KIND:group), which names other cards and holds no entry; "
+             "skipped");
         return;
       }
       Add(contact, where);
@@ -242,11 +242,11 @@ class Importer {
     std::string line = "not kept:";
     for (std::size_t i = 0; i < notKept_.size(); ++i) {
       const NotKept& seen = notKept_[i];
-      line += (i == 0 ? " " : "; ") + seen.name + " (" +
-              (seen.times == 1 ? seen.first
-                               : Plural(seen.times, "time", "times") + ", the first " +
-                                     seen.first) +
-              ")";
+      line +=
+          (i == 0 ? " " : "; ") + seen.name + " (" +
+          (seen.times == 1 ? seen.first
+                           : Plural(seen.times, "time", "times") + ", the first " + seen.first) +
+          ")";
     }
     Note(line);
   }
@@ -269,9 +269,10 @@ std::string ImportResult::Summary() const {
   std::string line = "added " + Plural(static_cast<std::size_t>(added), "entry", "entries");
   if (alreadyThere > 0) line += ", already there " + std::to_string(alreadyThere);
   if (skippedEmpty > 0) {
-    line += "; " + Plural(static_cast<std::size_t>(skippedEmpty), "empty card or row",
-                          "empty cards or rows") +
-            " skipped";
+    line +=
+        "; " +
+        Plural(static_cast<std::size_t>(skippedEmpty), "empty card or row", "empty cards or rows") +
+        " skipped";
   }
   if (!notes.empty()) line += "; " + Plural(notes.size(), "note", "notes") + " above";
   return line;
@@ -291,9 +292,10 @@ ExchangeFormat DetectFormat(const std::string& path, std::string_view bytes) {
     std::string withoutNul(bytes);
     std::erase(withoutNul, '\0');
     if (LooksLikeVCard(withoutNul) || HeaderNamesFields(withoutNul)) {
-      std::size_t line = 1 + static_cast<std::size_t>(
-                                 std::count(bytes.begin(), bytes.begin() + nul, '\n'));
-      throw NotAnExchangeFile(ShownName(path) + " holds a NUL byte on line " + std::to_string(line) +
+      std::size_t line =
+          1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + nul, '\n'));
+      throw NotAnExchangeFile(ShownName(path) + " holds a NUL byte on line " +
+                              std::to_string(line) +
                               ", which no text file holds: it is damaged or not saved as text; "
                               "nothing added");
     }

@@ -8,6 +8,7 @@
 #include "exchange/contact.h"
 #include "exchange/entry_values.h"
 #include "exchange/exchange_files.h"
+#include "exchange/plural.h"
 #include "exchange/sync_state.h"
 #include "exchange/vcard_contact.h"
 #include "exchange/vcard_reader.h"
@@ -77,10 +78,6 @@ void ReadEntriesOf(CardFile& file, const std::optional<Region>& region) {
       file.imported.push_back(ValuesFromRecord(entry.record));
     }
   });
-}
-
-std::string Plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 class Sync {

@@ -15,6 +15,7 @@
 #include <iostream>
 
 #include "platform/failure.h"
+#include "platform/files/descriptors.h"
 
 namespace bluefern {
 
@@ -38,12 +39,6 @@ std::string DirectoryOf(const std::string& path) {
 std::string InDirectoryOf(const std::string& path, const std::string& name) {
   std::string directory = DirectoryOf(path);
   return directory == "." ? name : directory + "/" + name;
-}
-
-void CloseQuietly(int fd) {
-  int saved = errno;
-  ::close(fd);
-  errno = saved;
 }
 
 // Writes all of bytes at offset; throws naming the path on failure.

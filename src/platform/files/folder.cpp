@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/failure.h"
+#include "platform/files/descriptors.h"
 #include "platform/files/link_trust.h"
 
 namespace bluefern {
@@ -24,12 +25,6 @@ std::string WithoutTrailingSlashes(std::string path) {
 
 std::string Joined(const std::string& folder, const std::string& name) {
   return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
-void CloseQuietly(int fd) {
-  int saved = errno;
-  ::close(fd);
-  errno = saved;
 }
 
 }  // namespace
