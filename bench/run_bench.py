@@ -550,7 +550,7 @@ def terminal_rows(binary, rows, samples, seconds, quick):
                  "median", box, "worst of %d" % samples, worst_box, "ms"))
     rows.append(("CPU while idle, main screen listening for calls (terminal, pty)", listening,
                  "caller ID off, same screen", off, "%"))
-        one, full = terminal_peak_memory(binary, 32767, 3 if quick else 5)
+    one, full = terminal_peak_memory(binary, 32767, 3 if quick else 5)
     book_mib = RECORD * 32767 / 1048576.0
     rows.append(("Peak resident size, terminal (pty), 32 767 entries, main screen", full,
                  "2 × phone book (%s) + libraries (terminal, 1 entry: %s)"
