@@ -30,6 +30,7 @@ namespace bluefern {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::kPeerName;
 using testing::ReadBytes;
 using testing::ReadText;
 using testing::RunHeadless;
@@ -85,26 +86,6 @@ TEST(BookNamesTest, AHardLinkKeepsTheOldPhoneBookAndTheRunSaysWhichNameOnce) {
 
 // --- Read-only phone books -------------------------------------------------------------------
 
-constexpr const char* kPeerName = "bluefern-peer";
-
-// The second user, made when missing (as in trusted_files_test.cpp). Empty, with why in
-// reason, when it cannot be had.
-std::optional<uid_t> Peer(std::string& reason) {
-  if (::geteuid() != 0) {
-    reason = "only root can make a second user and run the program as it";
-    return std::nullopt;
-  }
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    if (const passwd* user = ::getpwnam(kPeerName)) return user->pw_uid;
-    if (std::system("useradd --system --no-create-home --shell /usr/sbin/nologin "
-                    "bluefern-peer >/dev/null 2>&1") != 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-  reason = std::string("useradd could not make the user ") + kPeerName;
-  return std::nullopt;
-}
-
 struct Ran {
   int status;
   std::string errors;
@@ -145,7 +126,7 @@ std::string Expected(const std::string& reason) {
 
 TEST(BookNamesTest, AReadOnlyPhoneBookIsReadAndEveryChangeRefused) {
   std::string reason;
-  const std::optional<uid_t> peer = Peer(reason);
+  const std::optional<uid_t> peer = testing::PeerUser(reason);
   if (!peer) GTEST_SKIP() << reason;
   ScratchDirectory dir;
   fs::permissions(".", fs::perms(0755));
@@ -229,7 +210,7 @@ TEST(BookNamesTest, AReadOnlyPhoneBookIsReadAndEveryChangeRefused) {
 // stops at once, in one line that says what to do.
 TEST(BookNamesTest, AStartWithNoPhoneBookToShowStopsAtOnce) {
   std::string reason;
-  const std::optional<uid_t> peer = Peer(reason);
+  const std::optional<uid_t> peer = testing::PeerUser(reason);
   if (!peer) GTEST_SKIP() << reason;
   struct Case {
     const char* name;

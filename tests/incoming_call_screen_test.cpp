@@ -23,15 +23,6 @@ using testing::PseudoTerminal;
 using testing::RunHeadless;
 using testing::Shot;
 
-PhoneRecord Entry(const std::string& first, const std::string& last, const std::string& phone) {
-  PhoneRecord record = BlankRecord;
-  AssignField(record.FirstName, first);
-  AssignField(record.LastName, last);
-  AssignField(record.Phone, phone);
-  AssignField(record.Country, "USA");
-  return record;
-}
-
 // A modem that says OK to every command line and, in the same write as its OK to the first
 // caller-ID command, reports a call: so the program has the report in hand when its screen
 // first waits, and the script's shots come after it.
@@ -100,8 +91,8 @@ const char* kCallerIdOn = "CallerId = yes\n";
 class IncomingCallScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::WritePhoneBook({Entry("Grace", "Hopper", "(703) 555-0142"),
-                             Entry("Hedy", "Lamarr", "+1 213 5550177")});
+    testing::WritePhoneBook({testing::PersonEntry("Grace", "Hopper", "(703) 555-0142"),
+                             testing::PersonEntry("Hedy", "Lamarr", "+1 213 5550177")});
   }
   int Run(ModemPeer& modem, const std::string& script) {
     return RunHeadless(script, "2026-12-31 21:43:00", {"--region", "US", "--com1", modem.Path()});
@@ -134,8 +125,9 @@ TEST_F(IncomingCallScreenTest, TheBoxNamesWhoCallsStaysWhileItRingsAndClosesAfte
     testing::WriteText("VMODEM.CFG", kCallerIdOn);
     std::remove("CALLS.LOG");
     ModemPeer modem("RING\r\n\r\nDATE=1231\r\nTIME=2143\r\n" + c.report + "\r\nRING\r\n");
-    ASSERT_EQ(Run(modem, "shot box.ppm\nwait 4000\nshot ringing.ppm\nwait 5000\n"
-                         "shot after.ppm\nkey Esc\n"),
+    ASSERT_EQ(Run(modem,
+                  "shot box.ppm\nwait 4000\nshot ringing.ppm\nwait 5000\n"
+                  "shot after.ppm\nkey Esc\n"),
               0);
     Shot box("box.ppm");
     EXPECT_EQ(box.TextAt(kIncomingTextX, kIncomingTitleY, 13, kYellow), "Incoming call");
@@ -217,8 +209,9 @@ TEST_F(IncomingCallScreenTest, TheCallLogListsTheLastCallsNewestFirstWithDialAnd
   {
     ModemPeer modem("");
     // L, the newest call picked, Insert: the form with the number, Enter through the fields.
-    ASSERT_EQ(Run(modem, "key L\nshot calls.ppm\nkey Enter\nkey Down\nkey Enter\n"
-                         "shot form.ppm\nkey Esc\nkey Esc\n"),
+    ASSERT_EQ(Run(modem,
+                  "key L\nshot calls.ppm\nkey Enter\nkey Down\nkey Enter\n"
+                  "shot form.ppm\nkey Esc\nkey Esc\n"),
               0);
     Shot calls("calls.ppm");
     EXPECT_EQ(calls.TextAtCell(6, 7, 52, kLightGrey),
@@ -236,8 +229,7 @@ TEST_F(IncomingCallScreenTest, TheCallLogListsTheLastCallsNewestFirstWithDialAnd
     EXPECT_NE(phones.find("2025550199    |"), std::string::npos) << phones;
   }
   ModemPeer modem("");
-  ASSERT_EQ(Run(modem, "key L\nkey Down\nkey Down\nkey Enter\nkey Enter\nkey Enter\nkey Esc\n"),
-            0);
+  ASSERT_EQ(Run(modem, "key L\nkey Down\nkey Down\nkey Enter\nkey Enter\nkey Enter\nkey Esc\n"), 0);
   const std::string want = "ATDT18045550100;H2M0\rATZ\rATZ\rAT+VCID=1\r";
   EXPECT_NE(modem.Received(want).find(want), std::string::npos) << modem.Received();
 }

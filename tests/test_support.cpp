@@ -1,13 +1,16 @@
 #include "test_support.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "main/program.h"
 #include "platform/display/font_data.h"
@@ -66,6 +69,34 @@ ScratchDirectory::~ScratchDirectory() {
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(path_, ignored);
+}
+
+PhoneRecord PersonEntry(const std::string& first, const std::string& last,
+                        const std::string& phone) {
+  PhoneRecord record = BlankRecord;
+  AssignField(record.FirstName, first);
+  AssignField(record.LastName, last);
+  AssignField(record.Phone, phone);
+  AssignField(record.Country, "USA");
+  return record;
+}
+
+std::optional<uid_t> PeerUser(std::string& reason) {
+  if (::geteuid() != 0) {
+    reason = "only root can make a second user";
+    return std::nullopt;
+  }
+  // Tests in other processes may be making it at the same moment: useradd then finds the
+  // user there, or the user list locked, and the next look finds the user.
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    if (const passwd* user = ::getpwnam(kPeerName)) return user->pw_uid;
+    if (std::system("useradd --system --no-create-home --shell /usr/sbin/nologin "
+                    "bluefern-peer >/dev/null 2>&1") != 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  reason = std::string("useradd could not make the user ") + kPeerName;
+  return std::nullopt;
 }
 
 PhoneRecord NumberedEntry(int n) {

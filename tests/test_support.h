@@ -2,6 +2,8 @@
 // headless runs of the whole program and reading back their screenshots.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,8 +11,8 @@
 #include <vector>
 
 #include "main/program.h"
-#include "platform/display/framebuffer.h"
 #include "platform/devices/line_printer.h"
+#include "platform/display/framebuffer.h"
 #include "platform/display/palette.h"
 #include "store/phone_record.h"
 
@@ -50,6 +52,9 @@ bool GenerateLocale(const std::string& dir, const std::string& source, const std
 
 // An entry whose fields all name n, so that moved or doubled entries show.
 PhoneRecord NumberedEntry(int n);
+// An entry of a person in the USA with this name and Phone, the rest blank.
+PhoneRecord PersonEntry(const std::string& first, const std::string& last,
+                        const std::string& phone);
 // Writes VEDIROZ.DAT (or path) with entries 1..count made by NumberedEntry.
 void WritePhoneBook(int count, const std::string& path = "VEDIROZ.DAT");
 // Writes VEDIROZ.DAT (or path) holding exactly these entries, in this order.
@@ -60,6 +65,11 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path);
 std::vector<std::uint8_t> BookBytes(const std::vector<PhoneRecord>& records);
 void WriteText(const std::string& path, const std::string& text);
 std::string ReadText(const std::string& path);
+
+// The second user of the tests that need one (files of another user, a program run as it).
+inline constexpr const char* kPeerName = "bluefern-peer";
+// That user's uid, made when missing. Empty, with why in reason, when it cannot be had.
+std::optional<uid_t> PeerUser(std::string& reason);
 
 // A printer choice for a test: the target, the status it is made to report, its timeout.
 PrinterChoice PrinterAt(std::string target, std::optional<int> status = std::nullopt,

@@ -28,34 +28,14 @@ namespace bluefern {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::kPeerName;
 using testing::ReadText;
 using testing::ScratchDirectory;
 using testing::WriteText;
 
-constexpr const char* kPeerName = "bluefern-peer";
-
-// The second user, made when missing. Empty, with why in reason, when it cannot be had.
-std::optional<uid_t> Peer(std::string& reason) {
-  if (::geteuid() != 0) {
-    reason = "only root can make a second user and give files to it";
-    return std::nullopt;
-  }
-  // Tests in other processes may be making it at the same moment: useradd then finds the
-  // user there, or the user list locked, and the next look finds the user.
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    if (const passwd* user = ::getpwnam(kPeerName)) return user->pw_uid;
-    if (std::system("useradd --system --no-create-home --shell /usr/sbin/nologin "
-                    "bluefern-peer >/dev/null 2>&1") != 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-  reason = std::string("useradd could not make the user ") + kPeerName;
-  return std::nullopt;
-}
-
-#define NEED_PEER(uid)                               \
-  std::string peerReason;                            \
-  const std::optional<uid_t> uid = Peer(peerReason); \
+#define NEED_PEER(uid)                                            \
+  std::string peerReason;                                         \
+  const std::optional<uid_t> uid = testing::PeerUser(peerReason); \
   if (!uid) GTEST_SKIP() << peerReason
 
 void GiveTo(const std::string& path, uid_t uid) {

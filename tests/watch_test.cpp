@@ -20,15 +20,6 @@ namespace {
 
 using testing::PseudoTerminal;
 
-PhoneRecord Entry(const std::string& first, const std::string& last, const std::string& phone) {
-  PhoneRecord record = BlankRecord;
-  AssignField(record.FirstName, first);
-  AssignField(record.LastName, last);
-  AssignField(record.Phone, phone);
-  AssignField(record.Country, "USA");
-  return record;
-}
-
 std::string Text(const std::string& path) {
   std::vector<std::uint8_t> bytes = testing::ReadBytes(path);
   return {bytes.begin(), bytes.end()};
@@ -57,8 +48,8 @@ void AnswerInit(PseudoTerminal& modem, const std::string& callerIdCommand = "AT+
 class WatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::WritePhoneBook({Entry("Grace", "Hopper", "(703) 555-0142"),
-                             Entry("Hedy", "Lamarr", "+1 213 5550177")});
+    testing::WritePhoneBook({testing::PersonEntry("Grace", "Hopper", "(703) 555-0142"),
+                             testing::PersonEntry("Hedy", "Lamarr", "+1 213 5550177")});
   }
   int Start(const std::string& device, std::vector<std::string> more = {}) {
     std::vector<std::string> args = {"--region", "US", "--com1", device, "--watch"};
@@ -79,11 +70,13 @@ class WatchTest : public ::testing::Test {
 TEST_F(WatchTest, EachCallIsALineOnStandardOutputAndInTheLogWithTheEntryItIsFrom) {
   PseudoTerminal modem;
   testing::WriteText("VMODEM.CFG", "CallerIdCommand = AT#CID=1\n");
-  int pid = Start(modem.SlavePath(), {"--on-call", "env | grep ^BLUEFERN_CALL_ | sort >> hook.txt"});
+  int pid =
+      Start(modem.SlavePath(), {"--on-call", "env | grep ^BLUEFERN_CALL_ | sort >> hook.txt"});
   AnswerInit(modem, "AT#CID=1");
   // North America: the report between the first and second ring, blanks around '='.
-  modem.Send("\r\nRING\r\n\r\nDATE = 1231\r\nTIME = 2143\r\nNMBR = 7035550142\r\n"
-             "NAME = HOPPER G\r\n\r\nRING\r\n");
+  modem.Send(
+      "\r\nRING\r\n\r\nDATE = 1231\r\nTIME = 2143\r\nNMBR = 7035550142\r\n"
+      "NAME = HOPPER G\r\n\r\nRING\r\n");
   std::string out = AwaitText("watch-out.txt", "Grace Hopper");
   EXPECT_NE(out.find("  (703) 555-0142  Grace Hopper  rang\n"), std::string::npos) << out;
   // Europe: the report before the first ring, no blanks; a caller not in the phone book.
@@ -107,7 +100,8 @@ TEST_F(WatchTest, EachCallIsALineOnStandardOutputAndInTheLogWithTheEntryItIsFrom
             std::string::npos)
       << hook;
   // --calls prints the log.
-  int calls = testing::SpawnBinary({"--calls"}, {.outputPath = "calls-out.txt", .ignoredSignals = {}});
+  int calls =
+      testing::SpawnBinary({"--calls"}, {.outputPath = "calls-out.txt", .ignoredSignals = {}});
   EXPECT_EQ(testing::WaitForProgramWithin(calls, 10000), 0);
   EXPECT_NE(Text("calls-out.txt").find("  7035550142  HOPPER G  Grace Hopper  rang\n"),
             std::string::npos)
@@ -116,8 +110,7 @@ TEST_F(WatchTest, EachCallIsALineOnStandardOutputAndInTheLogWithTheEntryItIsFrom
 
 TEST_F(WatchTest, BlockedCallersAreAnsweredAndHungUpButNeverAnEntryOfThePhoneBook) {
   PseudoTerminal modem;
-  testing::WriteText("BLOCKED.TXT",
-                     "# robocalls\n+1 804 555 0100\n900*\nprivate\n703-555-0142\n");
+  testing::WriteText("BLOCKED.TXT", "# robocalls\n+1 804 555 0100\n900*\nprivate\n703-555-0142\n");
   int pid = Start(modem.SlavePath());
   AnswerInit(modem);
   struct Call {
@@ -154,8 +147,8 @@ TEST_F(WatchTest, BadInputFromTheModemIsSaidAndLoggedNeverTakenForACaller) {
   PseudoTerminal modem;
   int pid = Start(modem.SlavePath());
   AnswerInit(modem);
-  modem.Send("RING\r\n\x8f\x91\xe9\x80\r\nNMBR\r\n" + std::string(300, '~') + "\r\nNMBR = " +
-             std::string(200, '7') + "\r\nNAME = \xC9LISE \xFF\r\nRING\r\n");
+  modem.Send("RING\r\n\x8f\x91\xe9\x80\r\nNMBR\r\n" + std::string(300, '~') +
+             "\r\nNMBR = " + std::string(200, '7') + "\r\nNAME = \xC9LISE \xFF\r\nRING\r\n");
   std::string out = AwaitText("watch-out.txt", "rang\n");
   EXPECT_NE(out.find("  -  Unknown caller  rang\n"), std::string::npos) << out;
   std::string errors = AwaitText("spawned-errors.txt", "cut short");
@@ -177,8 +170,8 @@ TEST_F(WatchTest, AModemThatWentAwayIsWaitedForAndTakenUpAgain) {
   AnswerInit(*modem);
   AwaitText("spawned-errors.txt", "listening for calls");
   modem.reset();  // unplugged
-  EXPECT_NE(AwaitText("spawned-errors.txt", "went away").find(
-                "the modem on " + device + " went away (unplugged or switched off)"),
+  EXPECT_NE(AwaitText("spawned-errors.txt", "went away")
+                .find("the modem on " + device + " went away (unplugged or switched off)"),
             std::string::npos)
       << testing::SpawnedErrors();
   modem = std::make_unique<PseudoTerminal>();
