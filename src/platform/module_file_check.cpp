@@ -17,9 +17,6 @@
 namespace bluefern {
 namespace {
 
-// As the kernel does, a chain of links that long is taken to loop.
-constexpr int kMostLinks = 40;
-
 std::deque<std::string> Components(const std::string& path) {
   std::deque<std::string> parts;
   std::size_t start = 0;

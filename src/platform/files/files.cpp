@@ -16,6 +16,7 @@
 
 #include "platform/failure.h"
 #include "platform/files/descriptors.h"
+#include "platform/files/directory_names.h"
 
 namespace bluefern {
 
@@ -448,21 +449,7 @@ std::vector<std::string> Files::ListDirectory(const std::string& path) {
   Pass(Step::kList, path);
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) ThrowSystemFailure("cannot list", path);
-  std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
-    errno = 0;
-  }
-  int error = errno;
-  ::closedir(dir);
-  if (error != 0) {
-    errno = error;
-    ThrowSystemFailure("cannot list", path);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return SortedNames(dir, path);
 }
 
 void Files::Delete(const std::string& path) {

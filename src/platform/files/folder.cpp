@@ -13,6 +13,7 @@
 
 #include "platform/failure.h"
 #include "platform/files/descriptors.h"
+#include "platform/files/directory_names.h"
 #include "platform/files/link_trust.h"
 
 namespace bluefern {
@@ -78,21 +79,7 @@ std::vector<std::string> Folder::Names() {
     CloseQuietly(copy);
     ThrowSystemFailure("cannot list", path_);
   }
-  std::vector<std::string> names;
-  errno = 0;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
-    errno = 0;
-  }
-  int error = errno;
-  ::closedir(dir);
-  if (error != 0) {
-    errno = error;
-    ThrowSystemFailure("cannot list", path_);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return SortedNames(dir, path_);
 }
 
 FolderFile Folder::Read(const std::string& name, std::size_t most) {

@@ -11,9 +11,6 @@
 namespace bluefern {
 namespace {
 
-// As the kernel does, a chain of links that long is taken to loop.
-constexpr int kMostLinks = 40;
-
 std::string Beside(const std::string& link, const std::string& target) {
   if (target.starts_with('/')) return target;
   std::size_t slash = link.rfind('/');

@@ -14,6 +14,9 @@ BLUEFERN_LAYER_OF(kPlatform);
 
 namespace bluefern {
 
+// As the kernel does, a chain of links that long is taken to loop.
+inline constexpr int kMostLinks = 40;
+
 // Throws PlatformFailure naming the first link on the way from path to the file it finally
 // names (every link of the chain, not the folders above them) that belongs to another user,
 // and that user. Touches nothing.
