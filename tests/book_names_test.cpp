@@ -91,11 +91,45 @@ struct Ran {
   std::string errors;
 };
 
+// The program as the second user can run it: the build's own where every folder on its way
+// lets others through, else a copy of it and its modules in a folder of root's under /tmp (a
+// clone in /root, whose mode is 0700, is out of that user's reach).
+class PeerProgram {
+ public:
+  PeerProgram() : path_(BLUEFERN_BINARY) {
+    const std::string reach = "runuser -u " + std::string(kPeerName) + " -- test -x " + path_;
+    if (std::system(reach.c_str()) == 0) return;
+    char folder[] = "/tmp/bluefern-peer-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) return;
+    copy_ = folder;
+    fs::permissions(copy_, fs::perms(0755));
+    const fs::path build = fs::path(BLUEFERN_BINARY).parent_path().parent_path();
+    fs::create_directories(copy_ / "bin");
+    fs::copy_file(BLUEFERN_BINARY, copy_ / "bin/bluefern");
+    fs::copy(build / "lib", copy_ / "lib", fs::copy_options::recursive);
+    path_ = (copy_ / "bin/bluefern").string();
+  }
+  ~PeerProgram() {
+    std::error_code ignored;
+    if (!copy_.empty()) fs::remove_all(copy_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  fs::path copy_;
+};
+
+const std::string& PeerBinary() {
+  static const PeerProgram program;
+  return program.Path();
+}
+
 // The program run as the second user in the current folder.
 Ran RunAsPeer(const std::string& args) {
   const std::string errors = fs::absolute("peer-errors.txt");
-  int rc = std::system(("runuser -u " + std::string(kPeerName) + " -- " BLUEFERN_BINARY " " + args +
-                        " >peer-output.txt 2>" + errors)
+  int rc = std::system(("runuser -u " + std::string(kPeerName) + " -- " + PeerBinary() + " " +
+                        args + " >peer-output.txt 2>" + errors)
                            .c_str());
   return {WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc), ReadText(errors)};
 }
@@ -180,7 +214,7 @@ TEST(BookNamesTest, AReadOnlyPhoneBookIsReadAndEveryChangeRefused) {
   WriteText("reader.pid", "");
   ASSERT_EQ(::chown("reader.pid", *peer, *peer), 0);
   ASSERT_EQ(std::system(("runuser -u " + std::string(kPeerName) +
-                         " -- sh -c 'echo $$ >reader.pid; exec " BLUEFERN_BINARY
+                         " -- sh -c 'echo $$ >reader.pid; exec " + PeerBinary() +
                          " --headless --script print.txt --lpt1 \"|exec sleep 100000\" "
                          "--lpt1-timeout 3600' >/dev/null 2>&1 &")
                             .c_str()),

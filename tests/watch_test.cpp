@@ -86,7 +86,11 @@ TEST_F(WatchTest, EachCallIsALineOnStandardOutputAndInTheLogWithTheEntryItIsFrom
   modem.Send("RING\r\nNMBR=P\r\nNAME=P\r\nRING\r\n");
   out = AwaitText("watch-out.txt", "Private number");
   EXPECT_NE(out.find("  -  Private number  rang\n"), std::string::npos) << out;
-  std::string hook = AwaitText("hook.txt", "BLUEFERN_CALL_WHO=Private number");
+  // The commands run side by side, so they may end in any order: wait for each.
+  std::string hook;
+  for (const char* who : {"Grace Hopper", "ACME SALES", "Private number"}) {
+    hook = AwaitText("hook.txt", std::string("BLUEFERN_CALL_WHO=") + who);
+  }
   StopAndCheck(pid, modem);
 
   std::vector<std::string> log = SplitLines(Text("CALLS.LOG"));
