@@ -150,6 +150,9 @@ TerminalSession::TerminalSession(const std::vector<std::string>& argv, int rows,
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("LC_ALL");
+    // Python sets LC_CTYPE=C.UTF-8 for what it starts when it runs in the C locale (the test
+    // runner, on a machine without LANG), and it would outweigh the LANG a test gives.
+    unsetenv("LC_CTYPE");
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
     for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
