@@ -345,23 +345,10 @@ std::string Files::ReadWhole(const std::string& path, std::size_t most) {
   // Room for the whole file at once: a growing string would hold up to three times its size
   // while it moves.
   if (info.st_size > 0) text.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      CloseQuietly(fd);
-      ThrowSystemFailure("cannot read", path);
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-    if (text.size() > most) {
-      ::close(fd);
-      throw PlatformFailure(path + " grew past the " + std::to_string(most) +
-                            " bytes that such a file can hold while it was read");
-    }
+  if (!ReadToEndAndClose(fd, text, most, path)) {
+    throw PlatformFailure(path + " grew past the " + std::to_string(most) +
+                          " bytes that such a file can hold while it was read");
   }
-  ::close(fd);
   return text;
 }
 

@@ -112,26 +112,13 @@ FolderFile Folder::Read(const std::string& name, std::size_t most) {
     return file;
   }
   file.bytes.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      CloseQuietly(fd);
-      ThrowSystemFailure("cannot read", where);
-    }
-    if (got == 0) break;
-    file.bytes.append(buffer, static_cast<std::size_t>(got));
-    if (file.bytes.size() > most) {
-      // It grew while it was read.
-      ::close(fd);
-      file.kind = FolderFile::Kind::kTooLarge;
-      file.size = static_cast<std::int64_t>(file.bytes.size());
-      file.bytes.clear();
-      return file;
-    }
+  if (!ReadToEndAndClose(fd, file.bytes, most, where)) {
+    // It grew while it was read.
+    file.kind = FolderFile::Kind::kTooLarge;
+    file.size = static_cast<std::int64_t>(file.bytes.size());
+    file.bytes.clear();
+    return file;
   }
-  ::close(fd);
   file.kind = FolderFile::Kind::kRead;
   return file;
 }
