@@ -28,7 +28,7 @@ using testing::Shot;
 // first waits, and the script's shots come after it.
 class ModemPeer {
  public:
-  // hangUp: the line is hung up (the modem unplugged) right after the news.
+  // hangUp: the line is hung up (the modem unplugged) as caller ID is switched on.
   explicit ModemPeer(std::string news, bool hangUp = false)
       : news_(std::move(news)), hangUp_(hangUp), thread_([this] { Run(); }) {}
   ~ModemPeer() {
@@ -67,6 +67,9 @@ class ModemPeer {
         std::string answer = "\r\nOK\r\n";
         if (line == "AT+VCID=1" && !told_) {
           told_ = true;
+          // Unplugged before its answer: the program is then sure to be reading the port
+          // when it goes, whatever the machine's load.
+          if (hangUp_) break;
           answer += news_;
         }
         pty_.Send(answer);
